@@ -1,0 +1,25 @@
+#include "radon_flow.h"
+
+#include "console.h"
+#include "frames.h"
+#include "menu_box.h"
+
+namespace radon {
+
+void runRadon(Console& console) {
+    console.setTextMode();
+    console.setColour(kLightGrey, kBlue);
+    console.clearScreen();
+    const std::vector<std::string> items{"SUCTION PIT", "DRAINMAT", "Quit"};
+    const Rectangle box{22, 58, 8, 17};
+    for (;;) {
+        console.setColour(kLightGrey, kBlue);
+        MenuFrame(console, box.left, box.right, box.top, box.bottom);
+        const int choice = MenuBox(console, "RADON PROGRAMS", items, box, false);
+        if (choice == 1) console.runProgram("PITSIM");
+        if (choice == 2) console.runProgram("MATSIM");
+        if (choice == 3) return;
+    }
+}
+
+}  // namespace radon

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace radon {
+
+class Console;
+
+// The launcher: a menu of the two model programs and Quit; hands over to the chosen model.
+void runRadon(Console& console);
+
+}  // namespace radon
