@@ -1,0 +1,117 @@
+#include "analysis_screen.h"
+
+#include <string>
+
+#include "console.h"
+#include "contour_file.h"
+#include "frames.h"
+#include "pit_model.h"
+#include "run_record.h"
+
+namespace radon {
+
+namespace {
+
+void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
+    console.moveTo(row, column);
+    console.write(label);
+    console.writeNumber(value, Separator::LineEnd);
+}
+
+void suctionPosition(Console& console, int row, const char* label, const PitInputs& inputs, int point) {
+    console.moveTo(row, 7);
+    console.write(label);
+    console.writeNumber(inputs.suctionX[point], Separator::Zone);
+    console.writeNumber(inputs.suctionY[point], Separator::Zone);
+    console.writeNumber(inputs.appliedPressure[point], Separator::LineEnd);
+}
+
+void drawFixedPart(Console& console, const PitInputs& inputs, const PitGrid& grid) {
+    ScreenFrame(console, 1, 80, 2, 23);
+    labelAndNumber(console, 4, 7, "SLAB LENGTH (ft)    :", inputs.slabLength);
+    labelAndNumber(console, 6, 7, "SLAB WIDTH (ft)     :", inputs.slabWidth);
+    labelAndNumber(console, 4, 40, "PERMEABILITY (cm2)  :", inputs.permeability);
+    labelAndNumber(console, 6, 40, "NO. SUCTION POINTS  :", inputs.suctionCount);
+    labelAndNumber(console, 8, 7, "PIT RADIUS (cm)     :", inputs.pitRadius);
+    labelAndNumber(console, 8, 40, "NUMBER OF CELL      :", static_cast<float>(grid.cellCount));
+    console.moveTo(20, 7);
+    console.write("INITIAL TIME        : ");
+    console.writeLine(console.timeOfDay());
+    suctionPosition(console, 10, "SUCTION 1 POSITION  :  ", inputs, 0);
+    if (inputs.suctionCount >= 2) suctionPosition(console, 12, "SUCTION 2 POSITION  :  ", inputs, 1);
+    if (inputs.suctionCount == 3) suctionPosition(console, 14, "SUCTION 3 POSITION  :  ", inputs, 2);
+}
+
+// The counter of the pass about to sweep, with the measures of the sweep before it.
+void drawPass(Console& console, const FlowSummary& summary) {
+    console.setColour(kRed, kBlue);
+    console.moveTo(22, 26);
+    console.write("  CALCULATION  IN  PROGRESS");
+    console.setColour(kLightGrey, kBlue);
+    labelAndNumber(console, 16, 7, "COUNTER             :", summary.counter);
+    console.moveTo(18, 62);
+    console.writeBlanks(16);
+    labelAndNumber(console, 18, 40, "FLOW OUT (cm3/sec)  : ", summary.flowOut);
+    console.moveTo(16, 62);
+    console.writeBlanks(16);
+    labelAndNumber(console, 16, 40, "FLOW IN (cm3/sec)   : ", summary.flowIn);
+    labelAndNumber(console, 18, 7, "EFFICIENCY  (%)     : ", summary.efficiency);
+    console.moveTo(20, 40);
+    console.write("FINAL TIME          : ");
+    console.writeLine(console.timeOfDay());
+}
+
+// Writes CONTOUR.DAT and then SUCTPIT.TMP; on failure tells the user on row 21. A run record
+// left from an earlier run is removed when it no longer matches CONTOUR.DAT.
+bool storeResults(Console& console, const PitInputs& inputs, const PressureField& field,
+                  const FlowSummary& summary) {
+    const char* failure = nullptr;
+    if (!writeContourFile(console.files(), field)) {
+        failure = "CONTOUR.DAT COULD NOT BE WRITTEN: THE RESULTS ARE NOT STORED";
+    } else if (!writeRunRecord(console.files(), inputs, summary)) {
+        console.deleteFile("suctpit.tmp");
+        failure = "SUCTPIT.TMP COULD NOT BE WRITTEN: THE RESULTS ARE NOT STORED";
+    }
+    if (failure == nullptr) return true;
+    console.beep();
+    console.setColour(kRed, kBlue);
+    console.moveTo(21, 7);
+    console.write(failure);
+    console.setColour(kLightGrey, kBlue);
+    return false;
+}
+
+}  // namespace
+
+AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, const PitGrid& grid,
+                                  PressureField& field) {
+    drawFixedPart(console, inputs, grid);
+    // A key typed during the run is kept for the final key press, as a waiting key would be;
+    // Esc abandons the run. Keys after the first one stay waiting for the menu.
+    bool keyTypedAhead = false;
+    bool escaped = false;
+    const auto watcher = [&](const FlowSummary& summary) {
+        if (summary.counter > 1 && !keyTypedAhead) {
+            const std::string key = console.readKey();
+            if (key == keys::kEscape) {
+                escaped = true;
+                return false;
+            }
+            keyTypedAhead = !key.empty();
+        }
+        drawPass(console, summary);
+        return true;
+    };
+    const std::optional<FlowSummary> summary = runPitModel(field, grid, watcher, &console.ctrlCFlag());
+    if (!summary) {
+        if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
+        return AnalysisOutcome::Abandoned;
+    }
+    const bool stored = storeResults(console, inputs, field, *summary);
+    console.moveTo(22, 23);
+    console.write("Press any key to return to MAIN MENU");
+    if (!keyTypedAhead) console.waitKey();
+    return stored ? AnalysisOutcome::Stored : AnalysisOutcome::NotStored;
+}
+
+}  // namespace radon

@@ -1,0 +1,70 @@
+#include "pit_model.h"
+
+#include <algorithm>
+
+namespace radon {
+
+namespace {
+
+constexpr float kEfficiencyThreshold = -4.0f;  // Pa
+
+}  // namespace
+
+void initialisePitField(PressureField& field, const PitGrid& grid) {
+    std::fill(field.values().begin(), field.values().end(), 0.0f);
+    for (int i = 0; i < grid.activePoints; ++i)
+        field.at(1, grid.suctionRow[i], grid.suctionColumn[i]) = grid.suctionPressure[i];
+}
+
+TopLayerMask suctionMask(const PitGrid& grid) {
+    TopLayerMask mask(grid.widthCells, grid.lengthCells);
+    for (int i = 0; i < grid.activePoints; ++i) mask.fix(grid.suctionRow[i], grid.suctionColumn[i]);
+    return mask;
+}
+
+float suctionPointFlow(const PressureField& p, const PitGrid& grid, int point) {
+    const int iy = grid.suctionRow[point];
+    const int ix = grid.suctionColumn[point];
+    const float s = p.at(1, iy, ix);
+    const float ff = grid.faceFactor;
+    const float fa = grid.faceArea;
+    // Below, then across the width, then along the length; each face rounded on its own.
+    const double sum = static_cast<double>(faceFlow(s, p.at(2, iy, ix), ff, fa)) +
+                       faceFlow(s, p.at(1, iy + 1, ix), ff, fa) + faceFlow(s, p.at(1, iy - 1, ix), ff, fa) +
+                       faceFlow(s, p.at(1, iy, ix + 1), ff, fa) + faceFlow(s, p.at(1, iy, ix - 1), ff, fa);
+    return static_cast<float>(sum);
+}
+
+float pitFlowOut(const PressureField& field, const PitGrid& grid) {
+    double total = suctionPointFlow(field, grid, 0);
+    for (int i = 1; i < grid.activePoints; ++i) total += suctionPointFlow(field, grid, i);
+    return static_cast<float>(total);
+}
+
+FlowSummary pitFlowBalance(const PressureField& field, const PitGrid& grid) {
+    FlowSummary summary;
+    summary.flowIn = boundaryInflow(field, grid.faceFactor, grid.faceArea);
+    summary.flowOut = pitFlowOut(field, grid);
+    summary.efficiency = efficiencyPercent(countTopCellsAtOrBelow(field, kEfficiencyThreshold),
+                                           grid.widthCells, grid.lengthCells);
+    return summary;
+}
+
+std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
+                                       const PitPassWatcher& watcher, const std::atomic<bool>* cancel) {
+    initialisePitField(field, grid);
+    const TopLayerMask mask = suctionMask(grid);
+    FlowSummary summary;
+    for (;;) {
+        summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
+        if (watcher && !watcher(summary)) return std::nullopt;
+        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
+        const FlowSummary measured = pitFlowBalance(field, grid);
+        summary.flowIn = measured.flowIn;
+        summary.flowOut = measured.flowOut;
+        summary.efficiency = measured.efficiency;
+        if (pitRunStops(summary)) return summary;
+    }
+}
+
+}  // namespace radon

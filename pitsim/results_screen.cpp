@@ -1,0 +1,154 @@
+#include "results_screen.h"
+
+#include <string>
+
+#include "console.h"
+#include "data_files.h"
+#include "existing_data_screen.h"
+#include "frames.h"
+#include "run_record.h"
+
+namespace radon {
+
+namespace {
+
+constexpr int kMaxNameLength = 6;
+
+void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
+    console.moveTo(row, column);
+    console.write(label);
+    console.writeNumber(value, Separator::LineEnd);
+}
+
+void pointRow(Console& console, int row, const char* number, float x, float y, float pressure) {
+    console.moveTo(row, 13);
+    console.write(number);
+    console.writeBlanks(11);
+    console.writeNumber(x, Separator::Join);
+    console.writeBlanks(10);
+    console.writeNumber(y, Separator::Join);
+    console.writeBlanks(10);
+    console.writeNumber(pressure, Separator::LineEnd);
+}
+
+void drawResults(Console& console, const PitRunRecord& record) {
+    const PitInputs& in = record.inputs;
+    console.clearScreen();
+    ScreenFrame(console, 1, 80, 2, 23);
+    console.moveTo(3, 25);
+    console.writeLine("A N A L Y S I S    R E S U L T S");
+    ScreenFrame(console, 3, 78, 4, 18);
+    labelAndNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
+    labelAndNumber(console, 6, 43, "Slab width (ft)    :  ", in.slabWidth);
+    labelAndNumber(console, 8, 5, "Permeability (cm2)  :  ", in.permeability);
+    labelAndNumber(console, 8, 43, "Pit radius (cm)    :  ", in.pitRadius);
+    labelAndNumber(console, 10, 5, "No. suction points  :  ", in.suctionCount);
+    labelAndNumber(console, 10, 43, "Counter            :  ", record.counter);
+    console.moveTo(12, 10);
+    console.writeLine("Suction       X (ft)        Y (ft)       Pressure (Pa)");
+    pointRow(console, 13, "1", in.suctionX[0], in.suctionY[0], in.appliedPressure[0]);
+    if (in.suctionCount == 2 || in.suctionCount == 3)
+        pointRow(console, 14, "2", in.suctionX[1], in.suctionY[1], in.appliedPressure[1]);
+    if (in.suctionCount == 3)
+        pointRow(console, 15, "3", in.suctionX[2], in.suctionY[2], in.appliedPressure[2]);
+    labelAndNumber(console, 17, 5, "Flow in total (cm3/sec):", record.flowIn);
+    labelAndNumber(console, 17, 43, "Flow out total (cm3/sec):", record.flowOut);
+    console.moveTo(19, 5);
+    console.writeLine("DATA RESULT HAS BEEN STORED IN A FILE NAMED : CONTOUR.DAT");
+    SeparatorLine(console, 20);
+}
+
+// A message in place of the answered rename dialogue (rows 21 and 22), then a key press.
+void endDialogue(Console& console, const std::string& message) {
+    console.beep();
+    console.moveTo(21, 5);
+    console.writeBlanks(74);
+    console.moveTo(21, 5);
+    console.write(message);
+    console.moveTo(22, 5);
+    console.writeBlanks(74);
+    console.moveTo(22, 5);
+    console.write("Press any key to return to MAIN MENU");
+    console.waitKey();
+}
+
+// Asks for the new name until CONTOUR.DAT has it or cannot get it.
+void renameContourFile(Console& console) {
+    const char* const kMissing = "CONTOUR.DAT is no longer there (renamed earlier): nothing to rename.";
+    if (!console.files().exists("CONTOUR.DAT")) {
+        endDialogue(console, kMissing);
+        return;
+    }
+    for (;;) {
+        console.moveTo(22, 5);
+        const std::string name =
+            console.lineInput("Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
+        const std::string fileName = name + ".dat";
+        if (name.size() > kMaxNameLength || !isPlainFileName(fileName)) {
+            console.beep();
+            console.moveTo(22, 61);
+            console.writeBlanks(13);
+            continue;
+        }
+        switch (console.renameFile("CONTOUR.DAT", fileName)) {
+            case RenameResult::Renamed:
+                return;
+            case RenameResult::TargetExists:
+                // Never overwrite: say so where the answered question stood, and ask again.
+                console.beep();
+                console.moveTo(21, 5);
+                console.writeBlanks(74);
+                console.moveTo(21, 5);
+                console.write("A file named " + fileName + " already exists: choose another name.");
+                console.moveTo(22, 61);
+                console.writeBlanks(13);
+                continue;
+            case RenameResult::SourceMissing:
+                endDialogue(console, kMissing);
+                return;
+            case RenameResult::Failed:
+                endDialogue(console, "CONTOUR.DAT could not be renamed to " + fileName + ".");
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+void showPitResults(Console& console) {
+    const std::optional<PitRunRecord> record = readRunRecord(console.files());
+    if (!record) {
+        console.clearScreen();
+        console.moveTo(11, 7);
+        console.writeLine("THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ FROM SUCTPIT.TMP");
+        console.moveTo(12, 7);
+        console.writeLine("Press any key to return to MAIN MENU");
+        console.waitKey();
+        return;
+    }
+    drawResults(console, *record);
+    for (;;) {
+        console.moveTo(21, 5);
+        const std::string answer =
+            console.lineInput("Do you wish to rename the data file ? (Y/N): ", InputForm::Plain);
+        if (isYes(answer)) {
+            renameContourFile(console);
+            return;
+        }
+        if (isNo(answer)) return;
+        console.beep();
+        console.moveTo(21, 50);
+        console.writeBlanks(4);
+    }
+}
+
+void showNoResultsYet(Console& console) {
+    console.clearScreen();
+    console.moveTo(11, 7);
+    console.writeLine("YOU HAVE TO RUN THE ANALYSIS PROCESS PRIOR TO THIS MENU");
+    console.moveTo(12, 7);
+    console.writeLine("Press any key to return to MAIN MENU");
+    console.waitKey();
+}
+
+}  // namespace radon
