@@ -4,18 +4,12 @@
 #include <functional>
 #include <optional>
 
+#include "flow_summary.h"
 #include "pit_grid.h"
 #include "relaxation.h"
 
 namespace radon {
 
-// The measures of one analysis; both flows are negative under suction.
-struct FlowSummary {
-    float flowIn = 0;      // cm3/s through the four sides and the bottom, times 1.005
-    float flowOut = 0;     // cm3/s into the suction cells
-    float counter = 0;     // sweeps, the current one included
-    float efficiency = 0;  // % of the inner cells under the slab at or below -4 Pa
-};
 
 // The field at the start of a run: all atmospheric but the suction cells, point 1 set first.
 // The field must have the grid's sizes.
