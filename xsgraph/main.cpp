@@ -1,0 +1,6 @@
+#include "program_main.h"
+#include "xsgraph_flow.h"
+
+int main(int argc, char** argv) {
+    return radon::runOnTerminal("XSGRAPH", radon::runXsgraph, argc, argv);
+}

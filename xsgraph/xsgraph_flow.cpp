@@ -1,0 +1,51 @@
+#include "xsgraph_flow.h"
+
+#include "console.h"
+#include "cross_section_graph.h"
+#include "graphics_surface.h"
+#include "hand_back.h"
+#include "question_screen.h"
+#include "top_layer.h"
+
+namespace radon {
+
+namespace {
+
+// Without a complete run to plot there is nothing to do here: say why and go back to MATSIM.
+void showLoadProblem(Console& console, const std::string& problem) {
+    console.clearScreen();
+    console.moveTo(10, 10);
+    console.write("The pressure extension graph cannot be drawn:");
+    console.moveTo(12, 10);
+    console.write(problem);
+    console.moveTo(14, 10);
+    console.write("Run a Data Analysis, then view its Pressure Extension File.");
+    console.moveTo(16, 10);
+    console.write("Press any key to return to MATSIM");
+    console.waitKey();
+    console.clearScreen();
+}
+
+}  // namespace
+
+void runXsgraph(Console& console) {
+    TopLayerLoad load = loadTopLayer(console.files());
+    if (!load.layer) {
+        // Nothing was plotted, so MATSIM keeps whatever inputs it had.
+        const std::int16_t dataReady = heldDataReady(console);
+        showLoadProblem(console, load.problem);
+        handBackToMatsim(console, dataReady);
+        return;
+    }
+    const TopLayer& layer = *load.layer;
+    console.clearScreen();
+    GraphicsSurface surface(console);
+    for (;;) {
+        const Slice slice = askSlice(console, layer);
+        const std::string answer = showCrossSection(console, surface, layer, slice);
+        if (answer != "y" && answer != "Y") break;
+    }
+    handBackToMatsim(console, -1);
+}
+
+}  // namespace radon

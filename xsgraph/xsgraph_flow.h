@@ -1,0 +1,11 @@
+#pragma once
+
+namespace radon {
+
+class Console;
+
+// XSGRAPH: loads the last mat run's top layer, asks for cross-sections and plots them, then
+// hands back to MATSIM.
+void runXsgraph(Console& console);
+
+}  // namespace radon
