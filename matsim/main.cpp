@@ -1,0 +1,6 @@
+#include "matsim_program.h"
+#include "program_main.h"
+
+int main(int argc, char** argv) {
+    return radon::runOnTerminal("MATSIM", radon::runMatsim, argc, argv);
+}

@@ -1,0 +1,117 @@
+#include "mat_grid.h"
+
+#include <cmath>
+#include <limits>
+
+#include "data_files.h"
+
+namespace radon {
+
+namespace {
+
+constexpr float kCmPerFoot = 30.48f;
+constexpr const char* kGridFile = "MATDIM.TMP";
+
+// Whole cells of a distance in feet from the slab corner.
+float cellsOf(float feet, float cellSize) {
+    return static_cast<float>(std::trunc(static_cast<double>(std::fabs(feet)) * kCmPerFoot / cellSize));
+}
+
+// The middle cell of a run of cells from first to last.
+float middleOf(float first, float last) {
+    return static_cast<float>(std::trunc((static_cast<double>(last) - first + 1) / 2 + first));
+}
+
+// The one line of MATDIM.TMP, whole or not at all.
+bool writeCounts(DataFiles& files, float nDepth, float nWidth, float nLength) {
+    if (!files.openForWriting(1, kGridFile)) return false;
+    const bool written =
+        files.writeItems(1, {numberItem(nDepth, Separator::Zone), numberItem(nWidth, Separator::Zone),
+                             numberItem(nLength, Separator::LineEnd)});
+    if (!written) {
+        files.abandonFile(1);
+        return false;
+    }
+    return files.closeFile(1);
+}
+
+}  // namespace
+
+MatGrid matGridOf(const MatInputs& inputs) {
+    MatGrid grid;
+    grid.cellSize = inputs.matWidth;
+    const double width = std::fabs(inputs.slabWidth);
+    grid.nDepth =
+        static_cast<float>(std::trunc(width / (static_cast<double>(grid.cellSize) * 2) * kCmPerFoot));
+    grid.nWidth = cellsOf(inputs.slabWidth, grid.cellSize);
+    grid.nLength = cellsOf(inputs.slabLength, grid.cellSize);
+    return grid;
+}
+
+bool setUpMatGrid(DataFiles& files) {
+    const std::optional<MatInputs> inputs = readMatInputs(files);
+    if (!inputs) return false;
+    const MatGrid grid = matGridOf(*inputs);
+    return writeCounts(files, grid.nDepth, grid.nWidth, grid.nLength);
+}
+
+bool writeMatGridRecord(DataFiles& files, const MatGridCounts& counts) {
+    return writeCounts(files, static_cast<float>(counts.nDepth), static_cast<float>(counts.nWidth),
+                       static_cast<float>(counts.nLength));
+}
+
+std::optional<MatGridCounts> readMatGridRecord(DataFiles& files) {
+    if (!files.openForReading(1, kGridFile)) return std::nullopt;
+    int counts[3] = {0, 0, 0};
+    for (int& count : counts) {
+        const std::optional<float> read = files.readNumber(1);
+        // A count beyond the range of int cannot size a field; the caller refuses such grids.
+        if (!read || !(std::fabs(*read) < static_cast<float>(std::numeric_limits<int>::max() / 2))) {
+            files.closeFile(1);
+            return std::nullopt;
+        }
+        count = static_cast<int>(std::nearbyint(*read));
+    }
+    files.closeFile(1);
+    return MatGridCounts{counts[0], counts[1], counts[2]};
+}
+
+MatCells placeMat(const MatInputs& inputs, int mat, float cellSize) {
+    const int m = mat - 1;
+    const float position = inputs.matPosition[m];
+    const float length = inputs.matLength[m];
+    const float distance = inputs.matDistance[m];
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    if (position == kAxial) {
+        x1 = static_cast<float>((static_cast<double>(inputs.slabLength) - length) / 2);
+        x2 = static_cast<float>(static_cast<double>(x1) + length);
+        y1 = distance;
+        y2 = distance;
+    } else if (position == kTransversal) {
+        y1 = static_cast<float>((static_cast<double>(inputs.slabWidth) - length) / 2);
+        y2 = static_cast<float>(static_cast<double>(y1) + length);
+        x1 = distance;
+        x2 = distance;
+    }
+    MatCells cells;
+    cells.position = position;
+    cells.kFirst = cellsOf(x1, cellSize);
+    cells.jFirst = cellsOf(y1, cellSize);
+    cells.kLast = cellsOf(x2, cellSize);
+    cells.jLast = cellsOf(y2, cellSize);
+    cells.kMid = middleOf(cells.kFirst, cells.kLast);
+    cells.jMid = middleOf(cells.jFirst, cells.jLast);
+    return cells;
+}
+
+bool matLiesInGrid(const MatCells& mat, float nWidth, float nLength) {
+    const bool axial = mat.position == kAxial;
+    const bool transversal = mat.position == kTransversal;
+    if (!axial && !transversal) return false;
+    const float jLow = axial ? 2 : 1, jHigh = axial ? nWidth - 1 : nWidth;
+    const float kLow = transversal ? 2 : 1, kHigh = transversal ? nLength - 1 : nLength;
+    return jLow <= mat.jFirst && mat.jFirst <= mat.jLast && mat.jLast <= jHigh && kLow <= mat.kFirst &&
+           mat.kFirst <= mat.kLast && mat.kLast <= kHigh;
+}
+
+}  // namespace radon

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "mat_inputs.h"
+
+namespace radon {
+
+class DataFiles;
+
+// The top-layer cells of one mat: (1, j, k) for jFirst <= j <= jLast, kFirst <= k <= kLast. The
+// mat is one cell wide (the cell size is the mat width); the middle cell splits it for the flow
+// into the mat. Whole numbers, held in single precision.
+struct MatCells {
+    float position = 0;  // kAxial: runs along k; kTransversal: runs along j
+    float kFirst = 0, kLast = 0;
+    float jFirst = 0, jLast = 0;
+    float kMid = 0, jMid = 0;
+};
+
+// The cubic cells of one analysis: i across the depth (1 under the slab), j across the slab
+// width, k along its length. The counts hold whole numbers.
+struct MatGrid {
+    float cellSize = 0;  // cm, the mat width
+    float nDepth = 0;    // half the slab width deep
+    float nWidth = 0;
+    float nLength = 0;
+    std::vector<MatCells> mats;  // one per mat of the run, mat 1 first
+};
+
+// The grid counts as the field is sized from them (MATDIM.TMP read back).
+struct MatGridCounts {
+    int nDepth = 0;
+    int nWidth = 0;
+    int nLength = 0;
+    bool operator==(const MatGridCounts&) const = default;
+};
+
+// The cell size and the three counts of the inputs (no mats placed yet).
+MatGrid matGridOf(const MatInputs& inputs);
+
+// Reads MATSIM.TMP and writes its grid counts to MATDIM.TMP (both as file 1). False when
+// MATSIM.TMP could not be read or MATDIM.TMP not stored.
+bool setUpMatGrid(DataFiles& files);
+
+// MATDIM.TMP: nDepth, nWidth and nLength on one zone-separated line.
+bool writeMatGridRecord(DataFiles& files, const MatGridCounts& counts);
+
+// Reads MATDIM.TMP (as file 1), each count taken to the nearest whole number (halves to even).
+// Nothing when the file is missing or holds fewer than three numbers of a sensible size.
+std::optional<MatGridCounts> readMatGridRecord(DataFiles& files);
+
+// The cells of mat m (1 or 2) for the given cell size. Defined for axial and transversal mats;
+// any other position places nothing sensible and is refused before a run.
+MatCells placeMat(const MatInputs& inputs, int mat, float cellSize);
+
+// Whether the mat's cells and the neighbours its flow is taken from lie in a grid of the given
+// width and length: every cell inside it, and the mat clear of the two sides it lies between
+// (an axial mat of j = 1 and j = nWidth, a transversal one of k = 1 and k = nLength).
+bool matLiesInGrid(const MatCells& mat, float nWidth, float nLength);
+
+}  // namespace radon

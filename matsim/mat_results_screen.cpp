@@ -1,0 +1,169 @@
+#include "mat_results_screen.h"
+
+#include <optional>
+#include <string>
+
+#include "console.h"
+#include "data_files.h"
+#include "frames.h"
+#include "mat_check_screen.h"
+#include "mat_inputs.h"
+#include "mat_run_files.h"
+#include "result_name_file.h"
+#include "yes_no.h"
+
+namespace radon {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 6;
+constexpr const char* kPressureFile = "PRES.DAT";
+
+void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
+    console.moveTo(row, column);
+    console.write(label);
+    console.writeNumber(value, Separator::LineEnd);
+}
+
+void matRow(Console& console, int row, const char* number, const MatInputs& in, int mat) {
+    console.moveTo(row, 8);
+    console.write(number);
+    console.writeBlanks(13);
+    console.writeNumber(in.matPosition[mat], Separator::Join);
+    console.writeBlanks(14);
+    console.writeNumber(in.matLength[mat], Separator::Join);
+    console.writeBlanks(23);
+    console.writeNumber(in.matDistance[mat], Separator::LineEnd);
+}
+
+void drawResults(Console& console, const MatInputs& in, const FlowSummary& summary) {
+    console.clearScreen();
+    ScreenFrame(console, 1, 80, 2, 23);
+    console.moveTo(3, 25);
+    console.writeLine("A N A L Y S I S    R E S U L T S");
+    ScreenFrame(console, 3, 78, 4, 18);
+    labelAndNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
+    labelAndNumber(console, 6, 40, "Slab width (ft)    :  ", in.slabWidth);
+    labelAndNumber(console, 8, 5, "Permeability (cm2) :  ", in.permeability);
+    labelAndNumber(console, 8, 40, "Pressure   (Pa)    :  ", in.pressure);
+    labelAndNumber(console, 10, 5, "Number of Drainmat :  ", in.matCount);
+    labelAndNumber(console, 10, 40, "Counter            :  ", summary.counter);
+    console.moveTo(12, 5);
+    console.writeLine("Drainmat     Position      Drainmat length (ft)   Distance from edge (ft)");
+    matRow(console, 13, "1", in, 0);
+    if (in.matCount == 2) matRow(console, 14, "2", in, 1);
+    labelAndNumber(console, 17, 5, "Flow in total (cm3/sec):", summary.flowIn);
+    labelAndNumber(console, 17, 40, "Flow out total (cm3/sec):", summary.flowOut);
+    console.moveTo(19, 5);
+    console.writeLine("DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
+    SeparatorLine(console, 20);
+}
+
+// Writes a message over rows 21 and 22 of the answered dialogue, with the bell and a key.
+void endDialogue(Console& console, const std::string& message) {
+    console.beep();
+    console.moveTo(21, 5);
+    console.writeBlanks(74);
+    console.moveTo(21, 5);
+    console.write(message);
+    console.moveTo(22, 5);
+    console.writeBlanks(74);
+    console.moveTo(22, 5);
+    console.write("Press any key to return to MAIN MENU");
+    console.waitKey();
+}
+
+const char* const kPressureFileGone = "PRES.DAT is no longer there: it was given a name of its own earlier.";
+
+// A name the user may give PRES.DAT: at most 6 characters that make a plain file name, and no
+// comma, which NFILE.NMA could not carry.
+bool isAcceptableName(const std::string& name) {
+    return name.size() <= kMaxNameLength && name.find(',') == std::string::npos &&
+           isPlainFileName(name + ".DAT");
+}
+
+// Asks for the new name until PRES.DAT has it or cannot get it. Returns the name of the file
+// holding the pressures afterwards, or nothing when PRES.DAT has gone.
+std::optional<std::string> renamePressureFile(Console& console) {
+    for (;;) {
+        console.moveTo(22, 5);
+        const std::string name =
+            console.lineInput("Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
+        if (!isAcceptableName(name)) {
+            console.beep();
+            console.moveTo(22, 61);
+            console.writeBlanks(13);
+            continue;
+        }
+        const std::string fileName = name + ".DAT";
+        switch (console.renameFile(kPressureFile, fileName)) {
+            case RenameResult::Renamed:
+                return fileName;
+            case RenameResult::TargetExists:
+                // Never overwrite: say so where the answered question stood, and ask again.
+                console.beep();
+                console.moveTo(21, 5);
+                console.writeBlanks(74);
+                console.moveTo(21, 5);
+                console.write("A file named " + fileName + " already exists: choose another name.");
+                console.moveTo(22, 61);
+                console.writeBlanks(13);
+                continue;
+            case RenameResult::SourceMissing:
+                endDialogue(console, kPressureFileGone);
+                return std::nullopt;
+            case RenameResult::Failed:
+                endDialogue(console, "PRES.DAT could not be renamed to " + fileName + ": it keeps its name.");
+                return std::string(kPressureFile);
+        }
+    }
+}
+
+}  // namespace
+
+void showMatResults(Console& console) {
+    DataFiles& files = console.files();
+    const std::optional<MatInputs> inputs = readMatInputs(files);
+    if (!inputs) {
+        showMatFileProblem(console, "THE INPUTS OF THE LAST ANALYSIS COULD NOT BE READ FROM MATSIM.TMP");
+        return;
+    }
+    const std::optional<FlowSummary> summary = readMatRunSummary(files);
+    if (!summary) {
+        showMatFileProblem(console, "THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ FROM OUTP.TMP");
+        return;
+    }
+    drawResults(console, *inputs, *summary);
+    std::optional<std::string> resultName;
+    for (;;) {
+        console.moveTo(21, 5);
+        const std::string answer =
+            console.lineInput("Do you wish to rename the data file ? (Y/N): ", InputForm::Plain);
+        if (isYesAnswer(answer) || isNoAnswer(answer)) {
+            // NFILE.NMA keeps naming the file of its own name when PRES.DAT has moved there.
+            if (!files.exists(kPressureFile)) {
+                endDialogue(console, kPressureFileGone);
+            } else {
+                resultName = isYesAnswer(answer) ? renamePressureFile(console) : std::string(kPressureFile);
+            }
+            break;
+        }
+        console.beep();
+        console.moveTo(21, 50);
+        console.writeBlanks(4);
+    }
+    if (resultName && !writeResultFileName(files, *resultName)) {
+        endDialogue(console, "NFILE.NMA could not be written: the graph cannot find " + *resultName + ".");
+    }
+}
+
+void showNoMatResultsYet(Console& console) {
+    console.clearScreen();
+    console.moveTo(11, 7);
+    console.writeLine("YOU HAVE TO RUN THE ANALYSIS PROCESS PRIOR TO THIS MENU");
+    console.moveTo(12, 7);
+    console.writeLine("Press any key to return to MAIN MENU");
+    console.waitKey();
+}
+
+}  // namespace radon

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace radon {
+
+class Console;
+
+// The inputs and flows of the last analysis, and the offer to give PRES.DAT a name of the user's
+// own; records the name of the file holding the pressures in NFILE.NMA.
+void showMatResults(Console& console);
+
+// The refusal of the results screen before any analysis of this program run.
+void showNoMatResultsYet(Console& console);
+
+}  // namespace radon

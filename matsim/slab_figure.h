@@ -1,0 +1,9 @@
+#pragma once
+
+namespace radon {
+
+class Console;
+
+void drawSlabFigure(Console& console);
+
+}  // namespace radon
