@@ -10,7 +10,6 @@
 
 namespace radon {
 
-
 // The field at the start of a run: all atmospheric but the suction cells, point 1 set first.
 // The field must have the grid's sizes.
 void initialisePitField(PressureField& field, const PitGrid& grid);
