@@ -60,9 +60,10 @@ std::vector<int> spanEdges(int length, int parts) {
 }
 
 // Picks the colour of each quarter cell. A thin line (a grid line, the curve, an outline) covers
-// only a few pixels of a quarter cell, so the plain majority would lose it; instead the colour that
-// is most concentrated in this quarter compared with its neighbourhood wins, among the colours
-// with enough pixels here to be seen.
+// only a few pixels of a quarter cell, so the plain majority would lose it. Instead each colour
+// with enough pixels here to be seen is scored by how much of it lies here rather than in the
+// quarters beside (left and right) or above and below: a line along one axis scores high across
+// it, while a uniform area or the edge between two areas scores by its share.
 std::vector<Quadrant> chooseQuadrants(const Picture& picture, int subColumns, int subRows) {
     const std::vector<bool> mask = textMask(picture);
     const std::vector<int> xs = spanEdges(Picture::kWidth, subColumns);
@@ -81,38 +82,43 @@ std::vector<Quadrant> chooseQuadrants(const Picture& picture, int subColumns, in
             }
         }
     }
+    Histogram total{};
+    for (const Histogram& histogram : counts) {
+        for (std::size_t c = 0; c < total.size(); ++c) total[c] += histogram[c];
+    }
+    const auto countAt = [&](int sx, int sy, int colour) {
+        if (sx < 0 || sy < 0 || sx >= subColumns || sy >= subRows) return 0;
+        return counts[at(sx, sy)][static_cast<std::size_t>(colour)];
+    };
     std::vector<Quadrant> quadrants(counts.size());
     for (int sy = 0; sy < subRows; ++sy) {
         for (int sx = 0; sx < subColumns; ++sx) {
-            const Histogram& here = counts[at(sx, sy)];
-            Histogram around{};
-            for (int ny = std::max(0, sy - 1); ny <= std::min(subRows - 1, sy + 1); ++ny) {
-                for (int nx = std::max(0, sx - 1); nx <= std::min(subColumns - 1, sx + 1); ++nx) {
-                    for (int c = 0; c < 16; ++c)
-                        around[static_cast<std::size_t>(c)] +=
-                            counts[at(nx, ny)][static_cast<std::size_t>(c)];
-                }
-            }
             const int width = xs[static_cast<std::size_t>(sx) + 1] - xs[static_cast<std::size_t>(sx)];
             const int height = ys[static_cast<std::size_t>(sy) + 1] - ys[static_cast<std::size_t>(sy)];
             const int enough = std::max(1, (std::min(width, height) + 1) / 2);
             Quadrant best;
             int bestCount = 0;
             for (int c = 0; c < 16; ++c) {
-                const int count = here[static_cast<std::size_t>(c)];
-                if (count < enough) continue;
-                const double score = static_cast<double>(count) / around[static_cast<std::size_t>(c)];
-                if (score > best.score || (score == best.score && count > bestCount)) {
+                const int here = countAt(sx, sy, c);
+                if (here < enough) continue;
+                const int across = countAt(sx - 1, sy, c) + here + countAt(sx + 1, sy, c);
+                const int along = countAt(sx, sy - 1, c) + here + countAt(sx, sy + 1, c);
+                const double score =
+                    std::max(static_cast<double>(here) / across, static_cast<double>(here) / along);
+                // Between two lines crossing here, the rarer colour (the curve over the grid) wins.
+                const bool rarer =
+                    total[static_cast<std::size_t>(c)] < total[static_cast<std::size_t>(best.colour)];
+                if (score > best.score || (score == best.score && rarer)) {
                     best = {c, score};
-                    bestCount = count;
+                    bestCount = here;
                 }
             }
             if (bestCount == 0) {
                 // Nothing big enough to be seen: the most frequent colour, black under texts.
                 for (int c = 0; c < 16; ++c) {
-                    if (here[static_cast<std::size_t>(c)] > bestCount) {
+                    if (countAt(sx, sy, c) > bestCount) {
                         best = {c, 0.0};
-                        bestCount = here[static_cast<std::size_t>(c)];
+                        bestCount = countAt(sx, sy, c);
                     }
                 }
             }

@@ -20,7 +20,7 @@ constexpr int kTextBackground = 0;
 // integer line stepping never overflows; nothing that far out is visible anyway.
 constexpr double kFar = 16777216.0;
 
-long long toPixel(double value) {
+long long pixelCount(double value) {
     return static_cast<long long>(std::nearbyint(std::clamp(value, -kFar, kFar)));
 }
 
@@ -117,15 +117,21 @@ void GraphicsSurface::setWindow(double xMin, double yMin, double xMax, double yM
     window_ = Window{xMin, yMin, xMax, yMax};
 }
 
-GraphicsSurface::Point GraphicsSurface::toScreen(double x, double y) const {
-    if (!window_) return {viewport_.left + x, viewport_.top + y};
+// Relative to the viewport's top-left corner, not yet rounded: pixels are counted from that corner,
+// so a half pixel goes to the even pixel of the viewport.
+GraphicsSurface::Point GraphicsSurface::toViewport(double x, double y) const {
+    if (!window_) return {x, y};
     const Window& w = *window_;
     const double width = viewport_.right - viewport_.left;
     const double height = viewport_.bottom - viewport_.top;
     // A window of no extent maps everything to its left or bottom edge.
     const double dx = w.xMax == w.xMin ? 0.0 : (x - w.xMin) * width / (w.xMax - w.xMin);
     const double dy = w.yMax == w.yMin ? height : (w.yMax - y) * height / (w.yMax - w.yMin);
-    return {viewport_.left + dx, viewport_.top + dy};
+    return {dx, dy};
+}
+
+GraphicsSurface::Pixel GraphicsSurface::toPixel(const Point& point) const {
+    return {viewport_.left + pixelCount(point.x), viewport_.top + pixelCount(point.y)};
 }
 
 bool GraphicsSurface::inViewport(long long x, long long y) const {
@@ -177,17 +183,19 @@ void GraphicsSurface::lineBetween(long long x0, long long y0, long long x1, long
 }
 
 void GraphicsSurface::drawLine(double x1, double y1, double x2, double y2, int colour) {
-    Point a = toScreen(x1, y1), b = toScreen(x2, y2);
+    Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
     if (!clipFar(a.x, a.y, b.x, b.y)) return;
-    lineBetween(toPixel(a.x), toPixel(a.y), toPixel(b.x), toPixel(b.y), colour);
+    const Pixel from = toPixel(a), to = toPixel(b);
+    lineBetween(from.x, from.y, to.x, to.y, colour);
 }
 
 void GraphicsSurface::drawBox(double x1, double y1, double x2, double y2, int colour) {
-    const Point a = toScreen(x1, y1), b = toScreen(x2, y2);
+    const Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
-    const long long left = std::min(toPixel(a.x), toPixel(b.x)), right = std::max(toPixel(a.x), toPixel(b.x));
-    const long long top = std::min(toPixel(a.y), toPixel(b.y)), bottom = std::max(toPixel(a.y), toPixel(b.y));
+    const Pixel p = toPixel(a), q = toPixel(b);
+    const long long left = std::min(p.x, q.x), right = std::max(p.x, q.x);
+    const long long top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
     fillClipped(left, top, right, top, colour);
     fillClipped(left, bottom, right, bottom, colour);
     fillClipped(left, top, left, bottom, colour);
@@ -195,22 +203,23 @@ void GraphicsSurface::drawBox(double x1, double y1, double x2, double y2, int co
 }
 
 void GraphicsSurface::fillBox(double x1, double y1, double x2, double y2, int colour) {
-    const Point a = toScreen(x1, y1), b = toScreen(x2, y2);
+    const Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
-    fillClipped(std::min(toPixel(a.x), toPixel(b.x)), std::min(toPixel(a.y), toPixel(b.y)),
-                std::max(toPixel(a.x), toPixel(b.x)), std::max(toPixel(a.y), toPixel(b.y)), colour);
+    const Pixel p = toPixel(a), q = toPixel(b);
+    fillClipped(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), colour);
 }
 
 void GraphicsSurface::setPixel(double x, double y, int colour) {
-    const Point p = toScreen(x, y);
-    if (!finite(p.x, p.y)) return;
-    plot(toPixel(p.x), toPixel(p.y), colour);
+    const Point point = toViewport(x, y);
+    if (!finite(point.x, point.y)) return;
+    const Pixel p = toPixel(point);
+    plot(p.x, p.y, colour);
 }
 
 void GraphicsSurface::floodFill(double x, double y, int fillColour, int borderColour) {
-    const Point p = toScreen(x, y);
-    if (!finite(p.x, p.y)) return;
-    const long long startX = toPixel(p.x), startY = toPixel(p.y);
+    const Point point = toViewport(x, y);
+    if (!finite(point.x, point.y)) return;
+    const auto [startX, startY] = toPixel(point);
     const auto border = static_cast<std::uint8_t>(borderColour & 15);
     if (!inViewport(startX, startY) ||
         picture_.at(static_cast<int>(startX), static_cast<int>(startY)) == border) {

@@ -67,7 +67,12 @@ class GraphicsSurface {
         double x, y;
     };
 
-    Point toScreen(double x, double y) const;
+    struct Pixel {
+        long long x, y;
+    };
+
+    Point toViewport(double x, double y) const;
+    Pixel toPixel(const Point& point) const;
     bool inViewport(long long x, long long y) const;
     void plot(long long x, long long y, int colour);
     void fillClipped(long long left, long long top, long long right, long long bottom, int colour);
