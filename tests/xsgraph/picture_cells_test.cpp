@@ -1,0 +1,149 @@
+#include "picture_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cross_section_graph.h"
+#include "graphics_surface.h"
+#include "memory_console.h"
+#include "question_screen.h"
+#include "temp_dir.h"
+#include "top_layer.h"
+
+namespace radon {
+namespace {
+
+using Cells = std::vector<std::vector<PictureCell>>;
+
+std::string rowText(const Cells& cells, std::size_t row) {
+    std::string text;
+    for (const PictureCell& cell : cells[row]) text += cell.glyph < 127 ? static_cast<char>(cell.glyph) : '#';
+    return text;
+}
+
+bool shows(const PictureCell& cell, int colour) {
+    return cell.foreground == colour || cell.background == colour;
+}
+
+// The graph of a slice whose pressure falls from 0 to below -8000 Pa and back, as XSGRAPH draws it
+// and shows it while it waits for the answer to its last question.
+Picture graphPicture() {
+    testing::TempDir dir;
+    MemoryConsole console(dir.path());
+    GraphicsSurface surface(console);
+    TopLayer layer;
+    layer.nWidth = layer.nLength = 31;
+    layer.width = layer.length = 31;
+    for (int j = 1; j <= 31; ++j) {
+        for (int k = 1; k <= 31; ++k)
+            layer.pressure.push_back(static_cast<float>(-9000 * std::sin(3.14159 * (j - 1) / 30)));
+    }
+    console.type("n");
+    showCrossSection(console, surface, layer, Slice{true, 15});
+    return console.picturesShown().back();
+}
+
+TEST(PictureCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
+    const Picture picture = graphPicture();
+    const Cells cells = renderPictureCells(picture, 80, 25);
+    ASSERT_EQ(cells.size(), 25u);
+    ASSERT_EQ(cells[0].size(), 80u);
+
+    // Each text is found whole, at its own column, on one row; a text of a later row never lies
+    // above one of an earlier row.
+    int lastRowOfTitle = -1;
+    for (const PictureText& text : picture.texts) {
+        if (text.text.find_first_not_of(' ') == std::string::npos) continue;
+        int found = -1;
+        for (std::size_t row = 0; row < cells.size(); ++row) {
+            if (rowText(cells, row).substr(static_cast<std::size_t>(text.column - 1), text.text.size()) ==
+                text.text) {
+                found = static_cast<int>(row);
+                break;
+            }
+        }
+        EXPECT_GE(found, 0) << "\"" << text.text << "\" of row " << text.row << " is not legible";
+        if (text.row == 26) lastRowOfTitle = found;
+    }
+    EXPECT_EQ(rowText(cells, 0).substr(30, 18), "PRESSURE EXTENSION");
+    EXPECT_EQ(rowText(cells, 1).substr(29, 19), "AXIAL CROSS-SECTION");
+    // The question of text row 28 comes below the cell labels and "NUMBER OF CELLS".
+    int questionRow = -1, labelRow = -1;
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        const std::string text = rowText(cells, row);
+        if (text.find("another cross section/slice position ? (y/n) :n") == 4)
+            questionRow = static_cast<int>(row);
+        if (text.substr(7, 2) == " 1" && text.substr(72, 2) == "31") labelRow = static_cast<int>(row);
+    }
+    ASSERT_GE(labelRow, 0);
+    EXPECT_GT(lastRowOfTitle, labelRow);
+    EXPECT_GT(questionRow, lastRowOfTitle);
+    EXPECT_LT(questionRow, 25);
+    // The vertical axis title reads downwards in the first column.
+    std::string axisTitle;
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        if (cells[row][0].glyph != U' ') axisTitle += static_cast<char>(cells[row][0].glyph);
+    }
+    EXPECT_EQ(axisTitle, "PRESSURE(Pascal)");
+}
+
+TEST(PictureCells, TheCurveAndTheGridAreSeenInThePlotArea) {
+    const Cells cells = renderPictureCells(graphPicture(), 80, 25);
+    // The plot area spans terminal columns 9 to 73 and rows 3 to 20.
+    int curveRows = 0, gridCells = 0, greyCells = 0;
+    for (std::size_t row = 2; row < 20; ++row) {
+        bool curve = false;
+        for (std::size_t column = 9; column < 72; ++column) {
+            const PictureCell& cell = cells[row][column];
+            curve = curve || shows(cell, kMagenta);
+            gridCells += shows(cell, kBlack);
+            greyCells += shows(cell, kLightGrey);
+        }
+        curveRows += curve;
+    }
+    EXPECT_GE(curveRows, 16);  // the curve falls from the top to the bottom of the plot
+    EXPECT_GT(greyCells, 500);
+    EXPECT_GT(gridCells, 100);
+    // Where the curve leaves the plot at -8000 Pa it is cut: nothing magenta below the plot.
+    for (std::size_t row = 21; row < 25; ++row) {
+        for (const PictureCell& cell : cells[row]) EXPECT_FALSE(shows(cell, kMagenta)) << row;
+    }
+}
+
+TEST(PictureCells, OnePixelLinesSurviveTheScalingDown) {
+    Picture picture;
+    for (int y = 100; y < 300; ++y) {
+        for (int x = 100; x < 500; ++x) picture.at(x, y) = kLightGrey;
+    }
+    for (int x = 100; x < 500; ++x) picture.at(x, 200) = kBlack;                    // a grid line across
+    for (int y = 100; y < 300; ++y) picture.at(300, y) = kBlack;                    // and one down
+    for (int x = 120; x < 480; ++x) picture.at(x, 150 + (x - 120) / 3) = kMagenta;  // a sloping curve
+    const Cells cells = renderPictureCells(picture, 80, 25);
+    // Row 200 of 480 falls in terminal row 10, column 300 of 640 in terminal column 37.
+    // Where the curve crosses the grid line, the curve is shown.
+    for (std::size_t column = 13; column < 62; ++column) {
+        EXPECT_TRUE(shows(cells[10][column], kBlack) || shows(cells[10][column], kMagenta)) << column;
+    }
+    for (std::size_t row = 6; row < 15; ++row) EXPECT_TRUE(shows(cells[row][37], kBlack)) << row;
+    int curveCells = 0;
+    for (const auto& row : cells) {
+        for (const PictureCell& cell : row) curveCells += shows(cell, kMagenta);
+    }
+    EXPECT_GE(curveCells, 45);  // 360 pixels across: one or more cells in every column it crosses
+    EXPECT_TRUE(shows(cells[4][20], kBlack));  // outside the grey area
+    EXPECT_EQ(cells[7][20].foreground, kLightGrey);
+}
+
+TEST(PictureCells, AnyTerminalSizeGetsACellForEveryPlace) {
+    const Picture picture = graphPicture();
+    for (auto [columns, rows] : {std::pair{80, 25}, {132, 43}, {40, 12}, {1, 1}, {700, 500}}) {
+        const Cells cells = renderPictureCells(picture, columns, rows);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows));
+        for (const auto& row : cells) ASSERT_EQ(row.size(), static_cast<std::size_t>(columns));
+    }
+    EXPECT_TRUE(renderPictureCells(picture, 0, 25).empty());
+}
+
+}  // namespace
+}  // namespace radon
