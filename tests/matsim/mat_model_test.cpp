@@ -240,6 +240,19 @@ TEST(MatModel, ARaisedCancelFlagAbandonsTheRun) {
     EXPECT_EQ(passes, 5);
 }
 
+TEST(MatModel, TheSweepItselfHonoursTheCancelFlag) {
+    const MatInputs in = defaultMatInputs();
+    PressureField field = fieldFor(in);
+    std::atomic<bool> cancel{false};
+    MatRunWatcher watcher;
+    watcher.passStarted = [&](const FlowSummary&) { cancel = true; };
+    EXPECT_FALSE(solveSingleMat(in, field, watcher, &cancel));
+    // Raised before the first cell of sweep 1: the field is as it was set up.
+    PressureField initial = fieldFor(in);
+    initialiseMatField(initial, matRunGrid(in, initial), -400);
+    EXPECT_EQ(field.values(), initial.values());
+}
+
 TEST(MatModel, RefusesGridsAndMatsItCannotHold) {
     const MatInputs in = defaultMatInputs();
     PressureField flat(1, 31, 31);
