@@ -1,0 +1,219 @@
+#include "mat_results_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+#include "mat_inputs.h"
+#include "memory_console.h"
+#include "temp_dir.h"
+
+namespace radon {
+namespace {
+
+constexpr const char* kSummary = "-1167.336     -1167.256      231 \r\n";
+constexpr const char* kRenamePrompt = "Do you wish to rename the data file ? (Y/N): ";
+constexpr const char* kNamePrompt = "Enter filename (max. 6 characters, without extention) : ";
+
+class MatResults : public ::testing::Test {
+  protected:
+    MatResults() : console(dir.path()) {
+        console.setColour(kLightGrey, kBlue);
+        writeMatInputs(console.files(), defaultMatInputs());
+        dir.put("OUTP.TMP", kSummary);
+        dir.put("PRES.DAT", "pressures");
+    }
+    // The screen as it stands when the rename question is first asked.
+    void watchQuestion() {
+        console.onScreenChange([this](MemoryConsole& c) {
+            if (question.empty() && c.text(21, 5, 45) == kRenamePrompt) question = c.screenText();
+        });
+    }
+    std::string rowOf(int row) const { return question.substr(static_cast<std::size_t>((row - 1) * 81), 80); }
+    // The question screen holds the text at the place given.
+    void expectAt(int row, int column, const std::string& text) const {
+        EXPECT_EQ(rowOf(row).substr(static_cast<std::size_t>(column - 1), text.size()), text)
+            << "row " << row << ", column " << column;
+    }
+
+    testing::TempDir dir;
+    MemoryConsole console;
+    std::string question;
+};
+
+TEST_F(MatResults, ShowsTheInputsAndFlowsOfTheRunWithOneMat) {
+    watchQuestion();
+    console.type("N");
+    showMatResults(console);
+    ASSERT_FALSE(question.empty());
+    expectAt(3, 25, "A N A L Y S I S    R E S U L T S");
+    expectAt(6, 5, "Slab length (ft)    :   50 ");
+    expectAt(6, 40, "Slab width (ft)    :   50 ");
+    expectAt(8, 5, "Permeability (cm2) :   .0000006 ");
+    expectAt(8, 40, "Pressure   (Pa)    :   400 ");
+    expectAt(10, 5, "Number of Drainmat :   1 ");
+    expectAt(10, 40, "Counter            :   231 ");
+    EXPECT_EQ(rowOf(12).substr(4, 73),
+              "Drainmat     Position      Drainmat length (ft)   Distance from edge (ft)");
+    EXPECT_EQ(rowOf(13).substr(7, 62), "1              1                25                         20 ");
+    EXPECT_EQ(rowOf(14).substr(4, 73), std::string(73, ' ')) << "no second mat";
+    expectAt(17, 5, "Flow in total (cm3/sec):-1167.336 ");
+    expectAt(17, 40, "Flow out total (cm3/sec):-1167.256 ");
+    expectAt(19, 5, "DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
+    EXPECT_EQ(static_cast<unsigned char>(rowOf(20)[0]), 199);
+    EXPECT_EQ(static_cast<unsigned char>(rowOf(18)[2]), 200);
+    EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
+    EXPECT_TRUE(dir.has("PRES.DAT"));
+    EXPECT_EQ(console.keysLeft(), 0u) << "no key is awaited after the answer";
+}
+
+TEST_F(MatResults, ShowsTheSecondMatOfTwo) {
+    MatInputs two = defaultMatInputs();
+    two.matCount = 2;
+    two.matPosition[1] = kTransversal;
+    two.matLength[1] = 30;
+    two.matDistance[1] = 12.5f;
+    writeMatInputs(console.files(), two);
+    watchQuestion();
+    console.type("n");
+    showMatResults(console);
+    expectAt(13, 8, "1              1                25                         20 ");
+    expectAt(14, 8, "2             -1                30                         12.5 ");
+}
+
+TEST_F(MatResults, AWrongAnswerBeepsAndIsAskedAgain) {
+    console.type("X").type("N");
+    std::string afterBeep;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (afterBeep.empty() && c.beeps() == 1) afterBeep = c.row(21);
+    });
+    showMatResults(console);
+    EXPECT_EQ(console.beeps(), 1);
+    EXPECT_EQ(afterBeep.substr(4, 45), kRenamePrompt);
+    EXPECT_EQ(afterBeep.substr(49, 4), "    ");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
+}
+
+TEST_F(MatResults, ANameOfSixCharactersIsTakenSevenAreNot) {
+    console.type("Y").type("ABCDEFG").type("abcdef");
+    std::string row22;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (row22.empty() && c.beeps() == 1) row22 = c.row(22);
+    });
+    showMatResults(console);
+    EXPECT_EQ(console.beeps(), 1);
+    EXPECT_EQ(row22.substr(4, 56), kNamePrompt);
+    EXPECT_EQ(row22.substr(60, 13), std::string(13, ' '));
+    EXPECT_FALSE(dir.has("PRES.DAT"));
+    EXPECT_EQ(dir.read("abcdef.DAT"), "pressures");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "abcdef.DAT\r\n");
+    EXPECT_FALSE(dir.has("ABCDEFG.DAT"));
+}
+
+TEST_F(MatResults, AnEmptyNameGivesDotDat) {
+    console.type("y").type("");
+    showMatResults(console);
+    EXPECT_EQ(dir.read(".DAT"), "pressures");
+    EXPECT_EQ(dir.read("NFILE.NMA"), ".DAT\r\n");
+}
+
+TEST_F(MatResults, NamesThatAreNoPlainFileNameAreAskedAgain) {
+    console.type("Y").type("../x").type("a,b").type("a*").type("SAFE");
+    showMatResults(console);
+    EXPECT_EQ(console.beeps(), 3);
+    EXPECT_EQ(dir.read("SAFE.DAT"), "pressures");
+    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x.DAT"));
+}
+
+TEST_F(MatResults, AnExistingFileIsNeverOverwritten) {
+    dir.put("OLD.DAT", "mine");
+    console.type("Y").type("old").type("NEW");
+    std::string row21;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (row21.empty() && c.row(21).find("already exists") != std::string::npos) {
+            row21 = c.row(21);
+            EXPECT_EQ(c.beeps(), 1);
+        }
+    });
+    showMatResults(console);
+    EXPECT_EQ(dir.read("OLD.DAT"), "mine");
+    EXPECT_NE(row21.find("A file named old.DAT already exists: choose another name."), std::string::npos);
+    EXPECT_EQ(dir.read("NEW.DAT"), "pressures");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "NEW.DAT\r\n");
+}
+
+TEST_F(MatResults, WhenPresDatIsGoneTheUserIsToldAndNfileKeepsItsName) {
+    // An earlier visit moved PRES.DAT to MINE.DAT.
+    console.type("Y").type("MINE");
+    showMatResults(console);
+    ASSERT_EQ(dir.read("NFILE.NMA"), "MINE.DAT\r\n");
+    for (const char* answer : {"Y", "N"}) {
+        MemoryConsole again(dir.path());
+        again.type(answer).press(" ");
+        std::string row21;
+        again.onScreenChange([&](MemoryConsole& c) {
+            if (c.text(22, 5, 36) == "Press any key to return to MAIN MENU") row21 = c.row(21);
+        });
+        showMatResults(again);
+        EXPECT_NE(row21.find("PRES.DAT is no longer there: it was given a name of its own earlier."),
+                  std::string::npos)
+            << answer;
+        EXPECT_EQ(again.beeps(), 1) << answer;
+        EXPECT_EQ(again.keysLeft(), 0u) << answer;
+        EXPECT_EQ(dir.read("NFILE.NMA"), "MINE.DAT\r\n") << answer;
+        EXPECT_EQ(dir.read("MINE.DAT"), "pressures") << answer;
+    }
+}
+
+TEST_F(MatResults, TheMessageNamesPresDatAfterARenameToo) {
+    console.type("Y").type("MINE");
+    showMatResults(console);
+    dir.put("PRES.DAT", "newer pressures");  // a later analysis
+    MemoryConsole again(dir.path());
+    again.type("N");
+    std::string row19;
+    again.onScreenChange([&](MemoryConsole& c) {
+        if (row19.empty() && c.text(21, 5, 45) == kRenamePrompt) row19 = c.row(19);
+    });
+    showMatResults(again);
+    EXPECT_EQ(row19.substr(4, 54), "DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
+}
+
+TEST_F(MatResults, MissingOrShortFilesAreReportedAndNothingIsWritten) {
+    struct Case {
+        const char* file;
+        const char* contents;  // nullptr: removed
+        const char* message;
+    } cases[] = {
+        {"OUTP.TMP", nullptr, "THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ FROM OUTP.TMP"},
+        {"OUTP.TMP", "-1167.336\r\n", "THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ FROM OUTP.TMP"},
+        {"MATSIM.TMP", nullptr, "THE INPUTS OF THE LAST ANALYSIS COULD NOT BE READ FROM MATSIM.TMP"},
+        {"MATSIM.TMP", " 50  50\r\n", "THE INPUTS OF THE LAST ANALYSIS COULD NOT BE READ FROM MATSIM.TMP"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir place;
+        MemoryConsole screen(place.path());
+        writeMatInputs(screen.files(), defaultMatInputs());
+        place.put("OUTP.TMP", kSummary);
+        place.put("PRES.DAT", "pressures");
+        if (c.contents == nullptr) {
+            std::filesystem::remove(place / c.file);
+        } else {
+            place.put(c.file, c.contents);
+        }
+        screen.press(" ");
+        std::string row11;
+        screen.onScreenChange([&](MemoryConsole& s) {
+            if (s.text(12, 7, 36) == "Press any key to return to MAIN MENU") row11 = s.row(11);
+        });
+        showMatResults(screen);
+        EXPECT_EQ(row11.substr(6, std::string(c.message).size()), c.message) << c.file;
+        EXPECT_FALSE(place.has("NFILE.NMA")) << c.file;
+        EXPECT_EQ(place.read("PRES.DAT"), "pressures") << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace radon
