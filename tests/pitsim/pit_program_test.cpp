@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "pit_screen_recorder.h"
@@ -375,6 +377,136 @@ TEST(PitProgram, RecordThatNoLongerMatchesTheContourFileIsRemoved) {
     const auto unreadable =
         pit.console.keysTakenOn(11, 7, "THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ");
     EXPECT_EQ(unreadable.size(), 1u);
+}
+
+// Enter / Edit Data: the upper fields keep the screen's start values (50 ft, 50 ft, 6E-07 cm2,
+// 48 cm), the count is chosen with the cursor, one table row per point, both passes confirmed.
+using Points = std::vector<std::array<std::string, 3>>;
+
+void enterData(MemoryConsole& console, const Points& points) {
+    choose(console, 1);
+    for (int field = 1; field <= 4; ++field) console.press(keys::kEnter);
+    for (std::size_t i = 1; i < points.size(); ++i) console.press(keys::kRight);
+    console.press(keys::kEnter);
+    console.type("Y");
+    for (const auto& [x, y, pressure] : points) console.type(x).type(y).type(pressure);
+    console.type("Y");
+}
+
+const std::string kEditTitle = "E D I T  /  E N T R Y    D A T A   M E N U";
+
+TEST(PitProgram, ConfirmedDataIsAnalysedAtOnceEveryTime) {
+    TempDir dir;
+    Pitsim pit(dir.path());
+    enterData(pit.console, {{"25", "25", "400"}});
+    choose(pit.console, 2);
+    pit.console.press(" ");
+    choose(pit.console, 2);
+    pit.console.press(" ");
+    choose(pit.console, 4);
+    EXPECT_EQ(pit.run(), "RADON");
+    EXPECT_EQ(pit.existingDataVisits(), 0u);
+    ASSERT_EQ(pit.finalScreens().size(), 2u);
+    for (const auto& final : pit.finalScreens()) {
+        EXPECT_TEXT(final, 8, 7, "PIT RADIUS (cm)     : 48 ");
+        EXPECT_TEXT(final, 8, 40, "NUMBER OF CELL      : 10976 ");  // 14 x 28 x 28
+    }
+    EXPECT_EQ(pit.finalScreens()[1].rows[16], pit.finalScreens()[0].rows[16]) << "the same run twice";
+}
+
+TEST(PitProgram, EditAnswerOpensTheEditScreenAtOnce) {
+    Pitsim pit;
+    choose(pit.console, 2);
+    pit.console.type("y").press(keys::kEscape);
+    choose(pit.console, 2);  // nothing was confirmed: the existing data again
+    pit.console.type("n").type("n");
+    choose(pit.console, 4);
+    EXPECT_EQ(pit.run(), "RADON");
+    const auto& keys = pit.console.keyScreens();
+    std::size_t escape = 0;
+    while (escape < keys.size() && keys[escape].key != keys::kEscape) ++escape;
+    ASSERT_LT(escape, keys.size());
+    EXPECT_TEXT(keys[escape], 3, 15, kEditTitle) << "no menu between the answer and the edit screen";
+    EXPECT_EQ(pit.existingDataVisits(), 2u);
+}
+
+TEST(PitProgram, EscFromEditAfterConfirmedDataEndsInTheSuctionRefusal) {
+    TempDir dir;
+    Pitsim pit(dir.path());
+    enterData(pit.console, {{"25", "25", "400"}});
+    choose(pit.console, 1);
+    pit.console.press(keys::kEscape);
+    choose(pit.console, 2);  // still ready, but point 1 now lies at 0 ft, 0 ft
+    pit.console.press(" ");
+    choose(pit.console, 3);
+    pit.console.press(" ");
+    choose(pit.console, 4);
+    EXPECT_EQ(pit.run(), "RADON");
+    const auto refused = pit.console.keysTakenOn(13, 20, " Your suction location is too close ");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TEXT(refused[0], 15, 20, " Press any key to main menu ");
+    EXPECT_TEXT(refused[0], 2, 1, std::string(80, ' ')) << "on the cleared screen";
+    EXPECT_EQ(pit.existingDataVisits(), 0u);
+    EXPECT_EQ(pit.console.keysTakenOn(11, 7, kNoResultsYet).size(), 1u);
+    EXPECT_FALSE(dir.has("contour.dat"));
+}
+
+TEST(PitProgram, RunsThatCouldNeverEndAreRefusedAndTheInputsKept) {
+    struct Case {
+        Points points;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{"25", "25", "0"}}, " Your applied pressures are all 0 Pa "},
+        {{{"25", "25", "0"}, {"30", "30", "0"}}, " Your applied pressures are all 0 Pa "},
+        {{{"25", "25", "400"}, {"25", "25", "300"}}, " Two suction points share one cell "},
+        {{{"25", "25", "400"}, {"30", "30", "0"}, {"25", "25", "300"}},
+         " Two suction points share one cell "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempDir dir;
+        Pitsim pit(dir.path());
+        enterData(pit.console, c.points);
+        choose(pit.console, 2);
+        pit.console.press(" ");
+        choose(pit.console, 2);  // the same inputs, still ready, are refused again
+        pit.console.press(" ");
+        choose(pit.console, 3);
+        pit.console.press(" ");
+        choose(pit.console, 4);
+        EXPECT_EQ(pit.run(), "RADON");
+        const auto refused = pit.console.keysTakenOn(13, 20, c.message);
+        ASSERT_EQ(refused.size(), 2u);
+        EXPECT_TEXT(refused[0], 15, 20, " Press any key to main menu ");
+        EXPECT_TRUE(pit.finalScreens().empty()) << "no run started";
+        EXPECT_EQ(pit.console.keysTakenOn(11, 7, kNoResultsYet).size(), 1u);
+        EXPECT_FALSE(dir.has("contour.dat"));
+    }
+}
+
+TEST(PitProgram, TwoAndThreePointRunsShowEveryPoint) {
+    TempDir dir;
+    Pitsim pit(dir.path());
+    enterData(pit.console, {{"15", "15", "400"}, {"35", "35", "300"}, {"25", "40", "200"}});
+    choose(pit.console, 2);
+    pit.console.press(" ");
+    choose(pit.console, 3);
+    pit.console.type("n");
+    choose(pit.console, 4);
+    EXPECT_EQ(pit.run(), "RADON");
+    ASSERT_EQ(pit.finalScreens().size(), 1u);
+    const auto& progress = pit.finalScreens()[0];
+    EXPECT_TEXT(progress, 10, 7, "SUCTION 1 POSITION  :   15");
+    EXPECT_TEXT(progress, 12, 7, "SUCTION 2 POSITION  :   35");
+    EXPECT_TEXT(progress, 14, 7, "SUCTION 3 POSITION  :   25");
+    EXPECT_TEXT(progress, 14, 43, " 40");
+    EXPECT_TEXT(progress, 14, 57, " 200");
+    ASSERT_EQ(pit.resultScreens().size(), 1u);
+    const auto& results = pit.resultScreens()[0];
+    EXPECT_TEXT(results, 10, 5, "No. suction points  :   3 ");
+    EXPECT_TEXT(results, 14, 13, "2            35 ");
+    EXPECT_TEXT(results, 15, 13, "3            25 ");
 }
 
 }  // namespace
