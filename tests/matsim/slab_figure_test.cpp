@@ -183,6 +183,15 @@ TEST_F(SlabFigureTest, LeavesTheTextScreenAndSavesThePicture) {
     EXPECT_TRUE(dir.has("slab-figure-2.png"));
 }
 
+TEST_F(SlabFigureTest, TheCtrlCTrapLeavesTheGraphicsScreen) {
+    DataFiles files(dir.path());
+    ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
+    console.armCtrlCTrap(true);
+    console.press(keys::kCtrlC);
+    EXPECT_THROW(drawSlabFigure(console), CtrlCTrapSprung);
+    EXPECT_FALSE(console.showingPicture());
+}
+
 TEST_F(SlabFigureTest, WithoutMatsimTmpItSaysSoAndGoesBack) {
     for (const char* contents : {static_cast<const char*>(nullptr), " 50            50 \r\n"}) {
         TempDir d;
