@@ -135,6 +135,7 @@ class MatProgram {
         // Whatever the abandoned action had open for writing is dropped, not put in place.
         console_.files().abandonFile(1);
         console_.files().abandonFile(2);
+        console_.leavePicture();  // the slab figure may have been on the graphics screen
         console_.setColour(kLightGrey, kBlue);
         console_.clearScreen();
         console_.moveTo(23, 5);

@@ -186,6 +186,24 @@ TEST_F(CtrlCTrap, AfterAnAnalysisTheMenuTrapsItAndKeepsTheResults) {
     EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
 }
 
+TEST_F(CtrlCTrap, AtTheSlabFigureTheTextScreenComesBackWithTheMessage) {
+    writeHandoverFlags(console.files(), {-1, -1});
+    writeMatInputs(console.files(), defaultMatInputs());
+    bool pictureAtTrap = true;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (c.text(23, 5, 58) == kTrapMessage && trapShown == 0) pictureAtTrap = c.showingPicture();
+        watchTrap(c);
+    });
+    console.press("3").press(keys::kEnter).press(" ");  // a completed analysis arms the trap
+    console.press("2").press(keys::kEnter).press(keys::kCtrlC);
+    console.press("5").press(keys::kEnter);
+    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(console.picturesShown().size(), 1u);
+    EXPECT_EQ(trapShown, 1);
+    EXPECT_FALSE(pictureAtTrap);
+    EXPECT_FALSE(console.showingPicture());
+}
+
 TEST_F(CtrlCTrap, ALaterAnalysisRunsAgainAfterTheTrap) {
     writeHandoverFlags(console.files(), {-1, -1});
     writeMatInputs(console.files(), defaultMatInputs());
