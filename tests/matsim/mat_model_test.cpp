@@ -57,8 +57,9 @@ TEST_F(DefaultRun, StopsAtTheFirstSweepWhoseFlowOutExceedsTheFlowIn) {
     EXPECT_EQ(field_.width(), 31);
     EXPECT_EQ(field_.length(), 31);
     EXPECT_EQ(summary_->counter, 231);
-    EXPECT_FLOAT_EQ(summary_->flowIn, -1167.336f);
-    EXPECT_FLOAT_EQ(summary_->flowOut, -1167.2556f);
+    // Bit for bit in every build.
+    EXPECT_EQ(summary_->flowIn, -1167.33606f);
+    EXPECT_EQ(summary_->flowOut, -1167.25562f);
     EXPECT_GT(summary_->flowOut, summary_->flowIn);
     EXPECT_LT(summary_->flowOut, 0);
     ASSERT_EQ(log_.passes.size(), 231u);
@@ -168,8 +169,8 @@ TEST(MatModel, TwoAxialMatsHoldThirtyFourCellsAndDrawIntoBoth) {
     EXPECT_NEAR(got.flowOut, static_cast<double>(first) + second, 1e-3);
     EXPECT_GT(got.flowOut, got.flowIn);
     EXPECT_EQ(got.counter, 203);
-    EXPECT_FLOAT_EQ(got.flowIn, -2019.3475f);
-    EXPECT_FLOAT_EQ(got.flowOut, -2017.8835f);
+    EXPECT_EQ(got.flowIn, -2019.34753f);
+    EXPECT_EQ(got.flowOut, -2017.88354f);
 }
 
 // Crossing mats on a hand-made 3 x 7 x 7 field: axial j = 4, k = 2..6 and transversal k = 4,
