@@ -65,6 +65,7 @@ class CtrlCTrap : public ::testing::Test {
         if (c.text(23, 5, 58) == kTrapMessage) {
             ++trapShown;
             trapScreen = c.screenText();
+            gridRecordAtTrap = dir.has("MATDIM.TMP");
         }
     }
 
@@ -75,6 +76,7 @@ class CtrlCTrap : public ::testing::Test {
     bool sixthPass = false;
     int trapShown = 0;
     std::string trapScreen;
+    bool gridRecordAtTrap = false;
 };
 
 TEST_F(CtrlCTrap, MidRunAbandonsTheRunAndLeavesTheEarlierFilesWhole) {
@@ -214,6 +216,7 @@ TEST_F(CtrlCTrap, ALaterAnalysisRunsAgainAfterTheTrap) {
     console.press("5").press(keys::kEnter);
     EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
     EXPECT_EQ(trapShown, 1);
+    EXPECT_FALSE(gridRecordAtTrap) << "no earlier run: the abandoned run's MATDIM.TMP is removed";
     EXPECT_TRUE(dir.has("PRES.DAT"));
     EXPECT_EQ(dir.read("OUTP.TMP").substr(28, 5), " 231 ");
 }

@@ -309,5 +309,27 @@ TEST_F(MatsimFlow, AnAnalysisReplacesTheFieldAndTheFilesOfTheLastOne) {
               " 15" + std::string(11, ' ') + " 31" + std::string(11, ' ') + " 31 \r\n");
 }
 
+TEST_F(MatsimFlow, ARunWhosePressuresCannotBeStoredIsNoCompletedAnalysis) {
+    flags({-1, -1});
+    inputs(defaultMatInputs());
+    dir.put("MATDIM.TMP", " 12            25            25 \r\n");
+    std::filesystem::create_directory(dir / "PRES.DAT");  // in the way of the file
+    choose("3").press(" ").press(" ");                    // the final key, then the message's
+    choose("4").press(" ");                               // refused
+    choose("5");
+    std::string message;
+    bool refused = false;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (message.empty() && c.text(24, 7, 8) == "PRES.DAT") message = c.row(24);
+        if (c.text(11, 7, 55) == kNoResults) refused = true;
+    });
+    EXPECT_EQ(run(), "XSGRAPH");
+    EXPECT_NE(message.find("PRES.DAT COULD NOT BE WRITTEN: THE RESULTS ARE NOT STORED"), std::string::npos);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(dir.has("OUTP.TMP"));
+    EXPECT_EQ(dir.read("MATDIM.TMP"), " 12            25            25 \r\n")
+        << "it belongs to the PRES.DAT left";
+}
+
 }  // namespace
 }  // namespace radon
