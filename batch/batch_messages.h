@@ -1,0 +1,36 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "batch_run.h"
+
+namespace radon {
+
+// The one-line messages of a run on the error output, each naming the program and the model.
+class BatchMessages {
+  public:
+    BatchMessages(std::ostream& err, const std::string& model)
+        : err_(err), prefix_("radon-model " + model + ": ") {}
+
+    // Inputs the interactive program would refuse as well.
+    int refused(const std::string& why) {
+        err_ << prefix_ << "refused: " << why << "\n";
+        return kExitRefused;
+    }
+    // A file that could not be read or written.
+    int failed(const std::string& what) {
+        err_ << prefix_ << what << "\n";
+        return kExitRefused;
+    }
+    int interrupted() {
+        err_ << prefix_ << "stopped by Ctrl+C; no files written\n";
+        return kExitInterrupted;
+    }
+
+  private:
+    std::ostream& err_;
+    std::string prefix_;
+};
+
+}  // namespace radon

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace radon {
+
+enum class BatchModel { Pit, Mat };
+
+// A number given on the command line: the single-precision value the model stores, the exact
+// decimal (the entry screen checks its ranges on that) and the text as typed, for messages.
+struct OptionNumber {
+    float value = 0;
+    double exact = 0;
+    std::string text;
+};
+
+struct PitPointOption {
+    OptionNumber x;         // ft
+    OptionNumber y;         // ft
+    OptionNumber pressure;  // Pa of suction
+};
+
+struct MatOption {
+    OptionNumber position;  // 1 axial, -1 transversal (as MATSIM.TMP holds it)
+    OptionNumber length;    // ft
+    OptionNumber distance;  // ft from the slab edge
+};
+
+inline constexpr int kMaxPitOptions = 3;
+inline constexpr int kMaxMatOptions = 2;
+
+// One run as the command line asks for it. Inputs not given come from --from or the defaults.
+struct BatchRequest {
+    BatchModel model = BatchModel::Pit;
+    std::optional<std::string> from;
+    std::optional<OptionNumber> slabLength;    // ft
+    std::optional<OptionNumber> slabWidth;     // ft
+    std::optional<OptionNumber> permeability;  // cm2
+    std::optional<OptionNumber> pitRadius;     // cm, pit model
+    std::vector<PitPointOption> pits;          // pit model: when given, these are the pits
+    std::optional<OptionNumber> pressure;      // Pa, mat model
+    std::optional<OptionNumber> matWidth;      // cm, mat model
+    std::vector<MatOption> mats;               // mat model: when given, these are the mats
+    std::string outDir = ".";
+    std::optional<std::string> mapFile;
+    bool json = false;
+};
+
+enum class BatchCommand { Run, Help, Version, UsageError };
+
+struct ParsedCommandLine {
+    BatchCommand command = BatchCommand::Run;
+    BatchRequest request;
+    std::string error;  // what was not understood, for UsageError
+};
+
+// Reads the arguments after the program name: a model (pit or mat) and its options, or --help or
+// --version.
+ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args);
+
+// The full help text, and the short form shown after a usage error.
+const std::string& batchUsageText();
+const std::string& batchUsageSynopsis();
+
+}  // namespace radon

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace radon {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
+
+// What the program's surroundings give a run.
+struct BatchSession {
+    bool showProgress = false;                  // the error output is a terminal
+    const std::atomic<bool>* cancel = nullptr;  // raised by Ctrl+C
+};
+
+// radon-model with the arguments after the program name: runs one model, writes its files and
+// prints the summary on out; messages go to err. Returns the exit status.
+int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+             const BatchSession& session = {});
+
+}  // namespace radon

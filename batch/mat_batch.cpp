@@ -1,0 +1,150 @@
+#include "mat_batch.h"
+
+#include <new>
+#include <optional>
+
+#include "batch_finish.h"
+#include "mat_analysis.h"
+#include "mat_check_screen.h"
+#include "mat_grid.h"
+#include "mat_model.h"
+#include "mat_rule_text.h"
+#include "mat_run_check.h"
+#include "mat_run_files.h"
+#include "progress_line.h"
+#include "record_file.h"
+#include "relaxation.h"
+
+namespace radon {
+
+namespace {
+
+// The grid the field is sized from: the counts as MATDIM.TMP gave them back.
+MatGrid gridOfCounts(const MatInputs& inputs, const MatGridCounts& counts) {
+    MatGrid grid;
+    grid.cellSize = inputs.matWidth;
+    grid.nDepth = static_cast<float>(counts.nDepth);
+    grid.nWidth = static_cast<float>(counts.nWidth);
+    grid.nLength = static_cast<float>(counts.nLength);
+    return grid;
+}
+
+std::string refusalLine(const MatRunRefusal& refusal) {
+    return "There has been an error detected: " + matRunRefusalText(refusal);
+}
+
+int whole(float value) {
+    return static_cast<int>(value);
+}
+
+PressureMapData matMapData(const MatInputs& inputs, const PressureField& field) {
+    PressureMapData map;
+    map.title = "MATSIM: pressure under the slab";
+    map.cellSize = inputs.matWidth;
+    map.rows = field.width();
+    map.columns = field.length();
+    for (int j = 1; j <= map.rows; ++j)
+        for (int k = 1; k <= map.columns; ++k) map.pressure.push_back(field.at(1, j, k));
+    for (const MatCells& mat : matRunGrid(inputs, field).mats)
+        map.suction.push_back({whole(mat.jFirst), whole(mat.jLast), whole(mat.kFirst), whole(mat.kLast)});
+    return map;
+}
+
+}  // namespace
+
+bool loadMatInputs(const BatchRequest& request, MatInputs& inputs, std::string& problem) {
+    inputs = defaultMatInputs();
+    if (!request.from) return true;
+    std::optional<MatInputs> record;
+    const bool read = readRecordFile(
+        *request.from, "MATSIM.TMP", "the 12 numbers of a MATSIM.TMP inputs record",
+        [&](DataFiles& files) { return (record = readMatInputs(files)).has_value(); }, problem);
+    if (!read) {
+        problem = "--from " + *request.from + ": " + problem;
+        return false;
+    }
+    inputs = *record;
+    return true;
+}
+
+void applyMatOptions(const BatchRequest& request, MatInputs& inputs) {
+    const auto take = [](const std::optional<OptionNumber>& option, float& field) {
+        if (option) field = option->value;
+    };
+    take(request.slabLength, inputs.slabLength);
+    take(request.slabWidth, inputs.slabWidth);
+    take(request.permeability, inputs.permeability);
+    take(request.pressure, inputs.pressure);
+    take(request.matWidth, inputs.matWidth);
+    if (request.mats.empty()) return;
+    inputs.matCount = static_cast<float>(request.mats.size());
+    inputs.matPosition.fill(0);
+    inputs.matLength.fill(0);
+    inputs.matDistance.fill(0);
+    for (std::size_t m = 0; m < request.mats.size(); ++m) {
+        inputs.matPosition[m] = request.mats[m].position.value;
+        inputs.matLength[m] = request.mats[m].length.value;
+        inputs.matDistance[m] = request.mats[m].distance.value;
+    }
+}
+
+int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
+                const BatchSession& session) {
+    BatchMessages messages(err, "mat");
+    MatInputs given;
+    std::string problem;
+    if (!loadMatInputs(request, given, problem)) return messages.failed(problem);
+    applyMatOptions(request, given);
+
+    RunOutput output(request.outDir);
+    if (!output.ready()) return messages.failed(output.problem());
+    DataFiles& files = output.files();
+    // MATSIM analyses the inputs as MATSIM.TMP holds them, so they take the same way here: into
+    // the scratch directory's MATSIM.TMP and back (which is not put in place afterwards).
+    if (!writeMatInputs(files, given)) return messages.failed("MATSIM.TMP could not be written");
+    const std::optional<MatInputs> read = readMatInputs(files);
+    if (!read) return messages.failed("MATSIM.TMP could not be read back");
+    const MatInputs& inputs = *read;
+
+    if (matInputsBreakRules(inputs)) {
+        const std::string rule = brokenMatRuleText(inputs);
+        return messages.refused("There has been an error detected" + (rule.empty() ? "" : ": " + rule));
+    }
+    const double maxCells = matFieldCellLimit();
+    if (const MatRunRefusal refusal = matRunRefusal(inputs, matGridOf(inputs), maxCells);
+        refusal.problem != MatRunProblem::None)
+        return messages.refused(refusalLine(refusal));
+    if (!setUpMatGrid(files)) return messages.failed("MATDIM.TMP could not be written");
+    const std::optional<MatGridCounts> counts = readMatGridRecord(files);
+    if (!counts) return messages.failed("MATDIM.TMP could not be read back");
+    if (const MatRunRefusal refusal = matRunRefusal(inputs, gridOfCounts(inputs, *counts), maxCells);
+        refusal.problem != MatRunProblem::None)
+        return messages.refused(refusalLine(refusal));
+    PressureField field;
+    try {
+        field = PressureField(counts->nDepth, counts->nWidth, counts->nLength);
+    } catch (const std::bad_alloc&) {
+        return messages.refused(refusalLine({MatRunProblem::GridTooLarge}));
+    }
+
+    ProgressLine progress(err, session.showProgress);
+    MatRunWatcher watcher;
+    watcher.passStarted = [&](const FlowSummary& summary) { progress.update(summary); };
+    const std::optional<FlowSummary> summary = matsInRun(inputs) == 1
+                                                   ? solveSingleMat(inputs, field, watcher, session.cancel)
+                                                   : solveTwoMats(inputs, field, watcher, session.cancel);
+    progress.finish();
+    if (!summary || cancelled(session)) return messages.interrupted();
+
+    const MatRunFilesResult stored = writeMatRunFiles(files, field, *summary);
+    if (stored != MatRunFilesResult::Stored) {
+        return messages.failed(
+            std::string(stored == MatRunFilesResult::PressuresNotStored ? "PRES.DAT" : "OUTP.TMP") +
+            " could not be written; no files written");
+    }
+    const RunSummary printed{BatchModel::Mat, static_cast<long long>(field.cellCount()), *summary};
+    return finishBatchRun(output, {"MATDIM.TMP", "PRES.DAT", "OUTP.TMP"}, request, matMapData(inputs, field),
+                          printed, out, messages, session);
+}
+
+}  // namespace radon

@@ -1,0 +1,169 @@
+#include "pit_batch.h"
+
+#include <new>
+#include <optional>
+
+#include "batch_finish.h"
+#include "contour_file.h"
+#include "pit_grid.h"
+#include "pit_input_ranges.h"
+#include "pit_model.h"
+#include "pit_refusal_screen.h"
+#include "plain_number.h"
+#include "progress_line.h"
+#include "record_file.h"
+#include "relaxation.h"
+#include "run_record.h"
+
+namespace radon {
+
+namespace {
+
+// A value to hold to the range of its entry-screen field: as typed when it was given as an option
+// (the entry screen checks the exact decimal), as stored when it came from the defaults or a file.
+struct RangeCheck {
+    const PitInputRange* range;
+    double value;
+    std::string text;
+    std::string prefix;  // "point 2 " for the fields of a suction point
+};
+
+class PitInputsBuilder {
+  public:
+    void take(const std::optional<OptionNumber>& option, float& field, const PitInputRange& range,
+              const std::string& prefix = "") {
+        if (option) field = option->value;
+        checks.push_back({&range, option ? option->exact : static_cast<double>(field),
+                          option ? option->text : plainNumber(field), prefix});
+    }
+    std::vector<RangeCheck> checks;
+};
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The interactive program's message, and for a pit too near the edge where it lies and where it may.
+std::string refusalLine(PitRefusal refusal, const PitGrid& grid) {
+    std::string line = trimmed(pitRefusalText(refusal));
+    if (refusal != PitRefusal::SuctionTooClose) return line;
+    const int rows = grid.widthCells;
+    const int columns = grid.lengthCells;
+    for (int i = 0; i < grid.activePoints; ++i) {
+        const int row = grid.suctionRow[i];
+        const int column = grid.suctionColumn[i];
+        if (row > 1 && column > 1 && row < rows - 1 && column < columns - 1) continue;
+        line += " (point " + std::to_string(i + 1) + " lies in cell row " + std::to_string(row) +
+                ", column " + std::to_string(column) + " of " + std::to_string(rows) + " x " +
+                std::to_string(columns) + " cells";
+        if (rows >= 4 && columns >= 4) {
+            line += "; a suction cell needs rows 2 to " + std::to_string(rows - 2) + " and columns 2 to " +
+                    std::to_string(columns - 2);
+        }
+        return line + ")";
+    }
+    return line;
+}
+
+PressureMapData pitMapData(const PressureField& field, const PitGrid& grid) {
+    PressureMapData map;
+    map.title = "PITSIM: pressure under the slab";
+    map.cellSize = grid.cellSize;
+    map.rows = field.width();
+    map.columns = field.length();
+    for (int y = 1; y <= map.rows; ++y)
+        for (int x = 1; x <= map.columns; ++x) map.pressure.push_back(field.at(1, y, x));
+    for (int i = 0; i < grid.activePoints; ++i)
+        map.suction.push_back(
+            {grid.suctionRow[i], grid.suctionRow[i], grid.suctionColumn[i], grid.suctionColumn[i]});
+    return map;
+}
+
+}  // namespace
+
+bool loadPitInputs(const BatchRequest& request, PitInputs& inputs, std::string& problem) {
+    inputs = defaultPitInputs();
+    if (!request.from) return true;
+    std::optional<PitRunRecord> record;
+    const bool read = readRecordFile(
+        *request.from, "SUCTPIT.TMP", "the 17 numbers of a SUCTPIT.TMP run record",
+        [&](DataFiles& files) { return (record = readRunRecord(files)).has_value(); }, problem);
+    if (!read) {
+        problem = "--from " + *request.from + ": " + problem;
+        return false;
+    }
+    inputs = record->inputs;
+    return true;
+}
+
+bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string& problem) {
+    PitInputsBuilder builder;
+    builder.take(request.slabLength, inputs.slabLength, kSlabLengthRange);
+    builder.take(request.slabWidth, inputs.slabWidth, kSlabWidthRange);
+    builder.take(request.permeability, inputs.permeability, kPermeabilityRange);
+    builder.take(request.pitRadius, inputs.pitRadius, kPitRadiusRange);
+    if (!request.pits.empty()) {
+        inputs.suctionCount = static_cast<float>(request.pits.size());
+        inputs.suctionX.fill(0);
+        inputs.suctionY.fill(0);
+        inputs.appliedPressure.fill(0);
+    }
+    builder.take(std::nullopt, inputs.suctionCount, kSuctionCountRange);
+    for (int i = 0; i < activeSuctionPoints(inputs); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const PitPointOption* pit = at < request.pits.size() ? &request.pits[at] : nullptr;
+        const std::string prefix = "point " + std::to_string(i + 1) + " ";
+        builder.take(pit ? std::optional(pit->x) : std::nullopt, inputs.suctionX[at], kSuctionXRange, prefix);
+        builder.take(pit ? std::optional(pit->y) : std::nullopt, inputs.suctionY[at], kSuctionYRange, prefix);
+        builder.take(pit ? std::optional(pit->pressure) : std::nullopt, inputs.appliedPressure[at],
+                     kAppliedPressureRange, prefix);
+    }
+    for (const RangeCheck& check : builder.checks) {
+        if (!isInPitRange(*check.range, check.value)) {
+            problem = pitRangeProblem(*check.range, check.text, check.prefix);
+            return false;
+        }
+    }
+    return true;
+}
+
+int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
+                const BatchSession& session) {
+    BatchMessages messages(err, "pit");
+    PitInputs inputs;
+    std::string problem;
+    if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);
+    if (!applyPitOptions(request, inputs, problem)) return messages.refused(problem);
+    const PitGrid grid = setUpPitGrid(inputs);
+    if (grid.refusal != PitRefusal::None) return messages.refused(refusalLine(grid.refusal, grid));
+
+    RunOutput output(request.outDir);
+    if (!output.ready()) return messages.failed(output.problem());
+    PressureField field;
+    try {
+        field = PressureField(grid.depthCells, grid.widthCells, grid.lengthCells);
+    } catch (const std::bad_alloc&) {
+        return messages.refused(refusalLine(PitRefusal::GridTooLarge, grid));
+    }
+
+    ProgressLine progress(err, session.showProgress);
+    const auto watcher = [&](const FlowSummary& summary) {
+        progress.update(summary);
+        return !cancelled(session);
+    };
+    const std::optional<FlowSummary> summary = runPitModel(field, grid, watcher, session.cancel);
+    progress.finish();
+    if (!summary || cancelled(session)) return messages.interrupted();
+
+    if (!writeContourFile(output.files(), field))
+        return messages.failed("CONTOUR.DAT could not be written; no files written");
+    if (!writeRunRecord(output.files(), inputs, *summary))
+        return messages.failed("SUCTPIT.TMP could not be written; no files written");
+    const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary};
+    return finishBatchRun(output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
+                          out, messages, session);
+}
+
+}  // namespace radon

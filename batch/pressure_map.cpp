@@ -1,0 +1,251 @@
+#include "pressure_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "bitmap_font.h"
+#include "plain_number.h"
+
+namespace radon {
+
+namespace {
+
+constexpr Rgb kBackground{255, 255, 255};
+constexpr Rgb kInk{0, 0, 0};
+constexpr double kCmPerFoot = 30.48;
+
+// The plot is at most about this many pixels across, in whole pixels per cell.
+constexpr int kPlotPixels = 560;
+constexpr int kMaxCellPixels = 24;
+constexpr int kLeftMargin = 64;
+constexpr int kTopMargin = 56;
+constexpr int kBottomMargin = 56;
+constexpr int kLegendGap = 32;
+constexpr int kLegendBarWidth = 24;
+constexpr int kLegendLabelRoom = 88;  // gap, labels of up to 8 characters and the right margin
+constexpr int kMinLegendHeight = 200;
+constexpr int kMinTickPixels = 48;
+constexpr int kMinLabelPixels = 18;
+
+struct ColourStop {
+    double at;
+    Rgb colour;
+};
+
+// Pale yellow through orange and red to deep purple: dark enough at the end for the white suction
+// marks, never black, so that the black contour stands out everywhere.
+constexpr std::array<ColourStop, 5> kScale{{
+    {0.00, {252, 253, 191}},
+    {0.25, {254, 176, 120}},
+    {0.50, {241, 96, 93}},
+    {0.75, {183, 55, 121}},
+    {1.00, {59, 15, 112}},
+}};
+
+std::uint8_t mix(std::uint8_t from, std::uint8_t to, double share) {
+    return static_cast<std::uint8_t>(std::lround(from + (to - from) * share));
+}
+
+// Where a pressure lies on the scale, 0 at 0 Pa and 1 at the scale end.
+double scalePosition(float pressure, float scaleEnd) {
+    if (scaleEnd == 0) return 0;
+    const double position = std::log1p(std::fabs(static_cast<double>(pressure))) /
+                            std::log1p(std::fabs(static_cast<double>(scaleEnd)));
+    // A pressure of the other sign than the scale end lies before 0 Pa.
+    if ((pressure < 0) != (scaleEnd < 0)) return 0;
+    return std::clamp(position, 0.0, 1.0);
+}
+
+double pressureAt(double position, float scaleEnd) {
+    const double magnitude = std::expm1(position * std::log1p(std::fabs(static_cast<double>(scaleEnd))));
+    return scaleEnd < 0 ? -magnitude : magnitude;
+}
+
+void outline(RgbImage& image, int left, int top, int width, int height, int thickness, Rgb colour) {
+    image.fill(left, top, width, thickness, colour);
+    image.fill(left, top + height - thickness, width, thickness, colour);
+    image.fill(left, top, thickness, height, colour);
+    image.fill(left + width - thickness, top, thickness, height, colour);
+}
+
+int textWidth(const std::string& text) {
+    return static_cast<int>(text.size()) * kGlyphWidth;
+}
+
+void drawCells(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout,
+               float scaleEnd) {
+    const int s = layout.cellPixels;
+    for (int row = 1; row <= data.rows; ++row)
+        for (int column = 1; column <= data.columns; ++column)
+            image.fill(layout.cellLeft(column), layout.cellTop(row, data.rows), s, s,
+                       pressureColour(data.at(row, column), scaleEnd));
+}
+
+bool insideContour(float pressure) {
+    return pressure <= kMapContourPressure;
+}
+
+// Along every cell edge that parts a cell at or below the contour pressure from one above it.
+void drawContour(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
+    const int s = layout.cellPixels;
+    const int thickness = s >= 4 ? 2 : 1;
+    for (int row = 1; row <= data.rows; ++row) {
+        for (int column = 1; column <= data.columns; ++column) {
+            const bool inside = insideContour(data.at(row, column));
+            const int left = layout.cellLeft(column);
+            const int top = layout.cellTop(row, data.rows);
+            if (column < data.columns && inside != insideContour(data.at(row, column + 1)))
+                image.fill(left + s - thickness / 2, top, thickness, s, kMapContourColour);
+            if (row < data.rows && inside != insideContour(data.at(row + 1, column)))
+                image.fill(left, top - thickness / 2, s, thickness, kMapContourColour);
+        }
+    }
+}
+
+void drawSuctionMarks(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
+    const int s = layout.cellPixels;
+    const int inset = s / 6;
+    const int thickness = std::max(1, s / 10);
+    for (const CellRectangle& cells : data.suction) {
+        const int left = layout.cellLeft(cells.columnFirst) + inset;
+        const int top = layout.cellTop(cells.rowLast, data.rows) + inset;
+        const int width = (cells.columnLast - cells.columnFirst + 1) * s - 2 * inset;
+        const int height = (cells.rowLast - cells.rowFirst + 1) * s - 2 * inset;
+        outline(image, left, top, width, height, thickness, kMapSuctionMarkColour);
+        // A dark inner line keeps the mark visible on the pale end of the scale.
+        if (width > 2 * thickness + 2 && height > 2 * thickness + 2)
+            outline(image, left + thickness, top + thickness, width - 2 * thickness, height - 2 * thickness,
+                    1, kInk);
+    }
+}
+
+// The smallest round step in feet whose ticks stand far enough apart.
+double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout) {
+    const double pixelsPerFoot = kCmPerFoot / data.cellSize * layout.cellPixels;
+    for (double step : {1.0, 2.0, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0, 200.0, 500.0, 1000.0})
+        if (step * pixelsPerFoot >= kMinTickPixels) return step;
+    return 1000.0;
+}
+
+// Cell i covers i to i + 1 cell sizes from the slab edge; the plot shows cells 1 to n.
+void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
+    const double cellsPerFoot = kCmPerFoot / data.cellSize;
+    const double step = tickStepFeet(data, layout);
+    const int s = layout.cellPixels;
+    const int plotBottom = layout.plotTop + layout.plotHeight;
+    for (double feet = step; feet * cellsPerFoot <= data.columns + 1; feet += step) {
+        const double cells = feet * cellsPerFoot;
+        if (cells < 1) continue;
+        const int x = layout.plotLeft + static_cast<int>(std::lround((cells - 1) * s));
+        image.fill(x, plotBottom + 1, 1, 6, kInk);
+        const std::string label = plainNumber(static_cast<float>(feet));
+        image.text(x - textWidth(label) / 2, plotBottom + 8, label, kInk);
+    }
+    for (double feet = step; feet * cellsPerFoot <= data.rows + 1; feet += step) {
+        const double cells = feet * cellsPerFoot;
+        if (cells < 1) continue;
+        const int y = plotBottom - static_cast<int>(std::lround((cells - 1) * s));
+        image.fill(layout.plotLeft - 7, y, 6, 1, kInk);
+        const std::string label = plainNumber(static_cast<float>(feet));
+        image.text(layout.plotLeft - 10 - textWidth(label), y - kGlyphHeight / 2, label, kInk);
+    }
+    const std::string xTitle = "x along the slab length (ft)";
+    image.text(layout.plotLeft + (layout.plotWidth - textWidth(xTitle)) / 2, plotBottom + 30, xTitle, kInk);
+    image.text(8, layout.plotTop - 22, "y across the slab width (ft)", kInk);
+}
+
+void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd) {
+    const int height = layout.legendHeight;
+    for (int r = 0; r < height; ++r) {
+        const double position = height > 1 ? static_cast<double>(r) / (height - 1) : 0;
+        image.fill(layout.legendLeft, layout.legendTop + r, layout.legendWidth, 1,
+                   pressureColour(static_cast<float>(pressureAt(position, scaleEnd)), scaleEnd));
+    }
+    outline(image, layout.legendLeft - 1, layout.legendTop - 1, layout.legendWidth + 2, height + 2, 1, kInk);
+    image.text(layout.legendLeft, layout.legendTop - 22, "Pa", kInk);
+
+    const auto rowOf = [&](float pressure) {
+        return layout.legendTop +
+               static_cast<int>(std::lround(scalePosition(pressure, scaleEnd) * (height - 1)));
+    };
+    // The scale end, 0 Pa and the contour first; then round values where there is room.
+    std::vector<float> labels{scaleEnd, 0};
+    const bool contourOnScale = scaleEnd < kMapContourPressure;
+    if (contourOnScale) labels.push_back(kMapContourPressure);
+    const float sign = scaleEnd < 0 ? -1.0f : 1.0f;
+    for (float magnitude = 1; magnitude < std::fabs(scaleEnd); magnitude *= 10)
+        for (float factor : {1.0f, 2.0f, 4.0f})
+            if (magnitude * factor < std::fabs(scaleEnd)) labels.push_back(sign * magnitude * factor);
+    std::vector<int> placed;
+    const int labelLeft = layout.legendLeft + layout.legendWidth + 8;
+    for (float pressure : labels) {
+        const int row = rowOf(pressure);
+        const bool crowded = std::any_of(placed.begin(), placed.end(),
+                                         [&](int other) { return std::abs(other - row) < kMinLabelPixels; });
+        if (crowded) continue;
+        placed.push_back(row);
+        image.fill(layout.legendLeft + layout.legendWidth, row, 5, 1, kInk);
+        image.text(labelLeft, row - kGlyphHeight / 2, plainNumber(pressure), kInk);
+    }
+    if (contourOnScale)
+        image.fill(layout.legendLeft, rowOf(kMapContourPressure) - 1, layout.legendWidth, 2, kInk);
+}
+
+}  // namespace
+
+PressureMapLayout pressureMapLayout(int rows, int columns) {
+    PressureMapLayout layout;
+    const int cells = std::max({rows, columns, 1});
+    layout.cellPixels = std::clamp(kPlotPixels / cells, 1, kMaxCellPixels);
+    layout.plotLeft = kLeftMargin;
+    layout.plotTop = kTopMargin;
+    layout.plotWidth = columns * layout.cellPixels;
+    layout.plotHeight = rows * layout.cellPixels;
+    layout.legendLeft = layout.plotLeft + layout.plotWidth + kLegendGap;
+    layout.legendTop = layout.plotTop;
+    layout.legendWidth = kLegendBarWidth;
+    layout.legendHeight = std::max(layout.plotHeight, kMinLegendHeight);
+    layout.width = layout.legendLeft + kLegendBarWidth + kLegendLabelRoom;
+    layout.height = layout.plotTop + layout.legendHeight + kBottomMargin;
+    return layout;
+}
+
+float pressureScaleEnd(const PressureMapData& data) {
+    if (data.pressure.empty()) return 0;
+    const auto [low, high] = std::minmax_element(data.pressure.begin(), data.pressure.end());
+    if (*low < 0) return *low;
+    return *high;
+}
+
+Rgb pressureColour(float pressure, float scaleEnd) {
+    const double position = scalePosition(pressure, scaleEnd);
+    for (std::size_t i = 1; i < kScale.size(); ++i) {
+        if (position <= kScale[i].at) {
+            const ColourStop& from = kScale[i - 1];
+            const ColourStop& to = kScale[i];
+            const double share = (position - from.at) / (to.at - from.at);
+            return {mix(from.colour.red, to.colour.red, share),
+                    mix(from.colour.green, to.colour.green, share),
+                    mix(from.colour.blue, to.colour.blue, share)};
+        }
+    }
+    return kScale.back().colour;
+}
+
+RgbImage renderPressureMap(const PressureMapData& data) {
+    const PressureMapLayout layout = pressureMapLayout(data.rows, data.columns);
+    RgbImage image(layout.width, layout.height, kBackground);
+    const float scaleEnd = pressureScaleEnd(data);
+    image.text(8, 8, data.title, kInk);
+    drawCells(image, data, layout, scaleEnd);
+    drawContour(image, data, layout);
+    drawSuctionMarks(image, data, layout);
+    outline(image, layout.plotLeft - 1, layout.plotTop - 1, layout.plotWidth + 2, layout.plotHeight + 2, 1,
+            kInk);
+    drawAxes(image, data, layout);
+    drawLegend(image, layout, scaleEnd);
+    return image;
+}
+
+}  // namespace radon

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rgb_image.h"
+
+namespace radon {
+
+// A rectangle of cells of the layer under the slab (1-based, both ends included): a pit's cell or
+// a mat's cells.
+struct CellRectangle {
+    int rowFirst, rowLast;        // across the slab width (pit y, mat j)
+    int columnFirst, columnLast;  // along the slab length (pit x, mat k)
+};
+
+// What the map shows: the pressures of the layer under the slab of one run and where its suction
+// is. Cell index i along an axis covers i to i + 1 cell sizes from the slab edge, the rule by which
+// the models place pits and mats in cells.
+struct PressureMapData {
+    std::string title;
+    float cellSize = 0;                  // cm
+    int rows = 0;                        // cells across the slab width
+    int columns = 0;                     // cells along the slab length
+    std::vector<float> pressure;         // Pa, row by row: (row - 1) * columns + column - 1
+    std::vector<CellRectangle> suction;  // marked on the map
+
+    float at(int row, int column) const {
+        return pressure[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
+                        static_cast<std::size_t>(column - 1)];
+    }
+};
+
+// Where everything goes on the picture, in pixels. Row 1 of the cells is at the bottom of the plot.
+struct PressureMapLayout {
+    int cellPixels = 0;
+    int plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
+    int legendLeft = 0, legendTop = 0, legendWidth = 0, legendHeight = 0;
+    int width = 0, height = 0;
+
+    int cellLeft(int column) const { return plotLeft + (column - 1) * cellPixels; }
+    int cellTop(int row, int rows) const { return plotTop + (rows - row) * cellPixels; }
+};
+
+PressureMapLayout pressureMapLayout(int rows, int columns);
+
+// The pressure at the far end of the colour scale: the most negative one under the slab (the most
+// positive one for an overpressure).
+float pressureScaleEnd(const PressureMapData& data);
+
+// The colour of a pressure on the scale from 0 Pa (pale yellow) to the scale end (deep purple).
+// The scale follows the logarithm of 1 + |p|, so that the few pascals at the edge of the field are
+// told apart as well as the hundreds at the suction.
+Rgb pressureColour(float pressure, float scaleEnd);
+
+// The contour is drawn at this pressure along the cell edges that part cells at or below it
+// from cells above it: the outline of the area the efficiency counts.
+inline constexpr float kMapContourPressure = -4.0f;
+inline constexpr Rgb kMapContourColour{0, 0, 0};
+inline constexpr Rgb kMapSuctionMarkColour{255, 255, 255};
+
+RgbImage renderPressureMap(const PressureMapData& data);
+
+}  // namespace radon

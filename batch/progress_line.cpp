@@ -1,0 +1,39 @@
+#include "progress_line.h"
+
+#include "plain_number.h"
+
+namespace radon {
+
+namespace {
+
+// A run shorter than this shows no progress at all; after it the line changes this often.
+constexpr auto kQuietStart = std::chrono::milliseconds(500);
+constexpr auto kRefresh = std::chrono::milliseconds(200);
+
+}  // namespace
+
+ProgressLine::ProgressLine(std::ostream& err, bool enabled)
+    : err_(err), enabled_(enabled), start_(Clock::now()), lastShown_(start_) {}
+
+ProgressLine::~ProgressLine() {
+    finish();
+}
+
+void ProgressLine::update(const FlowSummary& summary) {
+    if (!enabled_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kRefresh)) return;
+    lastShown_ = now;
+    shown_ = true;
+    // Carriage return, the text, then erase to the end of the line (the last text may be longer).
+    err_ << "\rsweep " << plainNumber(summary.counter) << "   flow in " << plainNumber(summary.flowIn)
+         << "   flow out " << plainNumber(summary.flowOut) << " cm3/s\x1b[K" << std::flush;
+}
+
+void ProgressLine::finish() {
+    if (!shown_) return;
+    err_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+}
+
+}  // namespace radon

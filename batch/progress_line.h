@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <ostream>
+
+#include "flow_summary.h"
+
+namespace radon {
+
+// The one line on a terminal that shows how a long run is getting on: the sweep count and the
+// flows of the sweep before, rewritten in place a few times a second once the run has taken a
+// moment. Shows nothing when not enabled (output that is not a terminal).
+class ProgressLine {
+  public:
+    ProgressLine(std::ostream& err, bool enabled);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void update(const FlowSummary& summary);
+    // Removes the line, so that whatever follows starts on a clean line.
+    void finish();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    bool enabled_;
+    bool shown_ = false;
+    Clock::time_point start_;
+    Clock::time_point lastShown_;
+};
+
+}  // namespace radon

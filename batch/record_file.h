@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace radon {
+
+class DataFiles;
+
+// Reads a record file given by any path and name (a copy of SUCTPIT.TMP, a MATSIM.TMP in another
+// directory) with the model's own reader, which knows the record by its usual name only: the
+// file is copied under that name into a private directory and read there. problem says why
+// nothing was read: the file cannot be read, or the reader found no whole record in it.
+// The description says what a whole record is ("the 17 numbers of a SUCTPIT.TMP run record").
+bool readRecordFile(const std::filesystem::path& file, const std::string& usualName,
+                    const std::string& description, const std::function<bool(DataFiles&)>& reader,
+                    std::string& problem);
+
+}  // namespace radon
