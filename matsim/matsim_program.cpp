@@ -5,15 +5,15 @@
 
 #include "console.h"
 #include "data_files.h"
-#include "existing_data_screen.h"
 #include "handover_flags.h"
 #include "mat_analysis.h"
+#include "mat_existing_data_screen.h"
 #include "mat_inputs.h"
 #include "mat_results_screen.h"
+#include "mat_title_screens.h"
 #include "menu_box.h"
 #include "relaxation.h"
 #include "slab_figure.h"
-#include "title_screens.h"
 #include "yes_no.h"
 
 namespace radon {

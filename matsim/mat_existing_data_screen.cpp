@@ -1,4 +1,4 @@
-#include "existing_data_screen.h"
+#include "mat_existing_data_screen.h"
 
 #include "console.h"
 #include "frames.h"

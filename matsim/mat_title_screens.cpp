@@ -1,4 +1,4 @@
-#include "title_screens.h"
+#include "mat_title_screens.h"
 
 #include <array>
 
