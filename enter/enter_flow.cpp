@@ -1,0 +1,26 @@
+#include "enter_flow.h"
+
+#include <optional>
+
+#include "console.h"
+#include "entry_fields.h"
+#include "entry_screen.h"
+#include "entry_store.h"
+#include "mat_analysis.h"
+#include "mat_inputs.h"
+
+namespace radon {
+
+void runEnter(Console& console) {
+    const std::optional<MatInputs> record = readMatInputs(console.files());
+    MatInputs inputs = startingChoices(record ? *record : defaultMatInputs());
+    const EntryOutcome outcome = runEntryScreen(console, inputs, matFieldCellLimit());
+    if (outcome == EntryOutcome::Escaped && !storeFlagsKeepingInputs(console.files())) {
+        console.beep();
+        showEntryMessage(console, "FLAG.TMP could not be written; MATSIM finds it as it was",
+                         "Press any key to go on to MATSIM");
+    }
+    console.runProgram("MATSIM");
+}
+
+}  // namespace radon

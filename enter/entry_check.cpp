@@ -1,0 +1,128 @@
+#include "entry_check.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mat_check_screen.h"
+#include "mat_grid.h"
+#include "mat_run_check.h"
+#include "num_text.h"
+
+namespace radon {
+
+namespace {
+
+constexpr double kCmPerFoot = 30.48;
+// The margins of the slab side a mat must leave, as the mat program's rules have them.
+constexpr float kFirstMatMargin = 6;
+constexpr float kSecondMatMargin = 5;
+
+std::string shown(float value) {
+    const std::string text = numText(value);
+    return text.front() == ' ' ? text.substr(1) : text;
+}
+
+std::size_t matIndex(int mat) {
+    return static_cast<std::size_t>(mat - 1);
+}
+
+bool liesInGrid(const MatInputs& inputs, int mat) {
+    const MatGrid grid = matGridOf(inputs);
+    return matLiesInGrid(placeMat(inputs, mat, grid.cellSize), grid.nWidth, grid.nLength);
+}
+
+// The mat program's length rule: the mat leaves the margin of the slab side it runs along.
+std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
+    const float margin = mat == 1 ? kFirstMatMargin : kSecondMatMargin;
+    const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
+    const float side = axial ? inputs.slabLength : inputs.slabWidth;
+    const float limit = side - margin;
+    if (!(inputs.matLength[matIndex(mat)] > limit)) return std::nullopt;
+    const std::string message = std::string(entryFieldSpec(lengthField(mat)).label) + " must be at most " +
+                                shown(limit) + ": the slab " + (axial ? "length" : "width") + " less " +
+                                shown(margin) + " ft";
+    return EntryProblem{lengthField(mat), message};
+}
+
+std::optional<EntryProblem> distanceProblem(const MatInputs& inputs, int mat) {
+    if (liesInGrid(inputs, mat)) return std::nullopt;
+    const EntryField field = distanceField(mat);
+    const std::string label(entryFieldSpec(field).label);
+    const std::optional<DistanceSpan> span = matDistanceSpan(inputs, mat);
+    if (!span) return EntryProblem{field, label + ": the drainmat does not fit on this slab"};
+    const float distance = inputs.matDistance[matIndex(mat)];
+    if (distance >= span->low && distance <= span->high) {
+        // The distance is good: the mat does not fit along the slab.
+        return EntryProblem{lengthField(mat), std::string(entryFieldSpec(lengthField(mat)).label) +
+                                                  ": the drainmat is too long"};
+    }
+    return EntryProblem{
+        field, label + " must be from " + shown(span->low) + " to " + shown(span->high) + " on this slab"};
+}
+
+EntryField fieldOfRefusal(const MatRunRefusal& refusal) {
+    switch (refusal.problem) {
+        case MatRunProblem::MatPosition:
+            return positionField(refusal.mat);
+        case MatRunProblem::NoPressure:
+            return EntryField::Pressure;
+        case MatRunProblem::NoPermeability:
+        case MatRunProblem::NoFlow:
+            return EntryField::Permeability;
+        case MatRunProblem::MatOutsideGrid:
+            return distanceField(refusal.mat);
+        default:
+            return EntryField::MatWidth;
+    }
+}
+
+}  // namespace
+
+std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
+    const MatGrid grid = matGridOf(inputs);
+    const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
+    const double cells = axial ? grid.nWidth : grid.nLength;
+    const double cellFeet = grid.cellSize / kCmPerFoot;
+    const double fieldHigh = entryFieldSpec(distanceField(mat)).edit.range.high;
+    const double fieldLow = entryFieldSpec(distanceField(mat)).edit.range.low;
+    // The mat's cell must be the second or later and short of the last, which is open soil.
+    auto fits = [&](int hundredths) {
+        MatInputs moved = inputs;
+        moved.matDistance[matIndex(mat)] = static_cast<float>(hundredths / 100.0);
+        return liesInGrid(moved, mat);
+    };
+    const int highest = static_cast<int>(std::floor(std::min(cells * cellFeet, fieldHigh) * 100));
+    int low = static_cast<int>(std::ceil(std::max(2 * cellFeet, fieldLow) * 100));
+    while (low <= highest && !fits(low)) ++low;
+    int high = highest;
+    while (high >= low && !fits(high)) --high;
+    if (low > high) return std::nullopt;
+    return DistanceSpan{static_cast<float>(low / 100.0), static_cast<float>(high / 100.0)};
+}
+
+std::optional<EntryProblem> entryProblem(const MatInputs& inputs, double maxCells) {
+    for (EntryField field : allEntryFields()) {
+        if (!fieldInUse(inputs, field)) continue;
+        const EntryFieldSpec& spec = entryFieldSpec(field);
+        if (!inFieldRange(field, entryValue(inputs, field)))
+            return EntryProblem{field, std::string(spec.label) + " must be " + std::string(spec.rangeText)};
+        const int mat = matOfField(field);
+        if (mat == 0) continue;
+        if (field == lengthField(mat)) {
+            if (auto problem = lengthProblem(inputs, mat)) return problem;
+        }
+        if (field == distanceField(mat)) {
+            if (auto problem = distanceProblem(inputs, mat)) return problem;
+        }
+    }
+    // The mat program checks the inputs again before every run; whatever it would refuse is
+    // refused here, so that the user is not sent back and forth between the two programs.
+    if (matInputsBreakRules(inputs))
+        return EntryProblem{EntryField::SlabLength, "These data break a rule of the drainmat analysis"};
+    const MatRunRefusal refusal = matRunRefusal(inputs, matGridOf(inputs), maxCells);
+    if (refusal.problem != MatRunProblem::None)
+        return EntryProblem{fieldOfRefusal(refusal), matRunRefusalText(refusal)};
+    return std::nullopt;
+}
+
+}  // namespace radon

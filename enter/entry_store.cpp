@@ -1,0 +1,24 @@
+#include "entry_store.h"
+
+#include "handover_flags.h"
+
+namespace radon {
+
+namespace {
+
+constexpr std::int16_t kYes = -1;
+
+}  // namespace
+
+EntryStoreResult storeEnteredInputs(DataFiles& files, const MatInputs& inputs) {
+    if (!writeMatInputs(files, inputs)) return EntryStoreResult::InputsNotStored;
+    if (!writeHandoverFlags(files, HandoverFlags{kYes, kYes})) return EntryStoreResult::FlagsNotStored;
+    return EntryStoreResult::Stored;
+}
+
+bool storeFlagsKeepingInputs(DataFiles& files) {
+    const HandoverFlags held = readHandoverFlags(files);
+    return writeHandoverFlags(files, HandoverFlags{kYes, held.dataReady});
+}
+
+}  // namespace radon

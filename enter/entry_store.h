@@ -1,0 +1,23 @@
+#pragma once
+
+#include "mat_inputs.h"
+
+namespace radon {
+
+class DataFiles;
+
+enum class EntryStoreResult {
+    Stored,
+    InputsNotStored,  // MATSIM.TMP is as it was
+    FlagsNotStored,   // MATSIM.TMP holds the new inputs, FLAG.TMP is as it was
+};
+
+// Confirmed inputs: MATSIM.TMP, then FLAG.TMP (-1, -1) so that the mat program takes them for its
+// next analysis without asking. Each file is written whole or not at all.
+EntryStoreResult storeEnteredInputs(DataFiles& files, const MatInputs& inputs);
+
+// Leaving without inputs: FLAG.TMP with skipTitle -1 and the dataReady it held (0 when there
+// was none); MATSIM.TMP is not touched. False when FLAG.TMP could not be written.
+bool storeFlagsKeepingInputs(DataFiles& files);
+
+}  // namespace radon

@@ -1,0 +1,6 @@
+#include "enter_flow.h"
+#include "program_main.h"
+
+int main(int argc, char** argv) {
+    return radon::runOnTerminal("ENTER", radon::runEnter, argc, argv);
+}
