@@ -6,6 +6,7 @@
 
 #include "analysis_screen.h"
 #include "console.h"
+#include "edit_entry_screen.h"
 #include "existing_data_screen.h"
 #include "menu_box.h"
 #include "pit_grid.h"
@@ -14,14 +15,6 @@
 #include "relaxation.h"
 #include "results_screen.h"
 #include "title_screens.h"
-
-#if __has_include("edit_entry_screen.h")
-#include "edit_entry_screen.h"
-#else
-namespace radon {
-void editEntryScreen(Console& console, PitInputs& inputs, bool& dataReady);
-}
-#endif
 
 namespace radon {
 
