@@ -18,16 +18,26 @@ class PressureField {
     int depth() const { return depth_; }
     int width() const { return width_; }
     int length() const { return length_; }
-    std::size_t cellCount() const { return values_.size(); }
+    // The cells of the block (values() holds a few unused slots besides).
+    std::size_t cellCount() const {
+        return static_cast<std::size_t>(depth_) * static_cast<std::size_t>(width_) *
+               static_cast<std::size_t>(length_);
+    }
 
-    // 1-based; depth varies fastest in memory, then width, then length.
+    // 1-based. Depth varies fastest in memory, then width, then length, but the width run of
+    // each depth is shifted by that depth: the cells (d, w), (d + 1, w - 1), ... of one diagonal
+    // then lie side by side, and the sweep updates them together (they do not depend on each
+    // other). Go through at() and index(); values() is for filling and comparing whole fields.
     float& at(int d, int w, int l) { return values_[index(d, w, l)]; }
     float at(int d, int w, int l) const { return values_[index(d, w, l)]; }
     std::size_t index(int d, int w, int l) const {
-        return static_cast<std::size_t>(d - 1) +
-               static_cast<std::size_t>(depth_) *
-                   (static_cast<std::size_t>(w - 1) +
-                    static_cast<std::size_t>(width_) * static_cast<std::size_t>(l - 1));
+        const std::size_t dd = static_cast<std::size_t>(d - 1);
+        return dd + static_cast<std::size_t>(depth_) * (static_cast<std::size_t>(w - 1) + dd) +
+               columnStride() * static_cast<std::size_t>(l - 1);
+    }
+    // Distance in values() between neighbours along the length.
+    std::size_t columnStride() const {
+        return static_cast<std::size_t>(depth_) * static_cast<std::size_t>(width_ + depth_ - 1);
     }
     std::vector<float>& values() { return values_; }
     const std::vector<float>& values() const { return values_; }
@@ -47,6 +57,8 @@ class TopLayerMask {
         : width_(width), fixed_(static_cast<std::size_t>(width) * static_cast<std::size_t>(length), 0) {}
     void fix(int w, int l) { fixed_[offset(w, l)] = 1; }
     bool isFixed(int w, int l) const { return fixed_[offset(w, l)] != 0; }
+    int width() const { return width_; }
+    int length() const { return width_ == 0 ? 0 : static_cast<int>(fixed_.size()) / width_; }
 
   private:
     std::size_t offset(int w, int l) const {
@@ -63,11 +75,21 @@ class TopLayerMask {
 // length-1); a deeper cell that of (below, above, length+1, length-1, width-1, width+1), summed in
 // that order in double and rounded to single precision when stored. Returns false when it stopped
 // early because the cancel flag was raised (the field is then partly swept).
+// This plain loop is the reference the fast sweep is checked against.
 bool relaxSweepReference(PressureField& field, const TopLayerMask& fixed,
                          const std::atomic<bool>* cancel = nullptr);
 
-// The sweep the models use: the same values as the reference, cell for cell.
+// The sweep the models use: the same values as the reference, cell for cell, on as many threads
+// as suit the grid (up to relaxationThreads()).
 bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel = nullptr);
+
+// The fast sweep on exactly `threads` threads (at most one per inner column along the length);
+// the values do not depend on the count.
+bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel,
+                       int threads);
+
+// Threads the sweep may use: RADON_THREADS when it holds a positive number, else the machine's cores.
+int relaxationThreads();
 
 // The flow through one face: ((inner - outer) x faceFactor) x faceArea, each product rounded.
 inline float faceFlow(float inner, float outer, float faceFactor, float faceArea) {
