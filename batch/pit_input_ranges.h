@@ -21,8 +21,8 @@ inline constexpr PitInputRange kSlabWidthRange{"slab width", "ft", 0, false, 75}
 inline constexpr PitInputRange kPermeabilityRange{"permeability", "cm2", -0.00005, false, 3};
 inline constexpr PitInputRange kPitRadiusRange{"pit radius", "cm", 30, true, 50};
 inline constexpr PitInputRange kSuctionCountRange{"number of suction points", "", 1, true, 3};
-inline constexpr PitInputRange kSuctionXRange{"X", "ft", 0, true, 70};
-inline constexpr PitInputRange kSuctionYRange{"Y", "ft", 0, true, 70};
+inline constexpr PitInputRange kSuctionXRange{"X position", "ft", 0, true, 70};
+inline constexpr PitInputRange kSuctionYRange{"Y position", "ft", 0, true, 70};
 inline constexpr PitInputRange kAppliedPressureRange{"applied pressure", "Pa", 0, true, 2000};
 
 bool isInPitRange(const PitInputRange& range, double value);

@@ -6,14 +6,13 @@ namespace radon {
 
 namespace {
 
-// A run shorter than this shows no progress at all; after it the line changes this often.
-constexpr auto kQuietStart = std::chrono::milliseconds(500);
+// How often the line changes once it is shown.
 constexpr auto kRefresh = std::chrono::milliseconds(200);
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::ostream& err, bool enabled)
-    : err_(err), enabled_(enabled), start_(Clock::now()), lastShown_(start_) {}
+ProgressLine::ProgressLine(std::ostream& err, bool enabled, std::chrono::milliseconds quietStart)
+    : err_(err), enabled_(enabled), quietStart_(quietStart), start_(Clock::now()), lastShown_(start_) {}
 
 ProgressLine::~ProgressLine() {
     finish();
@@ -22,7 +21,7 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::update(const FlowSummary& summary) {
     if (!enabled_) return;
     const Clock::time_point now = Clock::now();
-    if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kRefresh)) return;
+    if (now - start_ < quietStart_ || (shown_ && now - lastShown_ < kRefresh)) return;
     lastShown_ = now;
     shown_ = true;
     // Carriage return, the text, then erase to the end of the line (the last text may be longer).

@@ -12,7 +12,9 @@ namespace radon {
 // moment. Shows nothing when not enabled (output that is not a terminal).
 class ProgressLine {
   public:
-    ProgressLine(std::ostream& err, bool enabled);
+    // A run shorter than the quiet start shows no progress at all.
+    ProgressLine(std::ostream& err, bool enabled,
+                 std::chrono::milliseconds quietStart = std::chrono::milliseconds(500));
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -26,6 +28,7 @@ class ProgressLine {
     std::ostream& err_;
     bool enabled_;
     bool shown_ = false;
+    std::chrono::milliseconds quietStart_;
     Clock::time_point start_;
     Clock::time_point lastShown_;
 };

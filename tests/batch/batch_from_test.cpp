@@ -1,0 +1,128 @@
+// --from: the inputs of an existing SUCTPIT.TMP or MATSIM.TMP, changed by the options after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+// Runs radon-model into a fresh directory and gives back the files written there.
+struct BatchRun {
+    explicit BatchRun(std::vector<std::string> args) {
+        args.insert(args.end(), {"--out", dir.path().string()});
+        result = runRadonModel(args);
+    }
+    TempDir dir;
+    BatchResult result;
+};
+
+// A run record as a person might type it: the 17 numbers over three lines, two points, made-up
+// flows and sweep count (outputs of the earlier run, which the new run does not use).
+const std::string kEditedRunRecord =
+    "50 50 6E-07\r\n"
+    "46 2 1 20 25 400 -1 -1\n"
+    "  30 25 300 0 0 0\n";
+
+TEST(BatchFrom, HandEditedRunRecordIsTheRunOfItsInputs) {
+    TempDir inputs;
+    inputs.put("edited.tmp", kEditedRunRecord);
+    const BatchRun fromFile({"pit", "--from", (inputs / "edited.tmp").string()});
+    const BatchRun fromOptions({"pit", "--pit", "20,25,400", "--pit", "30,25,300"});
+    ASSERT_EQ(fromFile.result.status, 0) << fromFile.result.err;
+    ASSERT_EQ(fromOptions.result.status, 0) << fromOptions.result.err;
+    EXPECT_EQ(fromFile.result.out, fromOptions.result.out);
+    EXPECT_EQ(testing::filesIn(fromFile.dir), testing::filesIn(fromOptions.dir));
+}
+
+TEST(BatchFrom, OptionsChangeTheFieldsOfTheRecord) {
+    TempDir inputs;
+    inputs.put("SUCTPIT.TMP", kEditedRunRecord);
+    const std::string file = (inputs / "SUCTPIT.TMP").string();
+    const BatchRun radius({"pit", "--from", file, "--radius", "40", "--width", "45"});
+    const BatchRun radiusByOptions(
+        {"pit", "--radius", "40", "--width", "45", "--pit", "20,25,400", "--pit", "30,25,300"});
+    ASSERT_EQ(radius.result.status, 0) << radius.result.err;
+    EXPECT_EQ(testing::filesIn(radius.dir), testing::filesIn(radiusByOptions.dir));
+
+    // Pits given as options replace the record's pits, all of them.
+    const BatchRun pits({"pit", "--from", file, "--pit", "25,25,400"});
+    const BatchRun defaults({"pit"});
+    ASSERT_EQ(pits.result.status, 0) << pits.result.err;
+    EXPECT_EQ(testing::filesIn(pits.dir), testing::filesIn(defaults.dir));
+}
+
+TEST(BatchFrom, RecordValuesAreHeldToTheEntryScreenRanges) {
+    TempDir inputs;
+    inputs.put("SUCTPIT.TMP", "50 50 6E-07 20 1 0 25 25 400 0 0 0 0 0 0 0 0\r\n");
+    const BatchRun run({"pit", "--from", (inputs / "SUCTPIT.TMP").string()});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err,
+              "radon-model pit: refused: pit radius 20 cm is outside the range of the entry screen (30 <= v "
+              "<= 50)\n");
+    // The option puts it right.
+    const BatchRun corrected({"pit", "--from", (inputs / "SUCTPIT.TMP").string(), "--radius", "46"});
+    EXPECT_EQ(corrected.result.status, 0) << corrected.result.err;
+}
+
+TEST(BatchFrom, TwoMatRecordIsTheRunOfItsInputs) {
+    TempDir inputs;
+    inputs.put("case.tmp", "40 60 6E-07 250 2 48 -1 30 20\r\n1 25 15\r\n");
+    const BatchRun fromFile({"mat", "--from", (inputs / "case.tmp").string()});
+    const BatchRun fromOptions({"mat", "--length", "40", "--width", "60", "--pressure", "250", "--mat",
+                                "transversal,30,20", "--mat", "axial,25,15"});
+    ASSERT_EQ(fromFile.result.status, 0) << fromFile.result.err;
+    EXPECT_EQ(fromFile.result.out, fromOptions.result.out);
+    EXPECT_EQ(testing::filesIn(fromFile.dir), testing::filesIn(fromOptions.dir));
+
+    // One mat given as an option leaves one mat.
+    const BatchRun oneMat({"mat", "--from", (inputs / "case.tmp").string(), "--mat", "axial,25,15"});
+    const BatchRun oneMatByOptions(
+        {"mat", "--length", "40", "--width", "60", "--pressure", "250", "--mat", "axial,25,15"});
+    ASSERT_EQ(oneMat.result.status, 0) << oneMat.result.err;
+    EXPECT_EQ(testing::filesIn(oneMat.dir), testing::filesIn(oneMatByOptions.dir));
+}
+
+struct UnreadableCase {
+    const char* model;
+    const char* contents;  // nullptr: no file at all
+    std::string problem;
+};
+
+TEST(BatchFrom, ShortMissingAndUnreadableFilesAreReported) {
+    const UnreadableCase cases[] = {
+        {"pit", "50 50 6E-07 46 1 0 25 25 400 0 0 0 0 0 0 0\r\n",
+         "does not hold the 17 numbers of a SUCTPIT.TMP run record"},
+        {"pit", "50 50 6E-07 46 1 0 25 25 four hundred 0 0 0 0 0 0 0 0\r\n",
+         "does not hold the 17 numbers of a SUCTPIT.TMP run record"},
+        {"pit", "", "does not hold the 17 numbers of a SUCTPIT.TMP run record"},
+        {"pit", nullptr, "cannot be read (No such file or directory)"},
+        {"mat", "50 50 6E-07 400 1 48 1 25 20 0 0\r\n",
+         "does not hold the 12 numbers of a MATSIM.TMP inputs record"},
+        {"mat", nullptr, "cannot be read (No such file or directory)"},
+    };
+    for (const UnreadableCase& c : cases) {
+        TempDir inputs;
+        if (c.contents != nullptr) inputs.put("INPUTS.TMP", c.contents);
+        const std::string file = (inputs / "INPUTS.TMP").string();
+        const BatchRun run({c.model, "--from", file});
+        EXPECT_EQ(run.result.status, 1) << c.problem;
+        EXPECT_EQ(run.result.err,
+                  std::string("radon-model ") + c.model + ": --from " + file + ": " + c.problem + "\n");
+        EXPECT_EQ(run.result.out, "");
+        EXPECT_TRUE(testing::namesIn(run.dir).empty());
+    }
+    TempDir dir;
+    const BatchRun directory({"mat", "--from", dir.path().string()});
+    EXPECT_EQ(directory.result.err,
+              "radon-model mat: --from " + dir.path().string() + ": is a directory, not a MATSIM.TMP file\n");
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,106 @@
+// The command line of radon-model: help, version, and the arguments it does not understand.
+#include "batch_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+TEST(BatchOptions, HelpAndVersionPrintAndSucceed) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"pit", "--help"}, {"mat", "--length", "x", "--help"}}) {
+        const BatchResult help = runRadonModel(args);
+        EXPECT_EQ(help.status, 0) << args.back();
+        EXPECT_EQ(help.out, batchUsageText());
+        EXPECT_EQ(help.err, "");
+    }
+    EXPECT_NE(batchUsageText().find("--pit X,Y,PA"), std::string::npos);
+    EXPECT_NE(batchUsageText().find("--mat POS,LEN,DIST"), std::string::npos);
+
+    const BatchResult version = runRadonModel({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "radon-model " RADON_TEST_VERSION "\n");
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string message;  // the first line on the error output
+};
+
+TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
+    const UsageCase cases[] = {
+        {{}, "say which model to run: pit or mat"},
+        {{"pits"}, "unknown model pits (pit or mat)"},
+        {{"pit", "--lenght", "50"}, "unknown option --lenght"},
+        {{"pit", "50"}, "unexpected argument 50"},
+        {{"pit", "--length"}, "--length needs a value"},
+        {{"pit", "--length", "fifty"}, "--length fifty: not a number"},
+        {{"pit", "--length=5O"}, "--length 5O: not a number"},
+        {{"pit", "--width", "50", "--width=40"}, "--width is given twice"},
+        {{"pit", "--json=yes"}, "--json takes no value"},
+        {{"pit", "--pit", "25,25"}, "--pit 25,25: give X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+        {{"pit", "--pit", "25,25,4OO"}, "--pit 25,25,4OO: give X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+        {{"pit", "--pit", "10,10,1", "--pit", "20,20,1", "--pit", "30,30,1", "--pit", "40,40,1"},
+         "--pit: at most 3 pits"},
+        {{"pit", "--pressure", "400"}, "--pressure is an option of the mat model"},
+        {{"pit", "--mat", "axial,25,20"}, "--mat is an option of the mat model"},
+        {{"mat", "--radius", "46"}, "--radius is an option of the pit model"},
+        {{"mat", "--pit", "25,25,400"}, "--pit is an option of the pit model"},
+        {{"mat", "--mat", "diagonal,25,20"},
+         "--mat diagonal,25,20: give POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20"},
+        {{"mat", "--mat", "axial,25"},
+         "--mat axial,25: give POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20"},
+        {{"mat", "--mat", "axial,25,20", "--mat", "axial,25,30", "--mat", "axial,25,40"},
+         "--mat: at most 2 mats"},
+        {{"mat", "--out", ""}, "--out needs a directory"},
+        {{"mat", "--map="}, "--map needs a file name"},
+        {{"mat", "--from", "a", "--from", "b"}, "--from is given twice"},
+    };
+    for (const UsageCase& c : cases) {
+        const BatchResult result = runRadonModel(c.args);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_EQ(result.out, "");
+        const std::string firstLine = result.err.substr(0, result.err.find('\n'));
+        EXPECT_EQ(firstLine, "radon-model: " + c.message);
+        EXPECT_NE(result.err.find(batchUsageSynopsis()), std::string::npos) << "the usage follows";
+    }
+}
+
+TEST(BatchOptions, ValuesAreReadInEitherForm) {
+    const ParsedCommandLine parsed =
+        parseBatchArguments({"mat", "--length=60", "--width", "-40", "--mat", "Transversal,25,20.5", "--mat",
+                             "-1,10,3E1", "--json"});
+    ASSERT_EQ(parsed.command, BatchCommand::Run) << parsed.error;
+    const BatchRequest& r = parsed.request;
+    EXPECT_EQ(r.model, BatchModel::Mat);
+    EXPECT_EQ(r.slabLength->value, 60.0f);
+    EXPECT_EQ(r.slabWidth->value, -40.0f) << "a negative number is a value, not an option";
+    ASSERT_EQ(r.mats.size(), 2u);
+    EXPECT_EQ(r.mats[0].position.value, -1.0f);
+    EXPECT_EQ(r.mats[0].distance.value, 20.5f);
+    EXPECT_EQ(r.mats[1].position.value, -1.0f);
+    EXPECT_EQ(r.mats[1].distance.value, 30.0f);
+    EXPECT_TRUE(r.json);
+    EXPECT_EQ(r.outDir, ".");
+}
+
+TEST(BatchOptions, ExactDecimalIsKeptBesideTheStoredValue) {
+    // 75.000001 rounds to 75 in single precision, but lies above the entry screen's 75.
+    const ParsedCommandLine parsed = parseBatchArguments({"pit", "--length", "75.000001"});
+    ASSERT_EQ(parsed.command, BatchCommand::Run);
+    EXPECT_EQ(parsed.request.slabLength->value, 75.0f);
+    EXPECT_GT(parsed.request.slabLength->exact, 75.0);
+    EXPECT_EQ(parsed.request.slabLength->text, "75.000001");
+}
+
+}  // namespace
+}  // namespace radon

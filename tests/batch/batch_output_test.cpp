@@ -1,0 +1,144 @@
+// What a run writes and prints: the summary, the files all together or not at all, Ctrl+C and the
+// progress line.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_fixture.h"
+#include "progress_line.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+TEST(BatchOutput, SummaryOfTheDefaultRuns) {
+    TempDir dir;
+    const BatchResult pit = runRadonModel({"pit", "--out", dir.path().string()});
+    ASSERT_EQ(pit.status, 0) << pit.err;
+    EXPECT_EQ(pit.out,
+              "cells        11774\n"
+              "sweeps       427\n"
+              "flow in      -209.2449 cm3/s\n"
+              "flow out     -209.2339 cm3/s\n"
+              "efficiency   58.57339 %\n");
+    EXPECT_EQ(pit.err, "");
+
+    const BatchResult mat = runRadonModel({"mat", "--json", "--out", dir.path().string()});
+    ASSERT_EQ(mat.status, 0) << mat.err;
+    EXPECT_EQ(mat.out,
+              "{\"model\":\"mat\",\"cells\":14415,\"sweeps\":231,\"flowIn\":-1167.336,\"flowOut\":-1167.2556,"
+              "\"efficiency\":91.20095}\n");
+    // The run summary file holds the same run.
+    EXPECT_EQ(dir.read("OUTP.TMP"), "-1167.336     -1167.256      231 \r\n");
+}
+
+TEST(BatchOutput, FilesOfTheSameNameInAnyCaseAreReplaced) {
+    TempDir dir;
+    dir.put("CONTOUR.DAT", "earlier\r\n");
+    dir.put("Suctpit.Tmp", "earlier\r\n");
+    dir.put("notes.txt", "kept\n");
+    const BatchResult run = runRadonModel({"pit", "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"CONTOUR.DAT", "Suctpit.Tmp", "notes.txt"}));
+    EXPECT_NE(dir.read("CONTOUR.DAT"), "earlier\r\n");
+    EXPECT_EQ(dir.read("CONTOUR.DAT").substr(0, 16), " 1             1");
+    EXPECT_EQ(dir.read("Suctpit.Tmp").substr(0, 3), " 50");
+    EXPECT_EQ(dir.read("notes.txt"), "kept\n");
+}
+
+TEST(BatchOutput, AMapThatCannotBeWrittenLeavesEveryFileAsItWas) {
+    TempDir dir;
+    dir.put("PRES.DAT", "earlier\r\n");
+    const std::string map = (dir / "no-such-dir" / "map.png").string();
+    const BatchResult run = runRadonModel({"mat", "--out", dir.path().string(), "--map", map});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "radon-model mat: --map " + map + ": the map could not be written; no files written\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"PRES.DAT"}));
+    EXPECT_EQ(dir.read("PRES.DAT"), "earlier\r\n");
+}
+
+TEST(BatchOutput, AFileThatCannotBePutInPlaceUndoesTheOthers) {
+    // OUTP.TMP is a directory: PRES.DAT and MATDIM.TMP, put in place before it, go back to what
+    // they were.
+    TempDir dir;
+    dir.put("PRES.DAT", "earlier\r\n");
+    std::filesystem::create_directory(dir / "OUTP.TMP");
+    std::filesystem::create_directory(dir / "OUTP.TMP" / "inside");
+    const BatchResult run = runRadonModel({"mat", "--out", dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no files written"), std::string::npos) << run.err;
+    EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"OUTP.TMP", "PRES.DAT"}));
+    EXPECT_EQ(dir.read("PRES.DAT"), "earlier\r\n");
+}
+
+TEST(BatchOutput, CtrlCBeforeTheEndWritesNothing) {
+    TempDir dir;
+    dir.put("contour.dat", "earlier\r\n");
+    std::atomic<bool> cancel{true};
+    for (const char* model : {"pit", "mat"}) {
+        const BatchResult run = runRadonModel(
+            {model, "--out", dir.path().string(), "--map", (dir / "map.png").string()}, {false, &cancel});
+        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.err, std::string("radon-model ") + model + ": stopped by Ctrl+C; no files written\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"contour.dat"}));
+    }
+}
+
+TEST(BatchOutput, CtrlCStopsTheProgramCleanly) {
+    // A mat run of a million cells takes seconds; Ctrl+C (SIGINT) ends it at once with status 130.
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string out = dir.path().string();
+        ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200", "--out",
+                out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
+    ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(testing::namesIn(dir).empty()) << "no files and no scratch directory";
+}
+
+TEST(ProgressLineTest, RewritesOneLineAndRemovesIt) {
+    std::ostringstream err;
+    {
+        ProgressLine line(err, true, std::chrono::milliseconds(0));
+        line.update({-209.2449f, -209.2339f, 12, 50});
+        EXPECT_EQ(err.str(), "\rsweep 12   flow in -209.2449   flow out -209.2339 cm3/s\x1b[K");
+        line.update({-1, -2, 13, 50});
+        EXPECT_EQ(err.str().find("sweep 13"), std::string::npos)
+            << "not more often than a few times a second";
+        line.finish();
+        EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\x1b[K");
+    }
+    std::ostringstream quiet;
+    {
+        ProgressLine line(quiet, false, std::chrono::milliseconds(0));
+        line.update({-1, -2, 1, 0});
+    }
+    EXPECT_EQ(quiet.str(), "") << "nothing when the error output is not a terminal";
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,133 @@
+// Inputs the interactive programs refuse are refused by radon-model too: one line on the error
+// output, exit status 1, and nothing written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+struct RefusalCase {
+    std::vector<std::string> args;
+    std::string message;  // the whole error output, without the program name and its line end
+};
+
+void expectRefused(const RefusalCase& c) {
+    TempDir out;
+    out.put("CONTOUR.DAT", "earlier pit run\r\n");
+    out.put("PRES.DAT", "earlier mat run\r\n");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", out.path().string(), "--map", (out / "map.png").string()});
+    const BatchResult result = runRadonModel(args);
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_EQ(result.err, "radon-model " + c.args[0] + ": refused: " + c.message + "\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"CONTOUR.DAT", "PRES.DAT"})) << c.message;
+    EXPECT_EQ(out.read("CONTOUR.DAT"), "earlier pit run\r\n");
+    EXPECT_EQ(out.read("PRES.DAT"), "earlier mat run\r\n");
+}
+
+TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
+    const RefusalCase cases[] = {
+        {{"pit", "--length", "80"},
+         "slab length 80 ft is outside the range of the entry screen (0 < v <= 75)"},
+        {{"pit", "--length", "75.000001"},
+         "slab length 75.000001 ft is outside the range of the entry screen (0 < v <= 75)"},
+        {{"pit", "--width", "0"}, "slab width 0 ft is outside the range of the entry screen (0 < v <= 75)"},
+        {{"pit", "--permeability", "-0.00005"},
+         "permeability -0.00005 cm2 is outside the range of the entry screen (-.00005 < v <= 3)"},
+        {{"pit", "--radius", "29.9"},
+         "pit radius 29.9 cm is outside the range of the entry screen (30 <= v <= 50)"},
+        {{"pit", "--radius", "0"},
+         "pit radius 0 cm is outside the range of the entry screen (30 <= v <= 50)"},
+        {{"pit", "--pit", "25,25,400", "--pit", "71,25,400"},
+         "point 2 X position 71 ft is outside the range of the entry screen (0 <= v <= 70)"},
+        {{"pit", "--pit", "25,-1,400"},
+         "point 1 Y position -1 ft is outside the range of the entry screen (0 <= v <= 70)"},
+        {{"pit", "--pit", "25,25,2001"},
+         "point 1 applied pressure 2001 Pa is outside the range of the entry screen (0 <= v <= 2000)"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+TEST(BatchRefusals, PitRunsTheInteractiveProgramRefuses) {
+    const RefusalCase cases[] = {
+        // The default grid is 29 x 29 cells: a point at Y 3.3 ft lies in row 1, at 47.4 ft in row 28.
+        {{"pit", "--pit", "25,3.3,400"},
+         "Your suction location is too close (point 1 lies in cell row 1, column 14 of 29 x 29 cells; a "
+         "suction cell needs rows 2 to 27 and columns 2 to 27)"},
+        {{"pit", "--pit", "25,25,400", "--pit", "47.4,25,400"},
+         "Your suction location is too close (point 2 lies in cell row 14, column 28 of 29 x 29 cells; a "
+         "suction cell needs rows 2 to 27 and columns 2 to 27)"},
+        {{"pit", "--length", "5", "--pit", "2,25,400"},
+         "Your suction location is too close (point 1 lies in cell row 14, column 1 of 29 x 2 cells)"},
+        {{"pit", "--pit", "25,25,0", "--pit", "15,15,0"}, "Your applied pressures are all 0 Pa"},
+        {{"pit", "--permeability", "0"}, "Your permeability must not be 0"},
+        {{"pit", "--pit", "25,25,400", "--pit", "25.3,25.3,300"}, "Two suction points share one cell"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+TEST(BatchRefusals, MatInputsThatBreakTheRules) {
+    const std::string detected = "There has been an error detected: ";
+    const RefusalCase cases[] = {
+        {{"mat", "--mat", "axial,45,20"},
+         detected +
+             "DRAINMAT (1) is 45 ft long: an axial mat may be at most the slab length less 6 ft, 44 ft"},
+        {{"mat", "--width", "30", "--mat", "transversal,24.5,20"},
+         detected + "DRAINMAT (1) is 24.5 ft long: a transversal mat may be at most the slab width less 6 "
+                    "ft, 24 ft"},
+        {{"mat", "--mat", "axial,25,1.9"},
+         detected + "DRAINMAT (1) lies 1.9 ft from the slab edge: at least 2 ft is needed"},
+        {{"mat", "--mat", "axial,0,20"}, detected + "DRAINMAT (1) has no length"},
+        {{"mat", "--mat", "axial,44,20", "--mat", "axial,45.5,30"},
+         detected +
+             "DRAINMAT (2) is 45.5 ft long: an axial mat may be at most the slab length less 5 ft, 45 ft"},
+        {{"mat", "--mat", "axial,25,20", "--mat", "transversal,25,1"},
+         detected + "DRAINMAT (2) lies 1 ft from the slab edge: at least 2 ft is needed"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+TEST(BatchRefusals, MatRunsThatCouldNotBeRun) {
+    const std::string detected = "There has been an error detected: ";
+    const RefusalCase cases[] = {
+        {{"mat", "--pressure", "0"},
+         detected + "A PRESSURE OF 0 Pa DRAWS NO FLOW: THE ANALYSIS COULD NEVER END"},
+        {{"mat", "--permeability", "0"},
+         detected + "A PERMEABILITY OF 0 cm2 LETS NO FLOW: THE ANALYSIS COULD NEVER END"},
+        {{"mat", "--mat", "0.5,25,20"},
+         detected + "DRAINMAT (1) POSITION MUST BE 1 (AXIAL) OR -1 (TRANSVERSAL)"},
+        {{"mat", "--mat", "axial,25,20", "--mat", "0,25,20"},
+         detected + "DRAINMAT (2) POSITION MUST BE 1 (AXIAL) OR -1 (TRANSVERSAL)"},
+        {{"mat", "--mat", "axial,25,60"},
+         detected + "DRAINMAT (1) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
+        {{"mat", "--mat", "axial,25,20", "--mat", "transversal,25,49.5"},
+         detected + "DRAINMAT (2) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
+        {{"mat", "--mat-width", "500"}, detected + "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT"},
+        {{"mat", "--length", "100000", "--width", "100000"},
+         detected + "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+TEST(BatchRefusals, AMissingOutputDirectoryIsReported) {
+    TempDir dir;
+    for (const char* model : {"pit", "mat"}) {
+        const BatchResult result = runRadonModel({model, "--out", (dir / "no-such-dir").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string("radon-model ") + model + ": --out " +
+                                  (dir / "no-such-dir").string() + ": no such directory\n");
+        EXPECT_TRUE(testing::namesIn(dir).empty());
+    }
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,140 @@
+// The pressure map of the default pit run, checked against the pressures of its CONTOUR.DAT.
+#include "pressure_map.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::RgbPicture;
+using testing::runRadonModel;
+using testing::TempDir;
+
+constexpr int kCells = 29;  // the default grid is 29 x 29 cells under the slab
+
+// P(1, y, x) of CONTOUR.DAT, y and x from 1.
+std::vector<std::vector<float>> contourPressures(const std::string& text) {
+    std::vector<std::vector<float>> pressure(kCells + 1, std::vector<float>(kCells + 1, 0));
+    std::istringstream lines(text);
+    float y = 0, x = 0, p = 0;
+    while (lines >> y >> x >> p) pressure[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = p;
+    return pressure;
+}
+
+class DefaultPitMap : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const BatchResult run =
+            runRadonModel({"pit", "--out", dir.path().string(), "--map", (dir / "map.png").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto read = testing::readRgbPng(dir / "map.png");
+        ASSERT_TRUE(read.has_value());
+        picture = *read;
+        pressure = contourPressures(dir.read("contour.dat"));
+    }
+
+    // The middle pixel of cell (y, x); y = 1 is the bottom row of the plot.
+    Rgb cellColour(int y, int x) const {
+        return picture.at(layout.cellLeft(x) + layout.cellPixels / 2,
+                          layout.cellTop(y, kCells) + layout.cellPixels / 2);
+    }
+
+    TempDir dir;
+    RgbPicture picture;
+    std::vector<std::vector<float>> pressure;
+    const PressureMapLayout layout = pressureMapLayout(kCells, kCells);
+};
+
+TEST_F(DefaultPitMap, IsDrawnToScaleAtItsSize) {
+    EXPECT_EQ(layout.cellPixels, 19);
+    EXPECT_EQ(layout.plotWidth, kCells * 19);
+    EXPECT_EQ(layout.plotHeight, kCells * 19);
+    EXPECT_EQ(picture.width, layout.width);
+    EXPECT_EQ(picture.height, layout.height);
+    EXPECT_EQ(picture.width, 759);
+    EXPECT_EQ(picture.height, 663);
+}
+
+TEST_F(DefaultPitMap, PitCellHasTheColourOfItsSuction) {
+    ASSERT_EQ(pressure[14][14], -400.0f);
+    EXPECT_EQ(cellColour(14, 14), pressureColour(-400, -400));
+    EXPECT_EQ(pressureColour(-400, -400), (Rgb{59, 15, 112})) << "the dark end of the scale";
+    // The mark around it stays inside the cell, clear of its middle and of its edges.
+    const int left = layout.cellLeft(14), top = layout.cellTop(14, kCells);
+    EXPECT_EQ(picture.at(left + 3, top + layout.cellPixels / 2), kMapSuctionMarkColour);
+    EXPECT_EQ(picture.at(left, top + layout.cellPixels / 2), pressureColour(-400, -400));
+}
+
+TEST_F(DefaultPitMap, SlabEdgeCellsHaveTheColourOfZeroPascals) {
+    const Rgb zero = pressureColour(0, -400);
+    EXPECT_EQ(zero, (Rgb{252, 253, 191})) << "the pale end of the scale";
+    for (int i = 1; i <= kCells; ++i) {
+        EXPECT_EQ(cellColour(1, i), zero) << "y 1, x " << i;
+        EXPECT_EQ(cellColour(kCells, i), zero) << "y 29, x " << i;
+        EXPECT_EQ(cellColour(i, 1), zero) << "x 1, y " << i;
+        EXPECT_EQ(cellColour(i, kCells), zero) << "x 29, y " << i;
+    }
+    EXPECT_NE(cellColour(2, 14), zero) << "the cells inside are under suction";
+}
+
+TEST_F(DefaultPitMap, ContourLiesWhereThePressuresCrossMinusFourPascals) {
+    const int s = layout.cellPixels;
+    int crossings = 0;
+    for (int y = 1; y <= kCells; ++y) {
+        for (int x = 1; x <= kCells; ++x) {
+            const bool inside = pressure[y][x] <= -4.0f;
+            EXPECT_NE(cellColour(y, x), kMapContourColour) << "no cell is drawn in the contour's colour";
+            if (x < kCells) {
+                // The edge between (y, x) and (y, x + 1): the first pixel column of the right cell.
+                const bool crosses = inside != (pressure[y][x + 1] <= -4.0f);
+                crossings += crosses;
+                EXPECT_EQ(picture.at(layout.cellLeft(x + 1), layout.cellTop(y, kCells) + s / 2) ==
+                              kMapContourColour,
+                          crosses)
+                    << "edge right of y " << y << ", x " << x;
+            }
+            if (y < kCells) {
+                // The edge between (y, x) and (y + 1, x) above it: the top pixel row of (y, x).
+                const bool crosses = inside != (pressure[y + 1][x] <= -4.0f);
+                crossings += crosses;
+                EXPECT_EQ(
+                    picture.at(layout.cellLeft(x) + s / 2, layout.cellTop(y, kCells)) == kMapContourColour,
+                    crosses)
+                    << "edge above y " << y << ", x " << x;
+            }
+        }
+    }
+    EXPECT_GT(crossings, 40) << "the -4 Pa line goes round the pit";
+}
+
+TEST(PressureMapScale, RunsFromZeroToTheScaleEnd) {
+    // Overpressure (a negative mat pressure) puts the most positive pressure at the far end.
+    PressureMapData data;
+    data.rows = 1;
+    data.columns = 3;
+    data.pressure = {0, 12, 3};
+    EXPECT_EQ(pressureScaleEnd(data), 12.0f);
+    data.pressure = {0, -12, -300};
+    EXPECT_EQ(pressureScaleEnd(data), -300.0f);
+    // Every step of the pressure changes the colour the same way: the deeper, the darker.
+    int lastLightness = 255 * 3 + 1;
+    for (float p : {0.0f, -1.0f, -4.0f, -10.0f, -40.0f, -100.0f, -300.0f}) {
+        const Rgb c = pressureColour(p, -300);
+        const int lightness = c.red + c.green + c.blue;
+        EXPECT_LT(lightness, lastLightness) << p;
+        lastLightness = lightness;
+    }
+    EXPECT_EQ(pressureColour(-500, -300), pressureColour(-300, -300)) << "beyond the end stays at the end";
+    EXPECT_EQ(pressureColour(5, -300), pressureColour(0, -300)) << "the other sign stays at 0 Pa";
+    EXPECT_EQ(pressureColour(0, 0), pressureColour(0, -300)) << "a field without suction is all 0 Pa";
+}
+
+}  // namespace
+}  // namespace radon
