@@ -95,6 +95,16 @@ TEST(RadonOnTerminal, ShowsTheFramedMenuInItsColours) {
     EXPECT_EQ(screen[8][32].foreground, 7) << "the title is light grey on blue";
 }
 
+// Many shells run with the plain C locale in a UTF-8 terminal: the frame must still be drawn.
+TEST(RadonOnTerminal, APlainCLocaleStillGetsTheBoxDrawingGlyphs) {
+    REQUIRE_TMUX();
+    TmuxSession session;
+    session.start(80, 25, "export LANG=C\n" + installRadon(session));
+    ASSERT_TRUE(session.waitFor([&] { return menuShown(session); })) << session.dump();
+    EXPECT_EQ(session.text(8, 22, 2), "╔═");
+    EXPECT_EQ(session.text(10, 58, 1), "╢");
+}
+
 TEST(RadonOnTerminal, TheHighlightFollowsTheCursorKeys) {
     REQUIRE_TMUX();
     TmuxSession session;
