@@ -22,19 +22,19 @@ namespace {
 // A value to hold to the range of its entry-screen field: as typed when it was given as an option
 // (the entry screen checks the exact decimal), as stored when it came from the defaults or a file.
 struct RangeCheck {
-    const PitInputRange* range;
+    const PitInputField* field;
+    int point;  // 0 for point 1; 0 for the fields of the slab and the soil
     double value;
     std::string text;
-    std::string prefix;  // "point 2 " for the fields of a suction point
 };
 
 class PitInputsBuilder {
   public:
-    void take(const std::optional<OptionNumber>& option, float& field, const PitInputRange& range,
-              const std::string& prefix = "") {
-        if (option) field = option->value;
-        checks.push_back({&range, option ? option->exact : static_cast<double>(field),
-                          option ? option->text : plainNumber(field), prefix});
+    void take(const std::optional<OptionNumber>& option, float& member, const PitInputField& field,
+              int point = 0) {
+        if (option) member = option->value;
+        checks.push_back({&field, point, option ? option->exact : static_cast<double>(member),
+                          option ? option->text : plainNumber(member)});
     }
     std::vector<RangeCheck> checks;
 };
@@ -100,29 +100,28 @@ bool loadPitInputs(const BatchRequest& request, PitInputs& inputs, std::string& 
 
 bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string& problem) {
     PitInputsBuilder builder;
-    builder.take(request.slabLength, inputs.slabLength, kSlabLengthRange);
-    builder.take(request.slabWidth, inputs.slabWidth, kSlabWidthRange);
-    builder.take(request.permeability, inputs.permeability, kPermeabilityRange);
-    builder.take(request.pitRadius, inputs.pitRadius, kPitRadiusRange);
+    builder.take(request.slabLength, inputs.slabLength, kSlabLengthField);
+    builder.take(request.slabWidth, inputs.slabWidth, kSlabWidthField);
+    builder.take(request.permeability, inputs.permeability, kPermeabilityField);
+    builder.take(request.pitRadius, inputs.pitRadius, kPitRadiusField);
     if (!request.pits.empty()) {
         inputs.suctionCount = static_cast<float>(request.pits.size());
         inputs.suctionX.fill(0);
         inputs.suctionY.fill(0);
         inputs.appliedPressure.fill(0);
     }
-    builder.take(std::nullopt, inputs.suctionCount, kSuctionCountRange);
+    builder.take(std::nullopt, inputs.suctionCount, kSuctionCountField);
     for (int i = 0; i < activeSuctionPoints(inputs); ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         const PitPointOption* pit = at < request.pits.size() ? &request.pits[at] : nullptr;
-        const std::string prefix = "point " + std::to_string(i + 1) + " ";
-        builder.take(pit ? std::optional(pit->x) : std::nullopt, inputs.suctionX[at], kSuctionXRange, prefix);
-        builder.take(pit ? std::optional(pit->y) : std::nullopt, inputs.suctionY[at], kSuctionYRange, prefix);
+        builder.take(pit ? std::optional(pit->x) : std::nullopt, inputs.suctionX[at], kSuctionXField, i);
+        builder.take(pit ? std::optional(pit->y) : std::nullopt, inputs.suctionY[at], kSuctionYField, i);
         builder.take(pit ? std::optional(pit->pressure) : std::nullopt, inputs.appliedPressure[at],
-                     kAppliedPressureRange, prefix);
+                     kAppliedPressureField, i);
     }
     for (const RangeCheck& check : builder.checks) {
-        if (!isInPitRange(*check.range, check.value)) {
-            problem = pitRangeProblem(*check.range, check.text, check.prefix);
+        if (!isInPitFieldRange(*check.field, check.point, check.value)) {
+            problem = pitRangeProblem(*check.field, check.point, check.text);
             return false;
         }
     }

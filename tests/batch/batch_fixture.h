@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,9 +40,13 @@ inline std::map<std::string, std::string> filesIn(const TempDir& dir) {
     return files;
 }
 
+// The names of a directory's entries (hidden ones too), in order.
 inline std::vector<std::string> namesIn(const TempDir& dir) {
     std::vector<std::string> names;
-    for (const auto& [name, contents] : filesIn(dir)) names.push_back(name);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path(), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -109,7 +109,12 @@ TEST(BatchOutput, CtrlCStopsTheProgramCleanly) {
                 out.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The run has begun once its scratch directory is there.
+    const auto started = std::chrono::steady_clock::now();
+    while (testing::namesIn(dir).empty() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(::kill(child, SIGINT), 0);
     const auto sent = std::chrono::steady_clock::now();
     int status = 0;

@@ -41,8 +41,10 @@ TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
         {{"pit", "--length", "75.000001"},
          "slab length 75.000001 ft is outside the range of the entry screen (0 < v <= 75)"},
         {{"pit", "--width", "0"}, "slab width 0 ft is outside the range of the entry screen (0 < v <= 75)"},
-        {{"pit", "--permeability", "-0.00005"},
-         "permeability -0.00005 cm2 is outside the range of the entry screen (-.00005 < v <= 3)"},
+        {{"pit", "--permeability", "0"},
+         "permeability 0 cm2 is outside the range of the entry screen (0 < v <= 3)"},
+        {{"pit", "--permeability", "3.5"},
+         "permeability 3.5 cm2 is outside the range of the entry screen (0 < v <= 3)"},
         {{"pit", "--radius", "29.9"},
          "pit radius 29.9 cm is outside the range of the entry screen (30 <= v <= 50)"},
         {{"pit", "--radius", "0"},
@@ -69,7 +71,6 @@ TEST(BatchRefusals, PitRunsTheInteractiveProgramRefuses) {
         {{"pit", "--length", "5", "--pit", "2,25,400"},
          "Your suction location is too close (point 1 lies in cell row 14, column 1 of 29 x 2 cells)"},
         {{"pit", "--pit", "25,25,0", "--pit", "15,15,0"}, "Your applied pressures are all 0 Pa"},
-        {{"pit", "--permeability", "0"}, "Your permeability must not be 0"},
         {{"pit", "--pit", "25,25,400", "--pit", "25.3,25.3,300"}, "Two suction points share one cell"},
     };
     for (const RefusalCase& c : cases) expectRefused(c);
