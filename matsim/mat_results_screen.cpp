@@ -75,10 +75,10 @@ void endDialogue(Console& console, const std::string& message) {
 
 const char* const kPressureFileGone = "PRES.DAT is no longer there: it was given a name of its own earlier.";
 
-// A name the user may give PRES.DAT: at most 6 characters that make a plain file name, and no
-// comma, which NFILE.NMA could not carry.
+// A name the user may give PRES.DAT: 1 to 6 characters that make a plain file name (an empty one
+// would give the hidden file ".DAT"), and no comma, which NFILE.NMA could not carry.
 bool isAcceptableName(const std::string& name) {
-    return name.size() <= kMaxNameLength && name.find(',') == std::string::npos &&
+    return !name.empty() && name.size() <= kMaxNameLength && name.find(',') == std::string::npos &&
            isPlainFileName(name + ".DAT");
 }
 

@@ -84,7 +84,8 @@ void renameContourFile(Console& console) {
         const std::string name =
             console.lineInput("Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
         const std::string fileName = name + ".dat";
-        if (name.size() > kMaxNameLength || !isPlainFileName(fileName)) {
+        // An empty name would give the hidden file ".dat": not a name a user can find again.
+        if (name.empty() || name.size() > kMaxNameLength || !isPlainFileName(fileName)) {
             console.beep();
             console.moveTo(22, 61);
             console.writeBlanks(13);

@@ -111,11 +111,13 @@ TEST_F(MatResults, ANameOfSixCharactersIsTakenSevenAreNot) {
     EXPECT_FALSE(dir.has("ABCDEFG.DAT"));
 }
 
-TEST_F(MatResults, AnEmptyNameGivesDotDat) {
-    console.type("y").type("");
+TEST_F(MatResults, AnEmptyNameIsAskedAgain) {
+    console.type("y").type("").type("RUN1");
     showMatResults(console);
-    EXPECT_EQ(dir.read(".DAT"), "pressures");
-    EXPECT_EQ(dir.read("NFILE.NMA"), ".DAT\r\n");
+    EXPECT_EQ(console.beeps(), 1);
+    EXPECT_FALSE(dir.has(".DAT"));
+    EXPECT_EQ(dir.read("RUN1.DAT"), "pressures");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "RUN1.DAT\r\n");
 }
 
 TEST_F(MatResults, NamesThatAreNoPlainFileNameAreAskedAgain) {

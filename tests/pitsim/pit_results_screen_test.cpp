@@ -130,7 +130,7 @@ TEST(PitResults, OnlySingleLettersAnswerTheRenameQuestion) {
 }
 
 TEST(PitResults, LongOrUnsafeNamesAreAskedAgain) {
-    const std::string refused[] = {"longname", "a/b", "..\\x", "a*", "a?", "<a>", "a|b", "a:b", "\"q\""};
+    const std::string refused[] = {"", "longname", "a/b", "..\\x", "a*", "a?", "<a>", "a|b", "a:b", "\"q\""};
     for (const std::string& name : refused) {
         SCOPED_TRACE(name);
         AfterAnalysis after;
