@@ -180,6 +180,14 @@ bool isFlagOption(const std::string& name) {
     return name == "--json";
 }
 
+// The options of either model that take a value.
+bool isValueOption(const std::string& name) {
+    for (const char* known : {"--from", "--out", "--map", "--length", "--width", "--permeability", "--radius",
+                              "--pit", "--pressure", "--mat-width", "--mat"})
+        if (name == known) return true;
+    return false;
+}
+
 }  // namespace
 
 ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
@@ -221,6 +229,7 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
             parsed.request.json = true;
             continue;
         }
+        if (!isValueOption(name)) return usageError("unknown option " + name);
         std::string value;
         if (equals != std::string::npos) {
             value = arg.substr(equals + 1);

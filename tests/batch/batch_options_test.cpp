@@ -41,6 +41,8 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{}, "say which model to run: pit or mat"},
         {{"pits"}, "unknown model pits (pit or mat)"},
         {{"pit", "--lenght", "50"}, "unknown option --lenght"},
+        {{"pit", "--bogus"}, "unknown option --bogus"},
+        {{"mat", "-l", "50"}, "unexpected argument -l"},
         {{"pit", "50"}, "unexpected argument 50"},
         {{"pit", "--length"}, "--length needs a value"},
         {{"pit", "--length", "fifty"}, "--length fifty: not a number"},
