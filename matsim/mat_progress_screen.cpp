@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "frames.h"
+#include "screen_lines.h"
 
 namespace radon {
 
@@ -23,12 +24,6 @@ const Layout kTwoMats{22, "SLAB WIDTH (ft)    : ", "PRESSURE  (Pa)     : ", "FLO
 
 const Layout& layoutOf(MatProgressScreen screen) {
     return screen == MatProgressScreen::SingleMat ? kSingleMat : kTwoMats;
-}
-
-void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
-    console.moveTo(row, column);
-    console.write(label);
-    console.writeNumber(value, Separator::LineEnd);
 }
 
 void labelAndTime(Console& console, int row, int column, const char* label) {
@@ -62,17 +57,17 @@ void drawMatProgressFixedPart(Console& console, MatProgressScreen screen, const 
     const Layout& layout = layoutOf(screen);
     console.clearScreen();
     ScreenFrame(console, 3, 77, 3, layout.frameBottom);
-    labelAndNumber(console, 6, 7, "SLAB LENGTH (ft)   :", inputs.slabLength);
-    labelAndNumber(console, 8, 7, layout.widthLabel, inputs.slabWidth);
-    labelAndNumber(console, 6, 40, layout.pressureLabel, inputs.pressure);
-    labelAndNumber(console, 8, 40, "PERMEABILITY (cm2) : ", inputs.permeability);
+    writeLabelledNumber(console, 6, 7, "SLAB LENGTH (ft)   :", inputs.slabLength);
+    writeLabelledNumber(console, 8, 7, layout.widthLabel, inputs.slabWidth);
+    writeLabelledNumber(console, 6, 40, layout.pressureLabel, inputs.pressure);
+    writeLabelledNumber(console, 8, 40, "PERMEABILITY (cm2) : ", inputs.permeability);
     labelAndTime(console, 18, 7, "INITIAL TIME       : ");
-    labelAndNumber(console, 10, 7, "NUMBER OF DRAINMAT : ", inputs.matCount);
+    writeLabelledNumber(console, 10, 7, "NUMBER OF DRAINMAT : ", inputs.matCount);
     if (screen == MatProgressScreen::SingleMat) {
-        labelAndNumber(console, 10, 40, "DRAINMAT WIDTH (cm): ", inputs.matWidth);
+        writeLabelledNumber(console, 10, 40, "DRAINMAT WIDTH (cm): ", inputs.matWidth);
         label(console, 12, 7, singleMatLabel(inputs.matPosition[0]));
     } else {
-        labelAndNumber(console, 10, 40, "NUMBER OF CELL     : ", cellCount);
+        writeLabelledNumber(console, 10, 40, "NUMBER OF CELL     : ", cellCount);
         label(console, 12, 7, twoMatLabel(1, inputs.matPosition[0]));
         label(console, 12, 40, twoMatLabel(2, inputs.matPosition[1]));
     }
@@ -80,14 +75,14 @@ void drawMatProgressFixedPart(Console& console, MatProgressScreen screen, const 
 
 void drawMatProgressPass(Console& console, MatProgressScreen screen, const FlowSummary& summary) {
     const Layout& layout = layoutOf(screen);
-    labelAndNumber(console, 14, 7, "COUNTER            : ", summary.counter);
+    writeLabelledNumber(console, 14, 7, "COUNTER            : ", summary.counter);
     console.moveTo(16, 61);
     console.writeBlanks(13);
-    labelAndNumber(console, 16, 40, "FLOW OUT (cm3/sec) : ", summary.flowOut);
+    writeLabelledNumber(console, 16, 40, "FLOW OUT (cm3/sec) : ", summary.flowOut);
     console.moveTo(14, 61);
     console.writeBlanks(13);
-    labelAndNumber(console, 14, 40, layout.flowInLabel, summary.flowIn);
-    labelAndNumber(console, 16, 7, "EFFICIENCY (%)     : ", summary.efficiency);
+    writeLabelledNumber(console, 14, 40, layout.flowInLabel, summary.flowIn);
+    writeLabelledNumber(console, 16, 7, "EFFICIENCY (%)     : ", summary.efficiency);
     labelAndTime(console, 18, 40, "FINAL TIME         : ");
     console.moveTo(layout.messageRow, 27);
     console.setColour(kRed, kBlue);

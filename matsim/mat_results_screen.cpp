@@ -10,6 +10,7 @@
 #include "mat_inputs.h"
 #include "mat_run_files.h"
 #include "result_name_file.h"
+#include "screen_lines.h"
 #include "yes_no.h"
 
 namespace radon {
@@ -18,12 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 6;
 constexpr const char* kPressureFile = "PRES.DAT";
-
-void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
-    console.moveTo(row, column);
-    console.write(label);
-    console.writeNumber(value, Separator::LineEnd);
-}
 
 void matRow(Console& console, int row, const char* number, const MatInputs& in, int mat) {
     console.moveTo(row, 8);
@@ -42,35 +37,21 @@ void drawResults(Console& console, const MatInputs& in, const FlowSummary& summa
     console.moveTo(3, 25);
     console.writeLine("A N A L Y S I S    R E S U L T S");
     ScreenFrame(console, 3, 78, 4, 18);
-    labelAndNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
-    labelAndNumber(console, 6, 40, "Slab width (ft)    :  ", in.slabWidth);
-    labelAndNumber(console, 8, 5, "Permeability (cm2) :  ", in.permeability);
-    labelAndNumber(console, 8, 40, "Pressure   (Pa)    :  ", in.pressure);
-    labelAndNumber(console, 10, 5, "Number of Drainmat :  ", in.matCount);
-    labelAndNumber(console, 10, 40, "Counter            :  ", summary.counter);
+    writeLabelledNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
+    writeLabelledNumber(console, 6, 40, "Slab width (ft)    :  ", in.slabWidth);
+    writeLabelledNumber(console, 8, 5, "Permeability (cm2) :  ", in.permeability);
+    writeLabelledNumber(console, 8, 40, "Pressure   (Pa)    :  ", in.pressure);
+    writeLabelledNumber(console, 10, 5, "Number of Drainmat :  ", in.matCount);
+    writeLabelledNumber(console, 10, 40, "Counter            :  ", summary.counter);
     console.moveTo(12, 5);
     console.writeLine("Drainmat     Position      Drainmat length (ft)   Distance from edge (ft)");
     matRow(console, 13, "1", in, 0);
     if (in.matCount == 2) matRow(console, 14, "2", in, 1);
-    labelAndNumber(console, 17, 5, "Flow in total (cm3/sec):", summary.flowIn);
-    labelAndNumber(console, 17, 40, "Flow out total (cm3/sec):", summary.flowOut);
+    writeLabelledNumber(console, 17, 5, "Flow in total (cm3/sec):", summary.flowIn);
+    writeLabelledNumber(console, 17, 40, "Flow out total (cm3/sec):", summary.flowOut);
     console.moveTo(19, 5);
     console.writeLine("DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
     SeparatorLine(console, 20);
-}
-
-// Writes a message over rows 21 and 22 of the answered dialogue, with the bell and a key.
-void endDialogue(Console& console, const std::string& message) {
-    console.beep();
-    console.moveTo(21, 5);
-    console.writeBlanks(74);
-    console.moveTo(21, 5);
-    console.write(message);
-    console.moveTo(22, 5);
-    console.writeBlanks(74);
-    console.moveTo(22, 5);
-    console.write("Press any key to return to MAIN MENU");
-    console.waitKey();
 }
 
 const char* const kPressureFileGone = "PRES.DAT is no longer there: it was given a name of its own earlier.";
@@ -110,10 +91,11 @@ std::optional<std::string> renamePressureFile(Console& console) {
                 console.writeBlanks(13);
                 continue;
             case RenameResult::SourceMissing:
-                endDialogue(console, kPressureFileGone);
+                endRenameDialogue(console, kPressureFileGone);
                 return std::nullopt;
             case RenameResult::Failed:
-                endDialogue(console, "PRES.DAT could not be renamed to " + fileName + ": it keeps its name.");
+                endRenameDialogue(console,
+                                  "PRES.DAT could not be renamed to " + fileName + ": it keeps its name.");
                 return std::string(kPressureFile);
         }
     }
@@ -142,7 +124,7 @@ void showMatResults(Console& console) {
         if (isYesAnswer(answer) || isNoAnswer(answer)) {
             // NFILE.NMA keeps naming the file of its own name when PRES.DAT has moved there.
             if (!files.exists(kPressureFile)) {
-                endDialogue(console, kPressureFileGone);
+                endRenameDialogue(console, kPressureFileGone);
             } else {
                 resultName = isYesAnswer(answer) ? renamePressureFile(console) : std::string(kPressureFile);
             }
@@ -153,7 +135,8 @@ void showMatResults(Console& console) {
         console.writeBlanks(4);
     }
     if (resultName && !writeResultFileName(files, *resultName)) {
-        endDialogue(console, "NFILE.NMA could not be written: the graph cannot find " + *resultName + ".");
+        endRenameDialogue(console,
+                          "NFILE.NMA could not be written: the graph cannot find " + *resultName + ".");
     }
 }
 

@@ -7,16 +7,11 @@
 #include "frames.h"
 #include "pit_model.h"
 #include "run_record.h"
+#include "screen_lines.h"
 
 namespace radon {
 
 namespace {
-
-void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
-    console.moveTo(row, column);
-    console.write(label);
-    console.writeNumber(value, Separator::LineEnd);
-}
 
 void suctionPosition(Console& console, int row, const char* label, const PitInputs& inputs, int point) {
     console.moveTo(row, 7);
@@ -28,12 +23,12 @@ void suctionPosition(Console& console, int row, const char* label, const PitInpu
 
 void drawFixedPart(Console& console, const PitInputs& inputs, const PitGrid& grid) {
     ScreenFrame(console, 1, 80, 2, 23);
-    labelAndNumber(console, 4, 7, "SLAB LENGTH (ft)    :", inputs.slabLength);
-    labelAndNumber(console, 6, 7, "SLAB WIDTH (ft)     :", inputs.slabWidth);
-    labelAndNumber(console, 4, 40, "PERMEABILITY (cm2)  :", inputs.permeability);
-    labelAndNumber(console, 6, 40, "NO. SUCTION POINTS  :", inputs.suctionCount);
-    labelAndNumber(console, 8, 7, "PIT RADIUS (cm)     :", inputs.pitRadius);
-    labelAndNumber(console, 8, 40, "NUMBER OF CELL      :", static_cast<float>(grid.cellCount));
+    writeLabelledNumber(console, 4, 7, "SLAB LENGTH (ft)    :", inputs.slabLength);
+    writeLabelledNumber(console, 6, 7, "SLAB WIDTH (ft)     :", inputs.slabWidth);
+    writeLabelledNumber(console, 4, 40, "PERMEABILITY (cm2)  :", inputs.permeability);
+    writeLabelledNumber(console, 6, 40, "NO. SUCTION POINTS  :", inputs.suctionCount);
+    writeLabelledNumber(console, 8, 7, "PIT RADIUS (cm)     :", inputs.pitRadius);
+    writeLabelledNumber(console, 8, 40, "NUMBER OF CELL      :", static_cast<float>(grid.cellCount));
     console.moveTo(20, 7);
     console.write("INITIAL TIME        : ");
     console.writeLine(console.timeOfDay());
@@ -48,14 +43,14 @@ void drawPass(Console& console, const FlowSummary& summary) {
     console.moveTo(22, 26);
     console.write("  CALCULATION  IN  PROGRESS");
     console.setColour(kLightGrey, kBlue);
-    labelAndNumber(console, 16, 7, "COUNTER             :", summary.counter);
+    writeLabelledNumber(console, 16, 7, "COUNTER             :", summary.counter);
     console.moveTo(18, 62);
     console.writeBlanks(16);
-    labelAndNumber(console, 18, 40, "FLOW OUT (cm3/sec)  : ", summary.flowOut);
+    writeLabelledNumber(console, 18, 40, "FLOW OUT (cm3/sec)  : ", summary.flowOut);
     console.moveTo(16, 62);
     console.writeBlanks(16);
-    labelAndNumber(console, 16, 40, "FLOW IN (cm3/sec)   : ", summary.flowIn);
-    labelAndNumber(console, 18, 7, "EFFICIENCY  (%)     : ", summary.efficiency);
+    writeLabelledNumber(console, 16, 40, "FLOW IN (cm3/sec)   : ", summary.flowIn);
+    writeLabelledNumber(console, 18, 7, "EFFICIENCY  (%)     : ", summary.efficiency);
     console.moveTo(20, 40);
     console.write("FINAL TIME          : ");
     console.writeLine(console.timeOfDay());

@@ -7,18 +7,13 @@
 #include "existing_data_screen.h"
 #include "frames.h"
 #include "run_record.h"
+#include "screen_lines.h"
 
 namespace radon {
 
 namespace {
 
 constexpr int kMaxNameLength = 6;
-
-void labelAndNumber(Console& console, int row, int column, const char* label, float value) {
-    console.moveTo(row, column);
-    console.write(label);
-    console.writeNumber(value, Separator::LineEnd);
-}
 
 void pointRow(Console& console, int row, const char* number, float x, float y, float pressure) {
     console.moveTo(row, 13);
@@ -38,12 +33,12 @@ void drawResults(Console& console, const PitRunRecord& record) {
     console.moveTo(3, 25);
     console.writeLine("A N A L Y S I S    R E S U L T S");
     ScreenFrame(console, 3, 78, 4, 18);
-    labelAndNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
-    labelAndNumber(console, 6, 43, "Slab width (ft)    :  ", in.slabWidth);
-    labelAndNumber(console, 8, 5, "Permeability (cm2)  :  ", in.permeability);
-    labelAndNumber(console, 8, 43, "Pit radius (cm)    :  ", in.pitRadius);
-    labelAndNumber(console, 10, 5, "No. suction points  :  ", in.suctionCount);
-    labelAndNumber(console, 10, 43, "Counter            :  ", record.counter);
+    writeLabelledNumber(console, 6, 5, "Slab length (ft)    :  ", in.slabLength);
+    writeLabelledNumber(console, 6, 43, "Slab width (ft)    :  ", in.slabWidth);
+    writeLabelledNumber(console, 8, 5, "Permeability (cm2)  :  ", in.permeability);
+    writeLabelledNumber(console, 8, 43, "Pit radius (cm)    :  ", in.pitRadius);
+    writeLabelledNumber(console, 10, 5, "No. suction points  :  ", in.suctionCount);
+    writeLabelledNumber(console, 10, 43, "Counter            :  ", record.counter);
     console.moveTo(12, 10);
     console.writeLine("Suction       X (ft)        Y (ft)       Pressure (Pa)");
     pointRow(console, 13, "1", in.suctionX[0], in.suctionY[0], in.appliedPressure[0]);
@@ -51,32 +46,18 @@ void drawResults(Console& console, const PitRunRecord& record) {
         pointRow(console, 14, "2", in.suctionX[1], in.suctionY[1], in.appliedPressure[1]);
     if (in.suctionCount == 3)
         pointRow(console, 15, "3", in.suctionX[2], in.suctionY[2], in.appliedPressure[2]);
-    labelAndNumber(console, 17, 5, "Flow in total (cm3/sec):", record.flowIn);
-    labelAndNumber(console, 17, 43, "Flow out total (cm3/sec):", record.flowOut);
+    writeLabelledNumber(console, 17, 5, "Flow in total (cm3/sec):", record.flowIn);
+    writeLabelledNumber(console, 17, 43, "Flow out total (cm3/sec):", record.flowOut);
     console.moveTo(19, 5);
     console.writeLine("DATA RESULT HAS BEEN STORED IN A FILE NAMED : CONTOUR.DAT");
     SeparatorLine(console, 20);
-}
-
-// A message in place of the answered rename dialogue (rows 21 and 22), then a key press.
-void endDialogue(Console& console, const std::string& message) {
-    console.beep();
-    console.moveTo(21, 5);
-    console.writeBlanks(74);
-    console.moveTo(21, 5);
-    console.write(message);
-    console.moveTo(22, 5);
-    console.writeBlanks(74);
-    console.moveTo(22, 5);
-    console.write("Press any key to return to MAIN MENU");
-    console.waitKey();
 }
 
 // Asks for the new name until CONTOUR.DAT has it or cannot get it.
 void renameContourFile(Console& console) {
     const char* const kMissing = "CONTOUR.DAT is no longer there (renamed earlier): nothing to rename.";
     if (!console.files().exists("CONTOUR.DAT")) {
-        endDialogue(console, kMissing);
+        endRenameDialogue(console, kMissing);
         return;
     }
     for (;;) {
@@ -105,10 +86,10 @@ void renameContourFile(Console& console) {
                 console.writeBlanks(13);
                 continue;
             case RenameResult::SourceMissing:
-                endDialogue(console, kMissing);
+                endRenameDialogue(console, kMissing);
                 return;
             case RenameResult::Failed:
-                endDialogue(console, "CONTOUR.DAT could not be renamed to " + fileName + ".");
+                endRenameDialogue(console, "CONTOUR.DAT could not be renamed to " + fileName + ".");
                 return;
         }
     }
