@@ -79,8 +79,9 @@ class TopLayerMask {
 bool relaxSweepReference(PressureField& field, const TopLayerMask& fixed,
                          const std::atomic<bool>* cancel = nullptr);
 
-// The sweep the models use: the same values as the reference, cell for cell, on as many threads
-// as suit the grid (up to relaxationThreads()).
+// The sweep the models use: the same values as the reference, cell for cell. It runs on up to
+// relaxationThreads() threads, as many as its own timing of earlier sweeps of the block found
+// fastest (fewer on small blocks, or when other programs keep the cores busy).
 bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel = nullptr);
 
 // The fast sweep on exactly `threads` threads (at most one per inner column along the length);

@@ -1,10 +1,13 @@
 #include "relaxation_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,11 @@ void cpuRelax() {
 #endif
 }
 
+// A wait of more than some microseconds means the thread waited for has lost its core (more
+// threads than free cores): the waiter then sleeps in short naps, which frees its core for it.
+constexpr unsigned kBackoffSpins = 1000;
+constexpr auto kBackoffSleep = std::chrono::microseconds(20);
+
 // How long an idle worker keeps spinning before it sleeps.
 constexpr auto kIdleSpin = std::chrono::milliseconds(2);
 
@@ -35,11 +43,11 @@ struct alignas(64) Slot {
 }  // namespace
 
 void Backoff::pause() {
-    if (spins_ < 1024) {
+    if (spins_ < kBackoffSpins) {
         ++spins_;
         cpuRelax();
     } else {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(kBackoffSleep);
     }
 }
 
@@ -75,12 +83,18 @@ struct WorkerPool::Impl {
         }
     }
 
-    void grow(int workers) {
-        while (static_cast<int>(threads.size()) < workers) {
-            slots.push_back(std::make_unique<Slot>());
-            Slot& slot = *slots.back();
-            threads.emplace_back([this, &slot] { work(slot); });
+    // As many workers as asked for, or as the system will start.
+    int grow(int workers) {
+        try {
+            while (static_cast<int>(threads.size()) < workers) {
+                auto slot = std::make_unique<Slot>();
+                Slot& mailbox = *slot;
+                threads.emplace_back([this, &mailbox] { work(mailbox); });
+                slots.push_back(std::move(slot));
+            }
+        } catch (const std::system_error&) {
         }
+        return static_cast<int>(threads.size());
     }
 };
 
@@ -100,13 +114,19 @@ WorkerPool::~WorkerPool() {
     for (auto& thread : impl_->threads) thread.join();
 }
 
+int WorkerPool::reserve(int count) {
+    if (count <= 1) return 1;
+    std::lock_guard<std::mutex> lock(impl_->runMutex);
+    return std::min(count, impl_->grow(count - 1) + 1);
+}
+
 void WorkerPool::run(int count, const std::function<void(int)>& task) {
     if (count <= 1) {
         task(0);
         return;
     }
     std::lock_guard<std::mutex> lock(impl_->runMutex);
-    impl_->grow(count - 1);
+    if (impl_->grow(count - 1) < count - 1) throw std::logic_error("more threads than reserved");
     impl_->pending.store(count - 1, std::memory_order_relaxed);
     for (int i = 1; i < count; ++i) {
         Slot& slot = *impl_->slots[static_cast<std::size_t>(i - 1)];

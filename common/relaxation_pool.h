@@ -13,6 +13,10 @@ class WorkerPool {
     // The pool of the process, created on first use.
     static WorkerPool& shared();
 
+    // How many threads a run may ask for, up to `count`: the calling thread and the workers the
+    // system allowed to start.
+    int reserve(int count);
+
     // Calls task(0) .. task(count - 1) at the same time, task(0) on the calling thread, and returns
     // when all have returned. One run at a time; a call made during a run waits for it.
     void run(int count, const std::function<void(int)>& task);
@@ -27,8 +31,8 @@ class WorkerPool {
     std::unique_ptr<Impl> impl_;
 };
 
-// Waits a moment without giving up the processor, then lets other threads run (when there are more
-// threads than cores, the one waited for may need this one's core).
+// For waiting on another thread: pause() spins a moment at first, then gives up the core in short
+// naps (when there are more threads than free cores, the one waited for may need it).
 class Backoff {
   public:
     void pause();

@@ -5,20 +5,22 @@
 // Order: length columns one after the other (the plain loop has them inside each depth layer),
 // and in each column the diagonals d + w = const, from the corner under the slab. The cells of
 // one diagonal do not depend on each other and lie side by side in memory (PressureField shifts
-// each depth's width run), so the compiler can update several of them per instruction. Threads
-// take the columns in turn; a column waits for the one before it to finish the same diagonal.
+// each depth's width run), so the compiler can update several of them per instruction. A thread
+// sweeps a band of a few columns at once, skewed by one diagonal per column (a lone diagonal would
+// wait for the one before it); threads take the bands in turn, each band keeping a few diagonals
+// behind the band before it.
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "relaxation.h"
 #include "relaxation_pool.h"
+#include "relaxation_threads.h"
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 #define RADON_SWEEP_CLONES __attribute__((target_clones("avx2", "default")))
@@ -30,16 +32,12 @@ namespace radon {
 
 namespace {
 
-// Grids smaller than this per thread are swept on fewer threads: waking threads and handing
-// diagonals between them would cost more than they save.
-constexpr std::size_t kCellsPerThread = 8000;
-
 // Columns swept side by side by one thread (see sweepBand).
 constexpr int kBandWidth = 4;
 
 // How far (in diagonals) a band keeps behind the band before it, so that the two threads do not
 // write and read the same cache lines at the same time.
-constexpr int kLeadRows = 8;
+constexpr int kLeadRows = 2;
 
 // Diagonals of a column finished in this sweep, on a cache line of its own.
 struct alignas(64) ColumnProgress {
@@ -53,7 +51,6 @@ struct SweepJob {
     int length = 0;
     std::ptrdiff_t columnStride = 0;
     int lastRow = 0;
-    int lead = 0;
     const TopLayerMask* fixed = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     ColumnProgress* progress = nullptr;  // by length index
@@ -124,7 +121,7 @@ RADON_SWEEP_CLONES bool sweepBand(SweepJob& job, int first, int count, bool wait
     int ready = waits ? 0 : lastRow;  // diagonals of column first - 1 known to be finished
     for (int step = 1; step <= lastRow + count - 1; ++step) {
         if (step <= lastRow && step > ready) {
-            ready = waitForColumn(job, first - 1, std::min(step + job.lead, lastRow));
+            ready = waitForColumn(job, first - 1, std::min(step + kLeadRows, lastRow));
             if (ready < 0) return false;
         }
         if (cancelRequested(job)) {
@@ -162,21 +159,7 @@ std::vector<Band> planBands(int columns, int threads, int width) {
     return bands;
 }
 
-int threadsFromEnvironment() {
-    if (const char* text = std::getenv("RADON_THREADS")) {
-        char* end = nullptr;
-        const long count = std::strtol(text, &end, 10);
-        if (end != text && *end == '\0' && count > 0) return static_cast<int>(std::min(count, 1024L));
-    }
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 }  // namespace
-
-int relaxationThreads() {
-    static const int threads = threadsFromEnvironment();
-    return threads;
-}
 
 bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel,
                        int threads) {
@@ -193,16 +176,14 @@ bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const st
     job.lastRow = nw + nd - 4;
     job.fixed = &fixed;
     job.cancel = cancel;
-    job.lead = kLeadRows;
     const int columns = nl - 2;
-    const int count = std::clamp(threads, 1, columns);
-    const int width = kBandWidth;
+    const int count = WorkerPool::shared().reserve(std::clamp(threads, 1, columns));
     if (count == 1) {
-        for (int l = 2; l <= nl - 1; l += width)
-            if (!sweepBand(job, l, std::min(width, nl - l), false, false)) return false;
+        for (int l = 2; l <= nl - 1; l += kBandWidth)
+            if (!sweepBand(job, l, std::min(kBandWidth, nl - l), false, false)) return false;
         return true;
     }
-    const std::vector<Band> bands = planBands(columns, count, width);
+    const std::vector<Band> bands = planBands(columns, count, kBandWidth);
     std::vector<ColumnProgress> progress(static_cast<std::size_t>(nl) + 1);
     job.progress = progress.data();
     WorkerPool::shared().run(count, [&job, &bands, count, nl](int t) {
@@ -217,9 +198,13 @@ bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const st
 }
 
 bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel) {
-    const std::size_t bySize = std::max<std::size_t>(1, field.cellCount() / kCellsPerThread);
-    const int threads = static_cast<int>(std::min<std::size_t>(bySize, relaxationThreads()));
-    return relaxSweepThreads(field, fixed, cancel, threads);
+    ThreadChoice& choice = ThreadChoice::ofThisThread();
+    const int threads = choice.threadsFor(field.cellCount());
+    const auto start = std::chrono::steady_clock::now();
+    const bool complete = relaxSweepThreads(field, fixed, cancel, threads);
+    if (complete)
+        choice.sweptIn(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return complete;
 }
 
 }  // namespace radon

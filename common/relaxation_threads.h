@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace radon {
+
+// Chooses how many threads sweep a block, by timing the sweeps themselves. More threads are not
+// always faster: the cores may be busy with other programs (a thread that loses its core holds up
+// those that wait for its diagonals), or share their caches and arithmetic units with each other.
+// The values never depend on the count, so any choice is safe; this one is about speed only.
+//
+// It keeps a time per sweep for each candidate count (1, 2, 4, ... up to relaxationThreads()),
+// tries each twice at first, then keeps to the fastest and times one other again every so many
+// sweeps, so that it follows the machine's load during a run.
+class ThreadChoice {
+  public:
+    // The choice of the calling thread (each thread that sweeps has its own).
+    static ThreadChoice& ofThisThread();
+
+    // Threads for the next sweep of a block of this many cells.
+    int threadsFor(std::size_t cells);
+    // The time that sweep took.
+    void sweptIn(double seconds);
+    // The count that has been fastest for the block (for work on the same block between sweeps).
+    int fastestFor(std::size_t cells) const;
+
+  private:
+    struct Candidate {
+        int threads = 1;
+        double seconds = 0;  // per sweep
+        int tries = 0;
+    };
+    void startBlock(std::size_t cells);
+    std::size_t fastest() const;
+
+    std::size_t cells_ = 0;
+    std::vector<Candidate> candidates_;
+    std::size_t current_ = 0;  // the candidate of the sweep under way
+    bool retrying_ = false;    // that candidate is not the fastest; it is timed again
+    long sweeps_ = 0;
+};
+
+// Threads for work on a block of this many cells when nothing has been timed: one per so many
+// cells, up to relaxationThreads().
+int threadsForCells(std::size_t cells);
+
+}  // namespace radon
