@@ -26,9 +26,36 @@ std::size_t matIndex(int mat) {
     return static_cast<std::size_t>(mat - 1);
 }
 
-bool liesInGrid(const MatInputs& inputs, int mat) {
+// The mat's ends clear of the open ends of the run it lies along (a mat that reaches into the
+// cells of an open side draws flow that never balances, and the run would never stop).
+bool endsClear(const MatCells& cells, const MatGrid& grid) {
+    if (cells.position == kAxial) return cells.kFirst >= 2 && cells.kLast <= grid.nLength - 1;
+    return cells.jFirst >= 2 && cells.jLast <= grid.nWidth - 1;
+}
+
+// The mat inside the grid, clear of every open side: the mat program's own condition, and the
+// ends of the mat as well.
+bool clearOfSides(const MatInputs& inputs, int mat) {
     const MatGrid grid = matGridOf(inputs);
-    return matLiesInGrid(placeMat(inputs, mat, grid.cellSize), grid.nWidth, grid.nLength);
+    const MatCells cells = placeMat(inputs, mat, grid.cellSize);
+    return matLiesInGrid(cells, grid.nWidth, grid.nLength) && endsClear(cells, grid);
+}
+
+bool endsClear(const MatInputs& inputs, int mat) {
+    const MatGrid grid = matGridOf(inputs);
+    return endsClear(placeMat(inputs, mat, grid.cellSize), grid);
+}
+
+// The largest value (to the hundredth) from the highest down to the lowest that keeps the test,
+// or nothing.
+template <typename Test>
+std::optional<float> largestKeeping(double highest, double lowest, Test keeps) {
+    for (int hundredths = static_cast<int>(std::floor(highest * 100)); hundredths >= std::ceil(lowest * 100);
+         --hundredths) {
+        const auto value = static_cast<float>(hundredths / 100.0);
+        if (keeps(value)) return value;
+    }
+    return std::nullopt;
 }
 
 // The mat program's length rule: the mat leaves the margin of the slab side it runs along.
@@ -37,27 +64,46 @@ std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const float side = axial ? inputs.slabLength : inputs.slabWidth;
     const float limit = side - margin;
-    if (!(inputs.matLength[matIndex(mat)] > limit)) return std::nullopt;
-    const std::string message = std::string(entryFieldSpec(lengthField(mat)).label) + " must be at most " +
-                                shown(limit) + ": the slab " + (axial ? "length" : "width") + " less " +
-                                shown(margin) + " ft";
-    return EntryProblem{lengthField(mat), message};
+    const std::string label(entryFieldSpec(lengthField(mat)).label);
+    if (inputs.matLength[matIndex(mat)] > limit) {
+        return EntryProblem{lengthField(mat), label + " must be at most " + shown(limit) + ": the slab " +
+                                                  (axial ? "length" : "width") + " less " + shown(margin) +
+                                                  " ft"};
+    }
+    if (endsClear(inputs, mat)) return std::nullopt;
+    const std::optional<float> longest =
+        largestKeeping(limit, entryFieldSpec(lengthField(mat)).edit.range.low, [&](float length) {
+            MatInputs shorter = inputs;
+            shorter.matLength[matIndex(mat)] = length;
+            return endsClear(shorter, mat);
+        });
+    if (!longest) return EntryProblem{lengthField(mat), label + ": the drainmat does not fit on this slab"};
+    return EntryProblem{lengthField(mat),
+                        label + " must be at most " + shown(*longest) + ": ends clear of the edge cells"};
 }
 
 std::optional<EntryProblem> distanceProblem(const MatInputs& inputs, int mat) {
-    if (liesInGrid(inputs, mat)) return std::nullopt;
+    if (clearOfSides(inputs, mat)) return std::nullopt;
     const EntryField field = distanceField(mat);
     const std::string label(entryFieldSpec(field).label);
     const std::optional<DistanceSpan> span = matDistanceSpan(inputs, mat);
     if (!span) return EntryProblem{field, label + ": the drainmat does not fit on this slab"};
-    const float distance = inputs.matDistance[matIndex(mat)];
-    if (distance >= span->low && distance <= span->high) {
-        // The distance is good: the mat does not fit along the slab.
-        return EntryProblem{lengthField(mat), std::string(entryFieldSpec(lengthField(mat)).label) +
-                                                  ": the drainmat is too long"};
-    }
     return EntryProblem{
         field, label + " must be from " + shown(span->low) + " to " + shown(span->high) + " on this slab"};
+}
+
+// Two mats laid along the same line of cells share them: their flows count those cells twice,
+// never balance the inflow, and the run would never stop. Mats that cross share one cell only.
+std::optional<EntryProblem> sharedCellsProblem(const MatInputs& inputs) {
+    if (inputs.matPosition[0] != inputs.matPosition[1]) return std::nullopt;
+    const MatGrid grid = matGridOf(inputs);
+    const MatCells first = placeMat(inputs, 1, grid.cellSize);
+    const MatCells second = placeMat(inputs, 2, grid.cellSize);
+    const bool share = first.jFirst <= second.jLast && second.jFirst <= first.jLast &&
+                       first.kFirst <= second.kLast && second.kFirst <= first.kLast;
+    if (!share) return std::nullopt;
+    return EntryProblem{EntryField::Distance2,
+                        std::string(entryFieldSpec(EntryField::Distance2).label) + " puts it on drainmat 1"};
 }
 
 EntryField fieldOfRefusal(const MatRunRefusal& refusal) {
@@ -89,7 +135,7 @@ std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
     auto fits = [&](int hundredths) {
         MatInputs moved = inputs;
         moved.matDistance[matIndex(mat)] = static_cast<float>(hundredths / 100.0);
-        return liesInGrid(moved, mat);
+        return clearOfSides(moved, mat);
     };
     const int highest = static_cast<int>(std::floor(std::min(cells * cellFeet, fieldHigh) * 100));
     int low = static_cast<int>(std::ceil(std::max(2 * cellFeet, fieldLow) * 100));
@@ -113,6 +159,9 @@ std::optional<EntryProblem> entryProblem(const MatInputs& inputs, double maxCell
         }
         if (field == distanceField(mat)) {
             if (auto problem = distanceProblem(inputs, mat)) return problem;
+        }
+        if (field == EntryField::Distance2) {
+            if (auto problem = sharedCellsProblem(inputs)) return problem;
         }
     }
     // The mat program checks the inputs again before every run; whatever it would refuse is

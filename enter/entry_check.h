@@ -16,12 +16,13 @@ struct EntryProblem {
 
 // The first problem of the inputs in the order of the fields, or nothing when the mat program
 // will take and run them: every field in use within its range, each mat leaving the margin of
-// the slab side it runs along, each mat's cells inside the grid clear of the open sides, and
-// then the mat program's own rules and run checks (maxCells is what the memory holds).
+// the slab side it runs along, each mat's cells inside the grid and clear of every open side
+// (ends included), two mats not on the same cells (crossing is fine), and then the mat
+// program's own rules and run checks (maxCells is what the memory holds).
 std::optional<EntryProblem> entryProblem(const MatInputs& inputs, double maxCells);
 
-// The distances from edge (ft, to the hundredth) at which the mat lies inside the grid, the
-// other inputs as they are; nothing when no distance does.
+// The distances from edge (ft, to the hundredth) at which the mat lies inside the grid clear of
+// the open sides, the other inputs as they are; nothing when no distance does.
 struct DistanceSpan {
     float low = 0;
     float high = 0;

@@ -96,9 +96,9 @@ constexpr EntryHelpPage kLengthPage{
     "",
     "  The length of the drainmat in feet; it lies",
     "  centred on the slab side it runs along. Range:",
-    "  1 ft up to that side less 6 ft (drainmat 1)",
-    "  or less 5 ft (drainmat 2).",
-    "",
+    "  1 ft up to that side less 6 ft (drainmat 1) or",
+    "  5 ft (drainmat 2), its ends at least two",
+    "  drainmat widths from the edge.",
     "  Press any key to continue..",
     "",
 };
@@ -109,8 +109,8 @@ constexpr EntryHelpPage kDistancePage{
     "  From the long side (axial) or from the end",
     "  (transversal) of the slab, in feet. At least",
     "  2 ft and two drainmat widths; at most about",
-    "  the slab side less one drainmat width.",
-    "",
+    "  the slab side less one drainmat width. Two",
+    "  drainmats side by side need cells of their own.",
     "  Press any key to continue..",
     "",
 };
