@@ -46,13 +46,21 @@ bool endsClear(const MatInputs& inputs, int mat) {
     return endsClear(placeMat(inputs, mat, grid.cellSize), grid);
 }
 
-// The largest value (to the hundredth) from the highest down to the lowest that keeps the test,
-// or nothing.
+// The largest value to the hundredth from the highest down to the lowest that keeps the test,
+// and the smallest from the lowest up; nothing when none does.
 template <typename Test>
 std::optional<float> largestKeeping(double highest, double lowest, Test keeps) {
-    for (int hundredths = static_cast<int>(std::floor(highest * 100)); hundredths >= std::ceil(lowest * 100);
-         --hundredths) {
-        const auto value = static_cast<float>(hundredths / 100.0);
+    for (auto hundredths = std::floor(highest * 100); hundredths >= std::ceil(lowest * 100); --hundredths) {
+        const auto value = static_cast<float>(hundredths / 100);
+        if (keeps(value)) return value;
+    }
+    return std::nullopt;
+}
+
+template <typename Test>
+std::optional<float> smallestKeeping(double lowest, double highest, Test keeps) {
+    for (auto hundredths = std::ceil(lowest * 100); hundredths <= std::floor(highest * 100); ++hundredths) {
+        const auto value = static_cast<float>(hundredths / 100);
         if (keeps(value)) return value;
     }
     return std::nullopt;
@@ -129,21 +137,19 @@ std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const double cells = axial ? grid.nWidth : grid.nLength;
     const double cellFeet = grid.cellSize / kCmPerFoot;
-    const double fieldHigh = entryFieldSpec(distanceField(mat)).edit.range.high;
-    const double fieldLow = entryFieldSpec(distanceField(mat)).edit.range.low;
-    // The mat's cell must be the second or later and short of the last, which is open soil.
-    auto fits = [&](int hundredths) {
+    const FieldRange& range = entryFieldSpec(distanceField(mat)).edit.range;
+    // The mat's line of cells is the second or later (the first is the open side, and the
+    // index is the distance in whole cells) and short of the last, which is open too.
+    const double lowest = std::max(2 * cellFeet, range.low);
+    const double highest = std::min(cells * cellFeet, range.high);
+    auto fits = [&](float distance) {
         MatInputs moved = inputs;
-        moved.matDistance[matIndex(mat)] = static_cast<float>(hundredths / 100.0);
+        moved.matDistance[matIndex(mat)] = distance;
         return clearOfSides(moved, mat);
     };
-    const int highest = static_cast<int>(std::floor(std::min(cells * cellFeet, fieldHigh) * 100));
-    int low = static_cast<int>(std::ceil(std::max(2 * cellFeet, fieldLow) * 100));
-    while (low <= highest && !fits(low)) ++low;
-    int high = highest;
-    while (high >= low && !fits(high)) --high;
-    if (low > high) return std::nullopt;
-    return DistanceSpan{static_cast<float>(low / 100.0), static_cast<float>(high / 100.0)};
+    const std::optional<float> low = smallestKeeping(lowest, highest, fits);
+    if (!low) return std::nullopt;
+    return DistanceSpan{*low, *largestKeeping(highest, *low, fits)};
 }
 
 std::optional<EntryProblem> entryProblem(const MatInputs& inputs, double maxCells) {
