@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "picture_cells.h"
+#include "picture_window.h"
 
 // The one file that talks to curses. Function forms only: the macro forms clash with member names.
 #define NCURSES_WIDECHAR 1
@@ -194,6 +195,9 @@ struct TerminalConsole::Terminal {
     Clock::time_point lastDraw{};
     std::optional<Picture> picture;
     bool pictureDrawn = false;
+    // On a desktop the picture shows in a window of its own as well; either takes the keys.
+    PictureWindow window;
+    bool windowRefused = false;
     std::array<struct sigaction, kHandledSignals.size()> previousActions{};
 
     short pairFor(int foreground, int background, attr_t& attributes) {
@@ -305,6 +309,7 @@ void TerminalConsole::restoreTerminal() {
     Terminal& t = *terminal_;
     if (!t.active) return;
     t.active = false;
+    t.window.close();
     alarm(0);
     curs_set(1);
     endwin();
@@ -400,6 +405,7 @@ void TerminalConsole::setTextMode() {
     Terminal& t = *terminal_;
     if (t.picture) {
         t.picture.reset();
+        t.window.close();
         if (t.active) t.startOver();
     }
     Console::setTextMode();
@@ -409,6 +415,7 @@ void TerminalConsole::showPicture(const Picture& picture) {
     Terminal& t = *terminal_;
     t.picture = picture;
     t.pictureDrawn = false;
+    if (t.active && !t.windowRefused) t.windowRefused = !t.window.show(picture);
     flush();
 }
 
@@ -416,6 +423,7 @@ void TerminalConsole::leavePicture() {
     Terminal& t = *terminal_;
     if (!t.picture) return;
     t.picture.reset();
+    t.window.close();
     if (t.active) t.startOver();
     flush();
 }
@@ -474,6 +482,9 @@ std::string TerminalConsole::readKey() {
     endIfInterrupted();
     if (!t.active) return "";
     if (t.dirty && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
+    if (t.window.isOpen()) {
+        if (auto key = windowKey()) return *key;
+    }
     for (;;) {
         wint_t key = 0;
         const int kind = wget_wch(stdscr, &key);
@@ -494,6 +505,25 @@ std::string TerminalConsole::readKey() {
         }
         if (auto text = characterKeyText(key)) return *text;
     }
+}
+
+// A key typed into the picture's window, as the same key typed in the terminal would come.
+std::optional<std::string> TerminalConsole::windowKey() {
+    const std::string key = terminal_->window.pollKey();
+    if (key.empty()) return std::nullopt;
+    if (key == keys::kCtrlC) {
+        noteCtrlC();
+        endIfInterrupted();
+        return "";
+    }
+    if (key.size() > 1 && static_cast<unsigned char>(key[0]) >= 0x80) {
+        std::mbstate_t state{};
+        wchar_t character = 0;
+        const std::size_t used = std::mbrtowc(&character, key.data(), key.size(), &state);
+        if (used != key.size()) return std::nullopt;
+        return characterKeyText(static_cast<wint_t>(character));
+    }
+    return key;
 }
 
 // Curses has waited for the rest of a key sequence already. What follows at once, introduced by

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,7 @@ class TerminalConsole : public Console {
     struct Terminal;
     void endIfInterrupted();
     std::string escapeOrUnknownKey();
+    std::optional<std::string> windowKey();
 
     std::unique_ptr<Terminal> terminal_;
 };

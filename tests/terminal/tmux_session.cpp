@@ -163,6 +163,8 @@ void TmuxSession::start(int columns, int rows, const std::string& script, const 
     dir_.put("run.sh", "cd " + shellQuoted(workDirectory().string()) +
                            "\n"
                            "unset LC_ALL LC_CTYPE\n"
+                           // The pictures stay in the pane even where the test runs on a desktop.
+                           "export RADON_NO_WINDOW=1\n"
                            "export LANG=C.UTF-8 TERM=" +
                            shellQuoted(term) + "\n" + script + "\n");
     tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s", "test",
