@@ -124,6 +124,7 @@ EntryField fieldOfRefusal(const MatRunRefusal& refusal) {
         case MatRunProblem::NoFlow:
             return EntryField::Permeability;
         case MatRunProblem::MatOutsideGrid:
+        case MatRunProblem::MatsShareCells:
             return distanceField(refusal.mat);
         default:
             return EntryField::MatWidth;

@@ -46,6 +46,8 @@ std::string matRunRefusalText(const MatRunRefusal& refusal) {
             return "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER";
         case MatRunProblem::MatOutsideGrid:
             return mat + " DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES";
+        case MatRunProblem::MatsShareCells:
+            return "THE TWO DRAINMATS LIE ON THE SAME CELLS: THE ANALYSIS COULD NEVER END";
     }
     return "";
 }

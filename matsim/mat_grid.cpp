@@ -105,13 +105,15 @@ MatCells placeMat(const MatInputs& inputs, int mat, float cellSize) {
 }
 
 bool matLiesInGrid(const MatCells& mat, float nWidth, float nLength) {
-    const bool axial = mat.position == kAxial;
-    const bool transversal = mat.position == kTransversal;
-    if (!axial && !transversal) return false;
-    const float jLow = axial ? 2 : 1, jHigh = axial ? nWidth - 1 : nWidth;
-    const float kLow = transversal ? 2 : 1, kHigh = transversal ? nLength - 1 : nLength;
-    return jLow <= mat.jFirst && mat.jFirst <= mat.jLast && mat.jLast <= jHigh && kLow <= mat.kFirst &&
-           mat.kFirst <= mat.kLast && mat.kLast <= kHigh;
+    if (mat.position != kAxial && mat.position != kTransversal) return false;
+    return 2 <= mat.jFirst && mat.jFirst <= mat.jLast && mat.jLast <= nWidth - 1 && 2 <= mat.kFirst &&
+           mat.kFirst <= mat.kLast && mat.kLast <= nLength - 1;
+}
+
+bool parallelMatsShareCells(const MatCells& first, const MatCells& second) {
+    if (first.position != second.position) return false;
+    return first.jFirst <= second.jLast && second.jFirst <= first.jLast && first.kFirst <= second.kLast &&
+           second.kFirst <= first.kLast;
 }
 
 }  // namespace radon

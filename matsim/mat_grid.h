@@ -55,9 +55,14 @@ std::optional<MatGridCounts> readMatGridRecord(DataFiles& files);
 // any other position places nothing sensible and is refused before a run.
 MatCells placeMat(const MatInputs& inputs, int mat, float cellSize);
 
-// Whether the mat's cells and the neighbours its flow is taken from lie in a grid of the given
-// width and length: every cell inside it, and the mat clear of the two sides it lies between
-// (an axial mat of j = 1 and j = nWidth, a transversal one of k = 1 and k = nLength).
+// Whether every cell of the mat is an inner cell of the layer under the slab of a grid of the
+// given width and length (2 to nWidth - 1 across, 2 to nLength - 1 along). A mat reaching into
+// the cells of an open side would hold an open face at its suction, and the flows of its run
+// could never balance.
 bool matLiesInGrid(const MatCells& mat, float nWidth, float nLength);
+
+// Whether two parallel mats lie on some of the same cells: their flow would be counted twice and
+// the run could never stop. Crossing mats share one cell and are fine.
+bool parallelMatsShareCells(const MatCells& first, const MatCells& second);
 
 }  // namespace radon

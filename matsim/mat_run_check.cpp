@@ -36,6 +36,9 @@ MatRunRefusal matRunRefusal(const MatInputs& inputs, const MatGrid& grid, double
         if (!matLiesInGrid(placeMat(inputs, m, grid.cellSize), grid.nWidth, grid.nLength))
             return {MatRunProblem::MatOutsideGrid, m};
     }
+    if (mats == 2 &&
+        parallelMatsShareCells(placeMat(inputs, 1, grid.cellSize), placeMat(inputs, 2, grid.cellSize)))
+        return {MatRunProblem::MatsShareCells, 2};
     const MatRunConstants constants = matRunConstants(inputs);
     if (faceFlow(constants.matPressure, 0, constants.faceFactor, constants.faceArea) == 0)
         return {MatRunProblem::NoFlow};

@@ -14,7 +14,8 @@ enum class MatRunProblem {
     NoFlow,          // pressure and permeability so small that no face carries any flow
     GridTooSmall,    // fewer than 2 layers, or 3 cells across or along the slab
     GridTooLarge,    // more cells than the memory holds, or than MATDIM.TMP records exactly
-    MatOutsideGrid,  // a mat with cells beyond the grid or on the open side it lies along
+    MatOutsideGrid,  // a mat with cells beyond the grid or on one of its open sides
+    MatsShareCells,  // two parallel mats on the same cells: their flow would count twice
 };
 
 struct MatRunRefusal {

@@ -112,6 +112,10 @@ TEST(BatchRefusals, MatRunsThatCouldNotBeRun) {
          detected + "DRAINMAT (1) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
         {{"mat", "--mat", "axial,25,20", "--mat", "transversal,25,49.5"},
          detected + "DRAINMAT (2) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
+        {{"mat", "--mat", "axial,44,20"},  // its first cell is on the open end k = 1
+         detected + "DRAINMAT (1) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
+        {{"mat", "--mat", "axial,25,20", "--mat", "axial,10,20.1"},
+         detected + "THE TWO DRAINMATS LIE ON THE SAME CELLS: THE ANALYSIS COULD NEVER END"},
         {{"mat", "--mat-width", "500"}, detected + "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT"},
         {{"mat", "--length", "100000", "--width", "100000"},
          detected + "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER"},

@@ -151,8 +151,8 @@ TEST(EntryCheck, AMatReachingIntoTheCellsOfAnOpenEndNeverStopsAndIsRefused) {
     const MatInputs clear = oneMat(12, 60, kAxial, 2, 4);
     EXPECT_EQ(placeMat(reaching, 1, 60).kFirst, 1);
     EXPECT_FALSE(matInputsBreakRules(reaching));
-    EXPECT_EQ(matRunRefusal(reaching, matGridOf(reaching), kPlentyOfCells), MatRunRefusal{});
-    EXPECT_FALSE(runStopsWithin(reaching, 3000));
+    EXPECT_EQ(matRunRefusal(reaching, matGridOf(reaching), kPlentyOfCells),
+              (MatRunRefusal{MatRunProblem::MatOutsideGrid, 1}));
     const std::optional<EntryProblem> problem = entryProblem(reaching, kPlentyOfCells);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->field, EntryField::Length1);
@@ -177,8 +177,9 @@ TEST(EntryCheck, TwoMatsOnTheSameCellsNeverStopAndAreRefused) {
     in.matLength[1] = 4;
     in.matDistance[1] = 4.5f;
     EXPECT_FALSE(matInputsBreakRules(in));
-    EXPECT_EQ(matRunRefusal(in, matGridOf(in), kPlentyOfCells), MatRunRefusal{});
-    EXPECT_FALSE(runStopsWithin(in, 3000));
+    EXPECT_EQ(matRunRefusal(in, matGridOf(in), kPlentyOfCells),
+              (MatRunRefusal{MatRunProblem::MatsShareCells, 2}));
+    EXPECT_FALSE(runStopsWithin(in, 3000)) << "why the program refuses it";
     const std::optional<EntryProblem> problem = entryProblem(in, kPlentyOfCells);
     ASSERT_TRUE(problem);
     EXPECT_EQ(problem->field, EntryField::Distance2);

@@ -74,10 +74,38 @@ TEST(MatRunCheck, InputsThatKeepTheRulesButCannotRun) {
         {"a mat of negative length",
          [](MatInputs& in) { in.matLength[0] = -10; },
          {MatRunProblem::MatOutsideGrid, 1}},
-        {"a transversal mat from the open side j = 1 (3 ft from it)",
+        {"a transversal mat reaching into the open side j = 1 (3 ft from it)",
          [](MatInputs& in) {
              in.matPosition[0] = kTransversal;
              in.matLength[0] = 44;
+         },
+         {MatRunProblem::MatOutsideGrid, 1}},
+        {"an axial mat reaching into the open end k = 1",
+         [](MatInputs& in) { in.matLength[0] = 44; },
+         {MatRunProblem::MatOutsideGrid, 1}},
+        {"an axial mat clear of both ends", [](MatInputs& in) { in.matLength[0] = 43.7f; }, {}},
+        {"two axial mats on the same cells",
+         [](MatInputs& in) {
+             in.matCount = 2;
+             in.matPosition[1] = kAxial;
+             in.matLength[1] = 10;
+             in.matDistance[1] = 20.1f;
+         },
+         {MatRunProblem::MatsShareCells, 2}},
+        {"two axial mats side by side",
+         [](MatInputs& in) {
+             in.matCount = 2;
+             in.matPosition[1] = kAxial;
+             in.matLength[1] = 25;
+             in.matDistance[1] = 21.6f;  // the next row of cells
+         },
+         {}},
+        {"an axial and a transversal mat crossing",
+         [](MatInputs& in) {
+             in.matCount = 2;
+             in.matPosition[1] = kTransversal;
+             in.matLength[1] = 25;
+             in.matDistance[1] = 25;
          },
          {}},
         {"a transversal mat across the whole slab, from j = 0",
