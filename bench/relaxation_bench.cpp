@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_cases.h"
 #include "relaxation.h"
@@ -97,10 +98,15 @@ bool parse(int argc, char** argv, Options& options) {
     return true;
 }
 
-int runBench(const Options& options) {
-    const int all = relaxationThreads();
-    std::printf("cores: %u, all threads: %d, sweeps timed per kernel: %d\n\n",
-                std::thread::hardware_concurrency(), all, options.sweeps);
+struct CaseResult {
+    const BenchCase* c = nullptr;
+    double plainSweep = 0, oneSweep = 0, allSweep = 0, chosenSweep = 0;  // seconds per sweep
+    RunResult plain, one, all, chosen;
+    bool plainMeasured = false;
+    bool identical = true;
+};
+
+CaseResult measure(const BenchCase& c, const Options& options, int all) {
     const Sweep plain = [](PressureField& f, const TopLayerMask& m) { return relaxSweepReference(f, m); };
     const Sweep oneThread = [](PressureField& f, const TopLayerMask& m) {
         return relaxSweepThreads(f, m, nullptr, 1);
@@ -109,54 +115,70 @@ int runBench(const Options& options) {
         return relaxSweepThreads(f, m, nullptr, all);
     };
     const Sweep chosen = [](PressureField& f, const TopLayerMask& m) { return relaxSweep(f, m); };
-    bool allSame = true;
-    for (const BenchCase& c : standardCases()) {
-        if (c.name.find(options.filter) == std::string::npos) continue;
-        PressureField plainField, fastField;
-        const double plainSweep = timeSweeps(c, plain, options.sweeps, plainField);
-        const double oneSweep = timeSweeps(c, oneThread, options.sweeps, fastField);
-        bool same = sameValues(plainField, fastField);
-        const double allSweep = timeSweeps(c, allThreads, options.sweeps, fastField);
-        same = same && sameValues(plainField, fastField);
-        const double chosenSweep = timeSweeps(c, chosen, options.sweeps, fastField);
-        same = same && sameValues(plainField, fastField);
-        allSame = allSame && same;
-
-        const RunResult one = runToStop(c, oneThread);
-        const RunResult many = runToStop(c, allThreads);
-        const RunResult models = runToStop(c, chosen);
-        RunResult reference;
-        if (options.fullReference) {
-            reference = runToStop(c, plain);
-        } else {  // the plain sweeps of the run, plus the same flow balance as the fast run
-            reference.sweeps = one.sweeps;
-            reference.seconds = plainSweep * one.sweeps + one.flowSeconds;
-        }
-        const bool sameRun =
-            one.sweeps == many.sweeps && one.sweeps == models.sweeps && one.flowIn == many.flowIn &&
-            one.flowOut == many.flowOut &&
-            (!options.fullReference || (reference.sweeps == one.sweeps && reference.flowIn == one.flowIn &&
-                                        reference.flowOut == one.flowOut));
-        allSame = allSame && sameRun;
-
-        std::printf("%s: %d x %d x %d = %zu cells, %d sweeps to the stop rule\n", c.name.c_str(), c.depth,
-                    c.width, c.length, static_cast<std::size_t>(c.depth) * c.width * c.length, one.sweeps);
-        std::printf(
-            "  per sweep:  plain %9.1f us   fast 1 thread %8.1f us (x%.1f)   fast %d threads %8.1f us "
-            "(x%.1f)   relaxSweep %8.1f us (x%.1f)\n",
-            plainSweep * 1e6, oneSweep * 1e6, plainSweep / oneSweep, all, allSweep * 1e6,
-            plainSweep / allSweep, chosenSweep * 1e6, plainSweep / chosenSweep);
-        std::printf(
-            "  whole run:  plain %8.3f s%s   fast 1 thread %7.3f s (x%.1f)   fast %d threads %7.3f s "
-            "(x%.1f)   relaxSweep %7.3f s (x%.1f)\n",
-            reference.seconds, options.fullReference ? "" : " (projected)", one.seconds,
-            reference.seconds / one.seconds, all, many.seconds, reference.seconds / many.seconds,
-            models.seconds, reference.seconds / models.seconds);
-        std::printf("  flow balance per sweep: %.1f us; flow in %g, flow out %g; values %s\n\n",
-                    many.flowSeconds / many.sweeps * 1e6, many.flowIn, many.flowOut,
-                    same && sameRun ? "identical" : "DIFFER");
+    CaseResult r;
+    r.c = &c;
+    PressureField plainField, fastField;
+    r.plainSweep = timeSweeps(c, plain, options.sweeps, plainField);
+    r.oneSweep = timeSweeps(c, oneThread, options.sweeps, fastField);
+    r.identical = sameValues(plainField, fastField);
+    r.allSweep = timeSweeps(c, allThreads, options.sweeps, fastField);
+    r.identical = r.identical && sameValues(plainField, fastField);
+    r.chosenSweep = timeSweeps(c, chosen, options.sweeps, fastField);
+    r.identical = r.identical && sameValues(plainField, fastField);
+    r.one = runToStop(c, oneThread);
+    r.all = runToStop(c, allThreads);
+    r.chosen = runToStop(c, chosen);
+    r.plainMeasured = options.fullReference;
+    if (options.fullReference) {
+        r.plain = runToStop(c, plain);
+    } else {  // the plain sweeps of the run, plus the same flow balance as the fast run on one thread
+        r.plain.sweeps = r.one.sweeps;
+        r.plain.flowIn = r.one.flowIn;
+        r.plain.flowOut = r.one.flowOut;
+        r.plain.seconds = r.plainSweep * r.one.sweeps + r.one.flowSeconds;
     }
-    return allSame ? 0 : 1;
+    for (const RunResult* run : {&r.all, &r.chosen, &r.plain})
+        r.identical = r.identical && run->sweeps == r.one.sweeps && run->flowIn == r.one.flowIn &&
+                      run->flowOut == r.one.flowOut;
+    return r;
+}
+
+int runBench(const Options& options) {
+    const int all = relaxationThreads();
+    std::vector<CaseResult> results;
+    const std::vector<BenchCase> cases = standardCases();
+    for (const BenchCase& c : cases)
+        if (c.name.find(options.filter) != std::string::npos) results.push_back(measure(c, options, all));
+
+    std::printf("Machine: %u cores; all threads = %d; %d sweeps timed per kernel from the initial state.\n\n",
+                std::thread::hardware_concurrency(), all, options.sweeps);
+    std::printf("Per sweep (us):\n\n");
+    std::printf("| case | cells | plain | fast, 1 thread | fast, %d threads | relaxSweep |\n", all);
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const CaseResult& r : results) {
+        std::printf("| %s | %zu | %.1f | %.1f (x%.1f) | %.1f (x%.1f) | %.1f (x%.1f) |\n", r.c->name.c_str(),
+                    static_cast<std::size_t>(r.c->depth) * r.c->width * r.c->length, r.plainSweep * 1e6,
+                    r.oneSweep * 1e6, r.plainSweep / r.oneSweep, r.allSweep * 1e6, r.plainSweep / r.allSweep,
+                    r.chosenSweep * 1e6, r.plainSweep / r.chosenSweep);
+    }
+    std::printf("\nWhole run to the stop rule, flow balance included (s):\n\n");
+    std::printf(
+        "| case | sweeps | plain%s | fast, 1 thread | fast, %d threads | relaxSweep | flow balance per sweep "
+        "|\n",
+        options.fullReference ? "" : " (projected)", all);
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const CaseResult& r : results) {
+        std::printf("| %s | %d | %.3f | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) | %.1f us |\n",
+                    r.c->name.c_str(), r.one.sweeps, r.plain.seconds, r.one.seconds,
+                    r.plain.seconds / r.one.seconds, r.all.seconds, r.plain.seconds / r.all.seconds,
+                    r.chosen.seconds, r.plain.seconds / r.chosen.seconds,
+                    r.chosen.flowSeconds / r.chosen.sweeps * 1e6);
+    }
+    bool identical = true;
+    for (const CaseResult& r : results) identical = identical && r.identical;
+    std::printf("\nFields, sweep counts and flows of the plain and the fast kernel: %s\n",
+                identical ? "identical" : "DIFFERENT");
+    return identical ? 0 : 1;
 }
 
 }  // namespace

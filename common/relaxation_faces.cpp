@@ -200,7 +200,7 @@ int countColumns(const PressureField& p, float threshold, int lFirst, int lLast)
 }  // namespace
 
 float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
-    const int threads = ThreadChoice::ofThisThread().fastestFor(p.cellCount());
+    const int threads = ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount());
     if (threads == 1) return inflowOnOneThread(p, faceFactor, faceArea);
     thread_local FaceTerms scratch;  // kept from call to call: a run asks for the same sizes each sweep
     FaceTerms& terms = scratch;      // the workers fill this thread's copy
@@ -225,7 +225,7 @@ float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
     return total(sides.farEnd, sides.nearEnd, sides.farSide, sides.nearSide, bottom);
 }
 int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
-    const int threads = ThreadChoice::ofThisThread().fastestFor(p.cellCount());
+    const int threads = ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount());
     if (threads == 1) return countColumns(p, threshold, 1, p.length());
     std::vector<int> counts(static_cast<std::size_t>(threads), 0);
     WorkerPool::shared().run(threads, [&](int part) {

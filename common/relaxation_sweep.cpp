@@ -178,6 +178,7 @@ bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const st
     job.cancel = cancel;
     const int columns = nl - 2;
     const int count = WorkerPool::shared().reserve(std::clamp(threads, 1, columns));
+    ThreadChoice::ofThisThread().swept(field.cellCount(), count);
     if (count == 1) {
         for (int l = 2; l <= nl - 1; l += kBandWidth)
             if (!sweepBand(job, l, std::min(kBandWidth, nl - l), false, false)) return false;

@@ -101,9 +101,17 @@ void ThreadChoice::sweptIn(double seconds) {
     ++c.tries;
 }
 
-int ThreadChoice::fastestFor(std::size_t cells) const {
-    if (cells != cells_ || candidates_.empty()) return threadsForCells(cells);
-    return candidates_[fastest()].threads;
+int ThreadChoice::fastestThreads() const {
+    return candidates_.empty() ? 1 : candidates_[fastest()].threads;
+}
+
+void ThreadChoice::swept(std::size_t cells, int threads) {
+    lastCells_ = cells;
+    lastThreads_ = threads;
+}
+
+int ThreadChoice::threadsOfLastSweep(std::size_t cells) const {
+    return cells == lastCells_ ? lastThreads_ : threadsForCells(cells);
 }
 
 }  // namespace radon

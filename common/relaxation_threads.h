@@ -22,8 +22,11 @@ class ThreadChoice {
     int threadsFor(std::size_t cells);
     // The time that sweep took.
     void sweptIn(double seconds);
-    // The count that has been fastest for the block (for work on the same block between sweeps).
-    int fastestFor(std::size_t cells) const;
+    // The count timed fastest so far for the block of the last threadsFor().
+    int fastestThreads() const;
+    // Every sweep, chosen here or not, tells its count: the flow balance after it uses as many.
+    void swept(std::size_t cells, int threads);
+    int threadsOfLastSweep(std::size_t cells) const;
 
   private:
     struct Candidate {
@@ -39,6 +42,8 @@ class ThreadChoice {
     std::size_t current_ = 0;  // the candidate of the sweep under way
     bool retrying_ = false;    // that candidate is not the fastest; it is timed again
     long sweeps_ = 0;
+    std::size_t lastCells_ = 0;
+    int lastThreads_ = 1;
 };
 
 // Threads for work on a block of this many cells when nothing has been timed: one per so many

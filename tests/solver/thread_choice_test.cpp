@@ -4,6 +4,7 @@
 #include <map>
 
 #include "relaxation.h"
+#include "relaxation_pool.h"
 #include "relaxation_threads.h"
 
 namespace radon {
@@ -37,7 +38,7 @@ TEST(ThreadChoice, SettlesOnTheFastestCount) {
         ThreadChoice choice;
         const std::map<int, int> chosen = choices(choice, 1000, c.cost);
         EXPECT_GE(chosen.at(c.fastest), 950) << c.machine;
-        EXPECT_EQ(choice.fastestFor(kLargeBlock), c.fastest) << c.machine;
+        EXPECT_EQ(choice.fastestThreads(), c.fastest) << c.machine;
     }
 }
 
@@ -46,10 +47,10 @@ TEST(ThreadChoice, FollowsAChangeOfLoadDuringARun) {
     if (most == 1) GTEST_SKIP() << "one core: nothing to choose";
     ThreadChoice choice;
     choices(choice, 300, [](int t) { return 1.0 / t; });
-    EXPECT_EQ(choice.fastestFor(kLargeBlock), most);
+    EXPECT_EQ(choice.fastestThreads(), most);
     // Other programs take the cores: now one thread is fastest.
     choices(choice, 1000, [](int t) { return t == 1 ? 1.0 : 5.0; });
-    EXPECT_EQ(choice.fastestFor(kLargeBlock), 1);
+    EXPECT_EQ(choice.fastestThreads(), 1);
 }
 
 TEST(ThreadChoice, SmallBlocksStayOnOneThread) {
@@ -58,6 +59,18 @@ TEST(ThreadChoice, SmallBlocksStayOnOneThread) {
         EXPECT_EQ(choice.threadsFor(5000), 1);
         choice.sweptIn(1e-5);
     }
+}
+
+// The flow balance after a sweep runs on as many threads as that sweep did.
+TEST(ThreadChoice, WorkAfterASweepUsesItsThreads) {
+    PressureField field(20, 60, 60);
+    const TopLayerMask mask(60, 60);
+    ThreadChoice& choice = ThreadChoice::ofThisThread();
+    for (int threads : {1, 2, 3}) {
+        relaxSweepThreads(field, mask, nullptr, threads);
+        EXPECT_EQ(choice.threadsOfLastSweep(field.cellCount()), WorkerPool::shared().reserve(threads));
+    }
+    EXPECT_EQ(choice.threadsOfLastSweep(field.cellCount() + 1), threadsForCells(field.cellCount() + 1));
 }
 
 }  // namespace
