@@ -150,7 +150,7 @@ class FaceWalk {
 };
 
 // On one thread: the cells are read as the sums go, so that fetching them overlaps the rounding
-// steps. The same groups, orders and sums as collectTerms and sumTerms.
+// steps. The same groups, orders and sums as collectTerms, sumSides and sumBottom.
 float inflowOnOneThread(const PressureField& p, float faceFactor, float faceArea) {
     const int nd = p.depth(), nw = p.width(), nl = p.length();
     FaceSum farEnd(faceArea), nearEnd(faceArea), farSide(faceArea), nearSide(faceArea), bottom(faceArea);
@@ -197,16 +197,21 @@ int countColumns(const PressureField& p, float threshold, int lFirst, int lLast)
     return count;
 }
 
+// As many threads as the sweep before used (or as suit the block if none did).
+int threadsForFaces(const PressureField& p) {
+    return WorkerPool::shared().reserve(ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount()));
+}
+
 }  // namespace
 
 float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
-    const int threads = ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount());
-    if (threads == 1) return inflowOnOneThread(p, faceFactor, faceArea);
+    WorkerPool& pool = WorkerPool::shared();
+    const int threads = threadsForFaces(p);
+    if (threads == 1 || pool.reserve(2) < 2) return inflowOnOneThread(p, faceFactor, faceArea);
     thread_local FaceTerms scratch;  // kept from call to call: a run asks for the same sizes each sweep
     FaceTerms& terms = scratch;      // the workers fill this thread's copy
     terms.sizeFor(p);
     const int nd = p.depth(), nl = p.length();
-    WorkerPool& pool = WorkerPool::shared();
     pool.run(threads, [&](int part) {
         const auto [dFirst, dLast] = share(1, nd - 1, part, threads);
         const auto [lFirst, lLast] = share(2, nl - 1, part, threads);
@@ -224,8 +229,9 @@ float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
     });
     return total(sides.farEnd, sides.nearEnd, sides.farSide, sides.nearSide, bottom);
 }
+
 int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
-    const int threads = ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount());
+    const int threads = threadsForFaces(p);
     if (threads == 1) return countColumns(p, threshold, 1, p.length());
     std::vector<int> counts(static_cast<std::size_t>(threads), 0);
     WorkerPool::shared().run(threads, [&](int part) {

@@ -62,6 +62,11 @@ bool cancelRequested(const SweepJob& job) {
            job.abandoned.load(std::memory_order_relaxed);
 }
 
+// Gives the sweep up: every thread stops at its next step or wait, and the sweep reports it.
+void abandon(SweepJob& job) {
+    job.abandoned.store(true, std::memory_order_relaxed);
+}
+
 // Waits until column l has finished `rows` diagonals; returns how many it has, or -1 when the
 // sweep was cancelled meanwhile.
 int waitForColumn(SweepJob& job, int l, int rows) {
@@ -69,7 +74,10 @@ int waitForColumn(SweepJob& job, int l, int rows) {
     for (;;) {
         const int done = job.progress[l].rows.load(std::memory_order_acquire);
         if (done >= rows) return done;
-        if (cancelRequested(job)) return -1;
+        if (cancelRequested(job)) {
+            abandon(job);
+            return -1;
+        }
         backoff.pause();
     }
 }
@@ -125,7 +133,7 @@ RADON_SWEEP_CLONES bool sweepBand(SweepJob& job, int first, int count, bool wait
             if (ready < 0) return false;
         }
         if (cancelRequested(job)) {
-            job.abandoned.store(true, std::memory_order_relaxed);
+            abandon(job);
             return false;
         }
         for (int j = std::max(0, step - lastRow); j < count && step - j >= 1; ++j)
