@@ -190,6 +190,8 @@ struct PictureWindow::Sdl {
         // The terminal console owns Ctrl+C and the other signals.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // Plain pixels to the display server: no OpenGL, which a remote or bare display may lack.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, desktopVideoDrivers().c_str());
         SDL_LogSetOutputFunction(discardSdlMessage, nullptr);
         QuietStandardError quiet;

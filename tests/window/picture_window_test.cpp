@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,10 @@ struct DesktopCase {
     int width, height;
     int scale;
 };
+
+void PrintTo(const DesktopCase& desktop, std::ostream* out) {
+    *out << desktop.width << "x" << desktop.height;
+}
 
 class PictureWindowOnDesktop : public ::testing::TestWithParam<DesktopCase> {};
 
