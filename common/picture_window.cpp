@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "console.h"
+#include "vga_palette.h"
 
 #ifdef RADON_HAVE_SDL2
 #include <SDL.h>
@@ -56,29 +57,6 @@ bool PictureWindow::displayNamed() {
 #ifdef RADON_HAVE_SDL2
 
 namespace {
-
-// The standard VGA palette of the 16 colours.
-struct Rgb {
-    std::uint8_t red, green, blue;
-};
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 // The window opens at the largest whole multiple of the picture that fits the desktop, at most
 // twice its size: big enough to read, small enough to leave the terminal in view.

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "picture.h"
+#include "vga_palette.h"
 
 namespace radon {
-
-struct Rgb {
-    std::uint8_t red, green, blue;
-};
-
-// The standard 16-colour VGA palette, by colour number.
-extern const std::array<Rgb, 16> kVgaPalette;
 
 // Writes the picture as an 8-bit palette PNG file. False when it could not be written.
 bool writePicturePng(const Picture& picture, const std::filesystem::path& path);
