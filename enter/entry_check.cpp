@@ -72,7 +72,7 @@ std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const float side = axial ? inputs.slabLength : inputs.slabWidth;
     const float limit = side - margin;
-    const std::string label(entryFieldSpec(lengthField(mat)).label);
+    const std::string label(entryFieldDescription(lengthField(mat)).label);
     if (inputs.matLength[matIndex(mat)] > limit) {
         return EntryProblem{lengthField(mat), label + " must be at most " + shown(limit) + ": the slab " +
                                                   (axial ? "length" : "width") + " less " + shown(margin) +
@@ -80,7 +80,7 @@ std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
     }
     if (endsClear(inputs, mat)) return std::nullopt;
     const std::optional<float> longest =
-        largestKeeping(limit, entryFieldSpec(lengthField(mat)).edit.range.low, [&](float length) {
+        largestKeeping(limit, entryFieldDescription(lengthField(mat)).edit.range.low, [&](float length) {
             MatInputs shorter = inputs;
             shorter.matLength[matIndex(mat)] = length;
             return endsClear(shorter, mat);
@@ -93,7 +93,7 @@ std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
 std::optional<EntryProblem> distanceProblem(const MatInputs& inputs, int mat) {
     if (clearOfSides(inputs, mat)) return std::nullopt;
     const EntryField field = distanceField(mat);
-    const std::string label(entryFieldSpec(field).label);
+    const std::string label(entryFieldDescription(field).label);
     const std::optional<DistanceSpan> span = matDistanceSpan(inputs, mat);
     if (!span) return EntryProblem{field, label + ": the drainmat does not fit on this slab"};
     return EntryProblem{
@@ -110,8 +110,9 @@ std::optional<EntryProblem> sharedCellsProblem(const MatInputs& inputs) {
     const bool share = first.jFirst <= second.jLast && second.jFirst <= first.jLast &&
                        first.kFirst <= second.kLast && second.kFirst <= first.kLast;
     if (!share) return std::nullopt;
-    return EntryProblem{EntryField::Distance2,
-                        std::string(entryFieldSpec(EntryField::Distance2).label) + " puts it on drainmat 1"};
+    return EntryProblem{
+        EntryField::Distance2,
+        std::string(entryFieldDescription(EntryField::Distance2).label) + " puts it on drainmat 1"};
 }
 
 EntryField fieldOfRefusal(const MatRunRefusal& refusal) {
@@ -138,7 +139,7 @@ std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const double cells = axial ? grid.nWidth : grid.nLength;
     const double cellFeet = grid.cellSize / kCmPerFoot;
-    const FieldRange& range = entryFieldSpec(distanceField(mat)).edit.range;
+    const FieldRange& range = entryFieldDescription(distanceField(mat)).edit.range;
     // The mat's line of cells is the second or later (the first is the open side, and the
     // index is the distance in whole cells) and short of the last, which is open too.
     const double lowest = std::max(2 * cellFeet, range.low);
@@ -156,9 +157,10 @@ std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
 std::optional<EntryProblem> entryProblem(const MatInputs& inputs, double maxCells) {
     for (EntryField field : allEntryFields()) {
         if (!fieldInUse(inputs, field)) continue;
-        const EntryFieldSpec& spec = entryFieldSpec(field);
+        const EntryFieldDescription& described = entryFieldDescription(field);
         if (!inFieldRange(field, entryValue(inputs, field)))
-            return EntryProblem{field, std::string(spec.label) + " must be " + std::string(spec.rangeText)};
+            return EntryProblem{
+                field, std::string(described.label) + " must be " + std::string(described.rangeText)};
         const int mat = matOfField(field);
         if (mat == 0) continue;
         if (field == lengthField(mat)) {

@@ -35,19 +35,19 @@ constexpr FieldRange kMatLengthRange{1, 145, true, true};
 // checked at confirmation.
 constexpr FieldRange kMatDistanceRange{2, 150, true, true};
 
-EntryFieldSpec upper(EntryField id, int row, int column, FieldRange range, std::string_view label,
-                     std::string_view rangeText) {
+EntryFieldDescription upper(EntryField id, int row, int column, FieldRange range, std::string_view label,
+                            std::string_view rangeText) {
     return {id, EditField{row, column, kUpperWidth, range, false, kBlack, kLightGrey}, label, rangeText};
 }
 
-EntryFieldSpec cell(EntryField id, int mat, int column, int width, FieldRange range, bool isChoice,
-                    std::string_view label, std::string_view rangeText) {
+EntryFieldDescription cell(EntryField id, int mat, int column, int width, FieldRange range, bool isChoice,
+                           std::string_view label, std::string_view rangeText) {
     return {id, EditField{kFirstMatRow + mat - 1, column, width, range, isChoice, kLightGrey, kBlue}, label,
             rangeText};
 }
 
-const std::array<EntryFieldSpec, kEntryFieldCount>& fieldTable() {
-    static const std::array<EntryFieldSpec, kEntryFieldCount> kTable{
+const std::array<EntryFieldDescription, kEntryFieldCount>& fieldTable() {
+    static const std::array<EntryFieldDescription, kEntryFieldCount> kTable{
         upper(EntryField::SlabLength, kSlabRow, kLeftFieldColumn, kSlabRange, "Slab length (ft)",
               "from 10 to 150"),
         upper(EntryField::SlabWidth, kSlabRow, kRightFieldColumn, kSlabRange, "Slab width (ft)",
@@ -56,7 +56,7 @@ const std::array<EntryFieldSpec, kEntryFieldCount>& fieldTable() {
               "from 1.0E-15 to 1.0E-03"),
         upper(EntryField::Pressure, kSoilRow, kRightFieldColumn, kPressureRange, "Pressure (Pa)",
               "from 1 to 2000"),
-        EntryFieldSpec{
+        EntryFieldDescription{
             EntryField::MatCount,
             EditField{kMatsRow, kLeftFieldColumn, kCountWidth, kNoTypedValue, true, kBlack, kLightGrey},
             "Number of drainmats", "1 or 2"},
@@ -84,7 +84,7 @@ bool isPosition(EntryField field) {
 
 }  // namespace
 
-const EntryFieldSpec& entryFieldSpec(EntryField field) {
+const EntryFieldDescription& entryFieldDescription(EntryField field) {
     return fieldTable()[static_cast<std::size_t>(field)];
 }
 
@@ -159,7 +159,7 @@ float entryValue(const MatInputs& inputs, EntryField field) {
 bool inFieldRange(EntryField field, float value) {
     if (field == EntryField::MatCount) return value == 1 || value == 2;
     if (isPosition(field)) return value == kAxial || value == kTransversal;
-    const FieldRange& range = entryFieldSpec(field).edit.range;
+    const FieldRange& range = entryFieldDescription(field).edit.range;
     const FieldRange single{static_cast<float>(range.low), static_cast<float>(range.high), range.lowIncluded,
                             range.highIncluded};
     return single.contains(value);
@@ -188,16 +188,16 @@ MatInputs startingChoices(MatInputs inputs) {
 }
 
 void drawEntryField(Console& console, EntryField field, float value, int foreground, int background) {
-    const EntryFieldSpec& spec = entryFieldSpec(field);
+    const EntryFieldDescription& described = entryFieldDescription(field);
     console.setColour(foreground, background);
-    if (spec.edit.isChoice) {
+    if (described.edit.isChoice) {
         // Shown like a number: a blank first, so the word starts where typed text would.
         const std::string word = " " + choiceWord(field, value);
-        console.moveTo(spec.edit.row, spec.edit.column);
+        console.moveTo(described.edit.row, described.edit.column);
         console.write(word);
-        console.writeBlanks(spec.edit.width + 1 - static_cast<int>(word.size()));
+        console.writeBlanks(described.edit.width + 1 - static_cast<int>(word.size()));
     } else {
-        drawFieldValue(console, spec.edit.row, spec.edit.column, spec.edit.width, value);
+        drawFieldValue(console, described.edit.row, described.edit.column, described.edit.width, value);
     }
     console.setColour(kLightGrey, kBlue);
 }

@@ -44,14 +44,14 @@ enum class EntryField {
 inline constexpr int kEntryFieldCount = 12;
 
 // One field of the screen: where it stands, what it accepts and how it is named to the user.
-struct EntryFieldSpec {
+struct EntryFieldDescription {
     EntryField id;
     EditField edit;              // position, width, range, choice, colours at rest
     std::string_view label;      // the field as messages name it ("Slab length (ft)")
     std::string_view rangeText;  // the accepted range in words ("from 10 to 150")
 };
 
-const EntryFieldSpec& entryFieldSpec(EntryField field);
+const EntryFieldDescription& entryFieldDescription(EntryField field);
 const std::array<EntryField, kEntryFieldCount>& allEntryFields();
 
 // The mat (1 or 2) of a mat field; 0 for the slab, soil, count and width fields.

@@ -130,7 +130,7 @@ class EntryScreen {
     }
 
     void drawAtRest(EntryField field) {
-        const EditField& edit = entryFieldSpec(field).edit;
+        const EditField& edit = entryFieldDescription(field).edit;
         drawEntryField(console_, field, entryValue(inputs_, field), edit.restForeground, edit.restBackground);
     }
 
@@ -139,12 +139,12 @@ class EntryScreen {
     }
 
     FieldEdit edit(EntryField field) {
-        return editField(console_, entryFieldSpec(field).edit, entryValue(inputs_, field),
+        return editField(console_, entryFieldDescription(field).edit, entryValue(inputs_, field),
                          [this, field] { showEntryHelp(console_, field); });
     }
 
     Place visit(EntryField field) {
-        return entryFieldSpec(field).edit.isChoice ? visitChoice(field) : visitNumber(field);
+        return entryFieldDescription(field).edit.isChoice ? visitChoice(field) : visitNumber(field);
     }
 
     Place visitNumber(EntryField field) {

@@ -31,7 +31,7 @@ class EnterConsole : public MemoryConsole {
         // The field drawn blue on red, if any.
         std::optional<EntryField> highlighted() const {
             for (EntryField field : allEntryFields()) {
-                const EditField& edit = entryFieldSpec(field).edit;
+                const EditField& edit = entryFieldDescription(field).edit;
                 const Cell& at = cell(edit.row, edit.column);
                 if (at.foreground == kBlue && at.background == kRed) return field;
             }

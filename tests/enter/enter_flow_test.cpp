@@ -232,7 +232,7 @@ TEST_F(EnterDialogue, TypedTextsAreCheckedForSyntaxAndRange) {
         {EntryField::Distance2, "1", nullptr},
     };
     for (const TypedCase& c : cases) {
-        SCOPED_TRACE(std::string(entryFieldSpec(c.field).label) + " '" + c.typed + "'");
+        SCOPED_TRACE(std::string(entryFieldDescription(c.field).label) + " '" + c.typed + "'");
         testing::TempDir caseDir;
         EnterConsole dialogue(caseDir.path());
         ASSERT_TRUE(writeMatInputs(dialogue.files(), twoMats()));
@@ -243,7 +243,7 @@ TEST_F(EnterDialogue, TypedTextsAreCheckedForSyntaxAndRange) {
         dialogue.press(keys::kEscape);
         ASSERT_EQ(runFlow(dialogue, runEnter), "MATSIM");
 
-        const EditField& at = entryFieldSpec(c.field).edit;
+        const EditField& at = entryFieldDescription(c.field).edit;
         const std::vector<Screen> refusals = dialogue.screensShowing(23, 2, kInvalid);
         const Screen& last = dialogue.screens().back();  // the one Esc was pressed on
         if (c.shownAfterEnter) {

@@ -47,8 +47,8 @@ TEST(EntryNavigation, KeysLeadBetweenTheFieldsInUse) {
         {F::Distance2, ExitKey::Right, 2, F::Distance2},
     };
     for (const Move& m : moves) {
-        SCOPED_TRACE(testing::Message() << entryFieldSpec(m.from).label << ", key " << static_cast<int>(m.key)
-                                        << ", " << m.mats << " mats");
+        SCOPED_TRACE(testing::Message() << entryFieldDescription(m.from).label << ", key "
+                                        << static_cast<int>(m.key) << ", " << m.mats << " mats");
         EXPECT_EQ(fieldAfter(m.from, m.key, m.mats), m.to);
     }
 }
@@ -59,7 +59,7 @@ TEST(EntryNavigation, WithOneMatNoKeyLeadsIntoTheSecondMat) {
         for (ExitKey key : {ExitKey::Enter, ExitKey::Up, ExitKey::Down, ExitKey::Left, ExitKey::Right}) {
             const std::optional<EntryField> to = fieldAfter(from, key, 1);
             if (to) {
-                EXPECT_NE(matOfField(*to), 2) << entryFieldSpec(from).label;
+                EXPECT_NE(matOfField(*to), 2) << entryFieldDescription(from).label;
             }
         }
     }
