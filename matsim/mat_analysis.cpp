@@ -13,6 +13,7 @@
 #include "mat_progress_screen.h"
 #include "mat_run_check.h"
 #include "mat_run_files.h"
+#include "result_name_file.h"
 
 namespace radon {
 
@@ -146,7 +147,12 @@ MatAnalysisOutcome runMatAnalysis(Console& console, MatInputs& current, Pressure
 
     const std::optional<MatRunFilesResult> stored = runWithProgressScreen(console, current, field);
     if (!stored) return MatAnalysisOutcome::NotRun;
-    if (*stored != MatRunFilesResult::PressuresNotStored) gridRecord.keep();
+    if (*stored != MatRunFilesResult::PressuresNotStored) {
+        gridRecord.keep();
+        // The graph viewer plots the file NFILE.NMA names against MATDIM.TMP: once the new
+        // pressures are in PRES.DAT, a name given to an earlier run's file must not stand.
+        writeResultFileName(console.files(), "PRES.DAT");
+    }
     if (*stored != MatRunFilesResult::Stored) {
         showFilesNotStored(console, *stored);
         return MatAnalysisOutcome::NotRun;

@@ -309,6 +309,19 @@ TEST_F(MatsimFlow, AnAnalysisReplacesTheFieldAndTheFilesOfTheLastOne) {
               " 15" + std::string(11, ' ') + " 31" + std::string(11, ' ') + " 31 \r\n");
 }
 
+TEST_F(MatsimFlow, ANewAnalysisIsWhatTheGraphShowsEvenAfterARename) {
+    // An earlier visit of the results screen gave that run's pressures a name of their own.
+    flags({-1, -1});
+    inputs(defaultMatInputs());
+    dir.put("RUN1.DAT", "pressures of an earlier run");
+    dir.put("NFILE.NMA", "RUN1.DAT\r\n");
+    choose("3").press(" ");
+    choose("5");
+    EXPECT_EQ(run(), "XSGRAPH");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
+    EXPECT_EQ(dir.read("RUN1.DAT"), "pressures of an earlier run");
+}
+
 TEST_F(MatsimFlow, ARunWhosePressuresCannotBeStoredIsNoCompletedAnalysis) {
     flags({-1, -1});
     inputs(defaultMatInputs());
