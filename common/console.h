@@ -110,6 +110,10 @@ class Console {
     Snapshot snapshot() const;
     void restore(const Snapshot& saved);
 
+    // The screen is complete for the moment (a progress screen before its next sweep): a
+    // realisation that shows the cells at a bounded rate shows them now if it is time to.
+    virtual void present() {}
+
     virtual void beep() = 0;
     virtual std::string timeOfDay() = 0;
 

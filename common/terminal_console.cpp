@@ -36,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 // A model writes its progress after every sweep; the terminal sees the shadow at most this often.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(30);
+// Between two complete screens a program may be half-way through rewriting one (a progress screen
+// erases a line before it writes it again): such in-between states are shown only when no
+// complete screen came for this long.
+constexpr auto kUnpresentedRedrawInterval = std::chrono::milliseconds(250);
 constexpr auto kIdleSleep = std::chrono::milliseconds(5);
 constexpr auto kPauseStep = std::chrono::microseconds(20);  // 100000 steps: two seconds
 constexpr int kEscapeDelayMs = 25;
@@ -398,7 +402,13 @@ void TerminalConsole::cellsChanged() {
     Terminal& t = *terminal_;
     t.dirty = true;
     endIfInterrupted();
-    if (t.active && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
+    if (t.active && Clock::now() - t.lastDraw >= kUnpresentedRedrawInterval) flush();
+}
+
+void TerminalConsole::present() {
+    Terminal& t = *terminal_;
+    endIfInterrupted();
+    if (t.active && t.dirty && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
 }
 
 void TerminalConsole::setTextMode() {

@@ -35,6 +35,7 @@ class TerminalConsole : public Console {
     void pause(long steps) override;
     void showPicture(const Picture& picture) override;
     void leavePicture() override;
+    void present() override;
 
   protected:
     bool canStart(std::string_view program) override;

@@ -88,6 +88,7 @@ void drawMatProgressPass(Console& console, MatProgressScreen screen, const FlowS
     console.setColour(kRed, kBlue);
     console.writeLine("CALCULATION  IN  PROGRESS");
     console.setColour(kLightGrey, kBlue);
+    console.present();
 }
 
 void eraseMatProgressMessage(Console& console, MatProgressScreen screen) {

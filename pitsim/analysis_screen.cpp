@@ -54,6 +54,7 @@ void drawPass(Console& console, const FlowSummary& summary) {
     console.moveTo(20, 40);
     console.write("FINAL TIME          : ");
     console.writeLine(console.timeOfDay());
+    console.present();
 }
 
 // Writes CONTOUR.DAT and then SUCTPIT.TMP; on failure tells the user on row 21. A run record
