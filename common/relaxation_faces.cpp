@@ -1,14 +1,21 @@
 // The flow in through the open faces of the block and the count under the slab. Both read only
 // cells on the faces, but those lie far apart in memory (the field keeps depth runs together), so
 // on a large block all threads fetch them at once; the face sums themselves are then taken on one
-// thread, term after term in their fixed order, since each step rounds the one before.
+// thread, term after term in their fixed order, since each step rounds the one before. During a
+// large run that thread works on a copy of the face cells while the next sweep runs (see
+// relaxation_overlap.h).
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "relaxation.h"
+#include "relaxation_overlap.h"
 #include "relaxation_pool.h"
 #include "relaxation_threads.h"
 
@@ -241,6 +248,126 @@ int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
     int count = 0;
     for (int c : counts) count += c;
     return count;
+}
+
+namespace {
+
+// Blocks from this many cells up take the balance beside the next sweep: below it a sweep is too
+// short for the hand-over to pay. Above the upper bound the copy of the field would take much
+// memory, and the faces are then a small part of the work anyway.
+constexpr std::size_t kOverlapFromCells = 50000;
+constexpr std::size_t kOverlapUpToCells = std::size_t{1} << 25;
+
+// Copies the cells any flow balance reads, at lengths lFirst .. lLast: the layers 1, 2,
+// depth-1 and depth, the widths 1, 2, width-1 and width, and the lengths 1, 2, length-1 and
+// length whole.
+void copyBalanceCells(const PressureField& from, PressureField& to, int lFirst, int lLast) {
+    const int nd = from.depth(), nw = from.width(), nl = from.length();
+    const std::size_t stride = from.columnStride();
+    const float* source = from.values().data();
+    float* target = to.values().data();
+    const int layers[] = {1, 2, nd - 1, nd};
+    const int sides[] = {1, 2, nw - 1, nw};
+    for (int l = lFirst; l <= lLast; ++l) {
+        if (l <= 2 || l >= nl - 1) {
+            const std::size_t first = stride * static_cast<std::size_t>(l - 1);
+            std::memcpy(target + first, source + first, stride * sizeof(float));
+            continue;
+        }
+        for (int w = 1; w <= nw; ++w) {
+            for (int d : layers) {
+                if (d < 1 || d > nd) continue;
+                const std::size_t i = from.index(d, w, l);
+                target[i] = source[i];
+            }
+        }
+        for (int w : sides) {
+            if (w < 1 || w > nw) continue;
+            for (int d = 1; d <= nd; ++d) {
+                const std::size_t i = from.index(d, w, l);
+                target[i] = source[i];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool overlapsBalance(const PressureField& field, BalanceOverlap overlap) {
+    if (overlap == BalanceOverlap::Always) return true;
+    if (overlap == BalanceOverlap::Never) return false;
+    return field.cellCount() >= kOverlapFromCells && field.cellCount() <= kOverlapUpToCells;
+}
+
+struct OverlappedBalance::Impl {
+    PressureField copy;
+    Balance balance;
+    FlowSummary measured;
+    std::exception_ptr failure;
+    std::atomic<unsigned> requested{0};  // balances asked for
+    std::atomic<unsigned> completed{0};  // balances done
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+
+    void work() {
+        // The face sums on this thread alone: the pool is busy with the sweep meanwhile.
+        ThreadChoice::ofThisThread().swept(copy.cellCount(), 1);
+        unsigned seen = 0;
+        for (;;) {
+            requested.wait(seen, std::memory_order_acquire);
+            seen = requested.load(std::memory_order_acquire);
+            if (stopping.load(std::memory_order_acquire)) return;
+            try {
+                measured = balance(copy);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            completed.store(seen, std::memory_order_release);
+            completed.notify_one();
+        }
+    }
+};
+
+OverlappedBalance::OverlappedBalance(const PressureField& field, Balance balance)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->copy = PressureField(field.depth(), field.width(), field.length());
+    impl_->balance = std::move(balance);
+    impl_->thread = std::thread([impl = impl_.get()] { impl->work(); });
+}
+
+OverlappedBalance::~OverlappedBalance() {
+    impl_->stopping.store(true, std::memory_order_release);
+    impl_->requested.fetch_add(1, std::memory_order_release);
+    impl_->requested.notify_one();
+    impl_->thread.join();
+}
+
+void OverlappedBalance::take(const PressureField& field) {
+    const int nl = field.length();
+    WorkerPool& pool = WorkerPool::shared();
+    const int threads =
+        pool.reserve(std::clamp(ThreadChoice::ofThisThread().threadsOfLastSweep(field.cellCount()), 1, nl));
+    pool.run(threads, [&](int part) {
+        const auto [lFirst, lLast] = share(1, nl, part, threads);
+        copyBalanceCells(field, impl_->copy, lFirst, lLast);
+    });
+}
+
+void OverlappedBalance::start() {
+    impl_->requested.fetch_add(1, std::memory_order_release);
+    impl_->requested.notify_one();
+}
+
+FlowSummary OverlappedBalance::finish() {
+    const unsigned target = impl_->requested.load(std::memory_order_relaxed);
+    for (unsigned done; (done = impl_->completed.load(std::memory_order_acquire)) != target;)
+        impl_->completed.wait(done, std::memory_order_acquire);
+    if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));
+    return impl_->measured;
+}
+
+void OverlappedBalance::restore(PressureField& field) const {
+    copyBalanceCells(impl_->copy, field, 1, field.length());
 }
 
 }  // namespace radon

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "data_files.h"
+#include "mat_run_files.h"
+#include "temp_dir.h"
 
 namespace radon {
 namespace {
@@ -266,6 +273,153 @@ TEST(MatModel, RefusesGridsAndMatsItCannotHold) {
     sideways.matPosition[0] = 0;
     PressureField field = fieldFor(in);
     EXPECT_THROW(solveSingleMat(sideways, field), std::invalid_argument);
+}
+
+// What a watcher sees of a run, in order: each pass start with its measures, each sweep end as a
+// pass with counter -1.
+struct WatcherLog {
+    std::vector<FlowSummary> events;
+    MatRunWatcher watcher() {
+        MatRunWatcher w;
+        w.passStarted = [this](const FlowSummary& s) { events.push_back(s); };
+        w.sweepDone = [this] { events.push_back(FlowSummary{0, 0, -1, 0}); };
+        return w;
+    }
+};
+
+bool sameSummary(const FlowSummary& a, const FlowSummary& b) {
+    return a.counter == b.counter && a.flowIn == b.flowIn && a.flowOut == b.flowOut &&
+           a.efficiency == b.efficiency;
+}
+
+// A run as the plain loop takes it: the reference sweep, then the balance, pass after pass.
+struct PlainMatRun {
+    PressureField field;
+    WatcherLog log;
+    FlowSummary result;
+};
+
+PlainMatRun plainMatRun(const MatInputs& in) {
+    PlainMatRun run{fieldFor(in), {}, {}};
+    const MatGrid grid = matRunGrid(in, run.field);
+    const MatRunConstants constants = matRunConstants(in);
+    initialiseMatField(run.field, grid, constants.matPressure);
+    const TopLayerMask mask = matMask(grid);
+    const MatRunWatcher watcher = run.log.watcher();
+    FlowSummary summary;
+    for (;;) {
+        summary.counter += 1;
+        watcher.passStarted(summary);
+        relaxSweepReference(run.field, mask);
+        watcher.sweepDone();
+        const FlowSummary measured = matFlowBalance(run.field, grid, constants);
+        summary.flowIn = measured.flowIn;
+        summary.flowOut = measured.flowOut;
+        summary.efficiency = measured.efficiency;
+        if (matRunStops(summary) || summary.counter >= 20000) break;
+    }
+    run.result = summary;
+    return run;
+}
+
+// PRES.DAT and OUTP.TMP of a run, by name.
+std::map<std::string, std::string> matRunFiles(const PressureField& field, const FlowSummary& summary) {
+    testing::TempDir dir;
+    {
+        DataFiles files(dir.path());
+        EXPECT_EQ(writeMatRunFiles(files, field, summary), MatRunFilesResult::Stored);
+    }
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        contents[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+    return contents;
+}
+
+MatInputs crossingMats() {
+    MatInputs in = defaultMatInputs();
+    in.slabLength = 43;
+    in.slabWidth = 29;
+    in.matCount = 2;
+    in.matPosition[1] = kTransversal;
+    in.matLength[1] = 15;
+    in.matDistance[1] = 20;
+    return in;
+}
+
+// Taking the balance of each sweep beside the next one changes nothing that can be seen: the
+// watcher's calls, the measures and the files are those of the plain loop, whichever path runs.
+TEST(MatModel, BalanceBesideTheNextSweepGivesThePlainRun) {
+    const struct {
+        const char* name;
+        MatInputs inputs;
+    } cases[] = {{"defaults", defaultMatInputs()},
+                 {"two axial mats", twoAxialMats()},
+                 {"crossing mats", crossingMats()}};
+    for (const auto& c : cases) {
+        const PlainMatRun plain = plainMatRun(c.inputs);
+        ASSERT_TRUE(matRunStops(plain.result)) << c.name;
+        const auto plainFiles = matRunFiles(plain.field, plain.result);
+        for (BalanceOverlap overlap : {BalanceOverlap::Always, BalanceOverlap::Never}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (overlap == BalanceOverlap::Always ? ", overlapped" : ", in turn"));
+            PressureField field = fieldFor(c.inputs);
+            const MatGrid grid = matRunGrid(c.inputs, field);
+            const MatRunConstants constants = matRunConstants(c.inputs);
+            WatcherLog log;
+            const auto result = runMatModel(field, grid, constants, log.watcher(), nullptr, overlap);
+            ASSERT_TRUE(result.has_value());
+            EXPECT_TRUE(sameSummary(*result, plain.result))
+                << result->counter << " / " << plain.result.counter;
+            ASSERT_EQ(log.events.size(), plain.log.events.size());
+            for (std::size_t i = 0; i < log.events.size(); ++i)
+                ASSERT_TRUE(sameSummary(log.events[i], plain.log.events[i])) << "call " << i + 1;
+            EXPECT_EQ(matRunFiles(field, *result), plainFiles);
+            // The faces are those of the last sweep too, so the balance of the field left agrees.
+            EXPECT_TRUE(sameSummary(matFlowBalance(field, grid, constants),
+                                    FlowSummary{result->flowIn, result->flowOut, 0, result->efficiency}));
+        }
+    }
+}
+
+TEST(MatModel, OverpressureStopsAfterTheFirstSweepWhenOverlapped) {
+    MatInputs in = defaultMatInputs();
+    in.pressure = -400;
+    const PlainMatRun plain = plainMatRun(in);
+    PressureField field = fieldFor(in);
+    WatcherLog log;
+    const auto result = runMatModel(field, matRunGrid(in, field), matRunConstants(in), log.watcher(), nullptr,
+                                    BalanceOverlap::Always);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->counter, 1);
+    EXPECT_TRUE(sameSummary(*result, plain.result));
+    EXPECT_EQ(log.events.size(), 2u) << "one pass start, one sweep end";
+    EXPECT_EQ(matRunFiles(field, *result), matRunFiles(plain.field, plain.result));
+}
+
+TEST(MatModel, OverlappedRunStopsOnCancelOrAThrowingWatcher) {
+    const MatInputs in = defaultMatInputs();
+    PressureField field = fieldFor(in);
+    std::atomic<bool> cancel{false};
+    int passes = 0, sweepEnds = 0;
+    MatRunWatcher watcher;
+    watcher.passStarted = [&](const FlowSummary& s) {
+        passes = static_cast<int>(s.counter);
+        if (s.counter == 6) cancel = true;
+    };
+    watcher.sweepDone = [&] { ++sweepEnds; };
+    EXPECT_FALSE(runMatModel(field, matRunGrid(in, field), matRunConstants(in), watcher, &cancel,
+                             BalanceOverlap::Always));
+    EXPECT_EQ(passes, 6);
+    EXPECT_EQ(sweepEnds, 6) << "as the plain loop, the end of the pass that raised the flag is told";
+
+    // A Ctrl+C trap throws from the watcher while the balance thread is idle; the run unwinds.
+    MatRunWatcher throwing;
+    throwing.sweepDone = [&] {
+        if (++sweepEnds > 10) throw std::runtime_error("interrupted");
+    };
+    EXPECT_THROW(runMatModel(field, matRunGrid(in, field), matRunConstants(in), throwing, nullptr,
+                             BalanceOverlap::Always),
+                 std::runtime_error);
 }
 
 }  // namespace

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
+
+#include "contour_file.h"
+#include "data_files.h"
+#include "run_record.h"
+#include "temp_dir.h"
 
 namespace radon {
 namespace {
@@ -227,6 +235,145 @@ TEST(PitModel, WatcherOrCancelAbandonsTheRun) {
 
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(runPitModel(field, grid, nullptr, &cancel).has_value());
+}
+
+// A run as the plain loop takes it: the reference sweep, then the balance, pass after pass.
+struct PlainPitRun {
+    PressureField field;
+    std::vector<FlowSummary> passes;
+    FlowSummary result;
+};
+
+PlainPitRun plainPitRun(const PitGrid& grid) {
+    PlainPitRun run{fieldFor(grid), {}, {}};
+    initialisePitField(run.field, grid);
+    const TopLayerMask mask = suctionMask(grid);
+    FlowSummary summary;
+    for (;;) {
+        summary.counter += 1;
+        run.passes.push_back(summary);
+        relaxSweepReference(run.field, mask);
+        const FlowSummary measured = pitFlowBalance(run.field, grid);
+        summary.flowIn = measured.flowIn;
+        summary.flowOut = measured.flowOut;
+        summary.efficiency = measured.efficiency;
+        if (pitRunStops(summary) || summary.counter >= 20000) break;
+    }
+    run.result = summary;
+    return run;
+}
+
+// CONTOUR.DAT and SUCTPIT.TMP of a run, by name.
+std::map<std::string, std::string> pitRunFiles(const PitInputs& inputs, const PressureField& field,
+                                               const FlowSummary& summary) {
+    testing::TempDir dir;
+    {
+        DataFiles files(dir.path());
+        EXPECT_TRUE(writeContourFile(files, field));
+        EXPECT_TRUE(writeRunRecord(files, inputs, summary));
+    }
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        contents[entry.path().filename().string()] = dir.read(entry.path().filename().string());
+    return contents;
+}
+
+bool sameSummary(const FlowSummary& a, const FlowSummary& b) {
+    return a.counter == b.counter && a.flowIn == b.flowIn && a.flowOut == b.flowOut &&
+           a.efficiency == b.efficiency;
+}
+
+PitInputs oddSlabInputs() {
+    PitInputs inputs = defaultPitInputs();
+    inputs.slabLength = 37;
+    inputs.slabWidth = 23;
+    inputs.suctionX[0] = 9;  // off the middle
+    inputs.suctionY[0] = 14;
+    return inputs;
+}
+
+// Taking the balance of each sweep beside the next one changes nothing that can be seen: the
+// passes shown, the measures and the files are those of the plain loop, whichever path runs.
+TEST(PitModel, BalanceBesideTheNextSweepGivesThePlainRun) {
+    const struct {
+        const char* name;
+        PitInputs inputs;
+    } cases[] = {{"defaults", defaultPitInputs()},
+                 {"two points", twoPointInputs()},
+                 {"three points", threePointInputs()},
+                 {"odd slab, pit off the middle", oddSlabInputs()}};
+    for (const auto& c : cases) {
+        const PitGrid grid = setUpPitGrid(c.inputs);
+        const PlainPitRun plain = plainPitRun(grid);
+        ASSERT_TRUE(pitRunStops(plain.result)) << c.name;
+        const auto plainFiles = pitRunFiles(c.inputs, plain.field, plain.result);
+        for (BalanceOverlap overlap : {BalanceOverlap::Always, BalanceOverlap::Never}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (overlap == BalanceOverlap::Always ? ", overlapped" : ", in turn"));
+            PressureField field = fieldFor(grid);
+            std::vector<FlowSummary> passes;
+            const auto result = runPitModel(
+                field, grid,
+                [&](const FlowSummary& s) {
+                    passes.push_back(s);
+                    return true;
+                },
+                nullptr, overlap);
+            ASSERT_TRUE(result.has_value());
+            EXPECT_TRUE(sameSummary(*result, plain.result))
+                << result->counter << " / " << plain.result.counter;
+            ASSERT_EQ(passes.size(), plain.passes.size());
+            for (std::size_t i = 0; i < passes.size(); ++i)
+                ASSERT_TRUE(sameSummary(passes[i], plain.passes[i])) << "pass " << i + 1;
+            EXPECT_EQ(pitRunFiles(c.inputs, field, *result), plainFiles);
+            // The faces are those of the last sweep too, so the balance of the field left agrees.
+            EXPECT_TRUE(sameSummary(pitFlowBalance(field, grid),
+                                    FlowSummary{result->flowIn, result->flowOut, 0, result->efficiency}));
+        }
+    }
+}
+
+TEST(PitModel, OverlappedRunStopsWhenAbandoned) {
+    const PitGrid grid = setUpPitGrid(twoPointInputs());
+    PressureField field = fieldFor(grid);
+    int passes = 0;
+    EXPECT_FALSE(runPitModel(
+                     field, grid,
+                     [&](const FlowSummary& s) {
+                         ++passes;
+                         return s.counter < 9;
+                     },
+                     nullptr, BalanceOverlap::Always)
+                     .has_value());
+    EXPECT_EQ(passes, 9) << "Esc at pass 9";
+
+    std::atomic<bool> cancel{false};
+    passes = 0;
+    EXPECT_FALSE(runPitModel(
+                     field, grid,
+                     [&](const FlowSummary& s) {
+                         ++passes;
+                         if (s.counter == 7) cancel = true;
+                         return true;
+                     },
+                     &cancel, BalanceOverlap::Always)
+                     .has_value());
+    EXPECT_EQ(passes, 7) << "the sweep after the flag was raised was given up";
+}
+
+TEST(PitModel, LargeGridsTakeTheBalanceBesideTheSweep) {
+    const PitGrid defaults = setUpPitGrid(defaultPitInputs());
+    PitInputs large = defaultPitInputs();
+    large.slabLength = 75;
+    large.slabWidth = 75;
+    large.pitRadius = 30;
+    large.suctionX[0] = 37.5f;
+    large.suctionY[0] = 37.5f;
+    const PitGrid grid = setUpPitGrid(large);
+    EXPECT_FALSE(overlapsBalance(fieldFor(defaults), BalanceOverlap::BySize));
+    EXPECT_TRUE(overlapsBalance(fieldFor(defaults), BalanceOverlap::Always));
+    EXPECT_TRUE(overlapsBalance(fieldFor(grid), BalanceOverlap::BySize));
+    EXPECT_FALSE(overlapsBalance(fieldFor(grid), BalanceOverlap::Never));
 }
 
 }  // namespace
