@@ -1,27 +1,16 @@
 #include "hand_back.h"
 
 #include "console.h"
+#include "handover_flags.h"
 
 namespace radon {
 
 std::int16_t heldDataReady(Console& console) {
-    if (!console.openForReading(1, "FLAG.TMP")) return 0;
-    const auto skipTitle = console.readNumber(1);
-    const auto dataReady = console.readNumber(1);
-    console.closeFile(1);
-    const auto isFlag = [](const std::optional<float>& value) {
-        return value && (*value == 0 || *value == -1);
-    };
-    if (!isFlag(skipTitle) || !isFlag(dataReady)) return 0;
-    return static_cast<std::int16_t>(*dataReady);
+    return readHandoverFlags(console.files()).dataReady;
 }
 
 void handBackToMatsim(Console& console, std::int16_t dataReady) {
-    // Same line as MATSIM's own writer: skipTitle, the zone separator, dataReady, the line end.
-    if (console.openForWriting(1, "FLAG.TMP")) {
-        console.writeItems(1, {numberItem(-1, Separator::Zone), numberItem(dataReady, Separator::LineEnd)});
-        console.closeFile(1);
-    }
+    writeHandoverFlags(console.files(), {-1, dataReady});
     console.runProgram("MATSIM");
 }
 
