@@ -253,42 +253,34 @@ int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
 namespace {
 
 // Blocks from this many cells up take the balance beside the next sweep: below it a sweep is too
-// short for the hand-over to pay. Above the upper bound the copy of the field would take much
-// memory, and the faces are then a small part of the work anyway.
+// short for the hand-over to pay.
 constexpr std::size_t kOverlapFromCells = 50000;
-constexpr std::size_t kOverlapUpToCells = std::size_t{1} << 25;
 
-// Copies the cells any flow balance reads, at lengths lFirst .. lLast: the layers 1, 2,
-// depth-1 and depth, the widths 1, 2, width-1 and width, and the lengths 1, 2, length-1 and
-// length whole.
-void copyBalanceCells(const PressureField& from, PressureField& to, int lFirst, int lLast) {
-    const int nd = from.depth(), nw = from.width(), nl = from.length();
-    const std::size_t stride = from.columnStride();
-    const float* source = from.values().data();
-    float* target = to.values().data();
-    const int layers[] = {1, 2, nd - 1, nd};
-    const int sides[] = {1, 2, nw - 1, nw};
-    for (int l = lFirst; l <= lLast; ++l) {
-        if (l <= 2 || l >= nl - 1) {
-            const std::size_t first = stride * static_cast<std::size_t>(l - 1);
-            std::memcpy(target + first, source + first, stride * sizeof(float));
-            continue;
+// Copies the two layers under the slab at lengths lFirst .. lLast: all a flow out reads.
+void copyTopLayers(const PressureField& from, PressureField& to, int lFirst, int lLast) {
+    const int layers = std::min(2, from.depth());
+    for (int l = lFirst; l <= lLast; ++l)
+        for (int w = 1; w <= from.width(); ++w)
+            for (int d = 1; d <= layers; ++d) to.at(d, w, l) = from.at(d, w, l);
+}
+
+// The five face sums of collected terms on one thread, advanced side by side so that their
+// rounding steps overlap; each in its own order, as sumBottom and sumSides take them.
+float sumTerms(const FaceTerms& t, float faceArea) {
+    FaceSum farEnd(faceArea), nearEnd(faceArea), farSide(faceArea), nearSide(faceArea), bottom(faceArea);
+    const std::size_t longest = std::max({t.bottomTerms, t.endTerms, t.sideTerms});
+    for (std::size_t i = 0; i < longest; ++i) {
+        if (i < t.bottomTerms) bottom.add(t.bottom[i]);
+        if (i < t.endTerms) {
+            farEnd.add(t.farEnd[i]);
+            nearEnd.add(t.nearEnd[i]);
         }
-        for (int w = 1; w <= nw; ++w) {
-            for (int d : layers) {
-                if (d < 1 || d > nd) continue;
-                const std::size_t i = from.index(d, w, l);
-                target[i] = source[i];
-            }
-        }
-        for (int w : sides) {
-            if (w < 1 || w > nw) continue;
-            for (int d = 1; d <= nd; ++d) {
-                const std::size_t i = from.index(d, w, l);
-                target[i] = source[i];
-            }
+        if (i < t.sideTerms) {
+            farSide.add(t.farSide[i]);
+            nearSide.add(t.nearSide[i]);
         }
     }
+    return total(farEnd, nearEnd, farSide, nearSide, bottom);
 }
 
 }  // namespace
@@ -296,12 +288,15 @@ void copyBalanceCells(const PressureField& from, PressureField& to, int lFirst, 
 bool overlapsBalance(const PressureField& field, BalanceOverlap overlap) {
     if (overlap == BalanceOverlap::Always) return true;
     if (overlap == BalanceOverlap::Never) return false;
-    return field.cellCount() >= kOverlapFromCells && field.cellCount() <= kOverlapUpToCells;
+    return field.cellCount() >= kOverlapFromCells;
 }
 
 struct OverlappedBalance::Impl {
-    PressureField copy;
-    Balance balance;
+    float faceFactor = 0, faceArea = 0, threshold = 0;
+    FlowOut flowOut;
+    FaceTerms terms;       // of the sweep taken, in the order of their sums
+    PressureField layers;  // its two layers under the slab (the deeper cells are not kept)
+    int count = 0;         // its cells under the slab at or below the threshold
     FlowSummary measured;
     std::exception_ptr failure;
     std::atomic<unsigned> requested{0};  // balances asked for
@@ -310,15 +305,15 @@ struct OverlappedBalance::Impl {
     std::thread thread;
 
     void work() {
-        // The face sums on this thread alone: the pool is busy with the sweep meanwhile.
-        ThreadChoice::ofThisThread().swept(copy.cellCount(), 1);
         unsigned seen = 0;
         for (;;) {
             requested.wait(seen, std::memory_order_acquire);
             seen = requested.load(std::memory_order_acquire);
             if (stopping.load(std::memory_order_acquire)) return;
             try {
-                measured = balance(copy);
+                measured.flowIn = sumTerms(terms, faceArea);
+                measured.flowOut = flowOut(layers);
+                measured.efficiency = efficiencyPercent(count, layers.width(), layers.length());
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -328,10 +323,15 @@ struct OverlappedBalance::Impl {
     }
 };
 
-OverlappedBalance::OverlappedBalance(const PressureField& field, Balance balance)
+OverlappedBalance::OverlappedBalance(const PressureField& field, float faceFactor, float faceArea,
+                                     float threshold, FlowOut flowOut)
     : impl_(std::make_unique<Impl>()) {
-    impl_->copy = PressureField(field.depth(), field.width(), field.length());
-    impl_->balance = std::move(balance);
+    impl_->faceFactor = faceFactor;
+    impl_->faceArea = faceArea;
+    impl_->threshold = threshold;
+    impl_->flowOut = std::move(flowOut);
+    impl_->terms.sizeFor(field);
+    impl_->layers = PressureField(std::min(2, field.depth()), field.width(), field.length());
     impl_->thread = std::thread([impl = impl_.get()] { impl->work(); });
 }
 
@@ -343,14 +343,21 @@ OverlappedBalance::~OverlappedBalance() {
 }
 
 void OverlappedBalance::take(const PressureField& field) {
-    const int nl = field.length();
+    const int nd = field.depth(), nl = field.length();
     WorkerPool& pool = WorkerPool::shared();
-    const int threads =
-        pool.reserve(std::clamp(ThreadChoice::ofThisThread().threadsOfLastSweep(field.cellCount()), 1, nl));
+    const int threads = threadsForFaces(field);
+    std::vector<int> counts(static_cast<std::size_t>(threads), 0);
+    Impl& impl = *impl_;
     pool.run(threads, [&](int part) {
-        const auto [lFirst, lLast] = share(1, nl, part, threads);
-        copyBalanceCells(field, impl_->copy, lFirst, lLast);
+        const auto [dFirst, dLast] = share(1, nd - 1, part, threads);
+        const auto [lFirst, lLast] = share(2, nl - 1, part, threads);
+        collectTerms(field, impl.faceFactor, impl.terms, dFirst, dLast, lFirst, lLast);
+        const auto [first, last] = share(1, nl, part, threads);
+        copyTopLayers(field, impl.layers, first, last);
+        counts[static_cast<std::size_t>(part)] = countColumns(field, impl.threshold, first, last);
     });
+    impl.count = 0;
+    for (int c : counts) impl.count += c;
 }
 
 void OverlappedBalance::start() {
@@ -367,7 +374,8 @@ FlowSummary OverlappedBalance::finish() {
 }
 
 void OverlappedBalance::restore(PressureField& field) const {
-    copyBalanceCells(impl_->copy, field, 1, field.length());
+    for (int l = 1; l <= field.length(); ++l)
+        for (int w = 1; w <= field.width(); ++w) field.at(1, w, l) = impl_->layers.at(1, w, l);
 }
 
 }  // namespace radon

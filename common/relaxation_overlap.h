@@ -17,14 +17,17 @@ bool overlapsBalance(const PressureField& field, BalanceOverlap overlap);
 
 // The flow balance of sweep N, taken while sweep N + 1 runs. The face sums are rounded term after
 // term in a fixed order, so the longest of them cannot be made shorter, only hidden behind a sweep.
-// take() copies the cells a balance reads (the two layers under the slab, the two at the bottom and
-// the four sides) into a field of its own; start() hands that copy to the balance thread; finish()
-// waits for its measures. restore() puts the copied cells back into a field, so that after a run
-// its layer under the slab and its faces are those of the sweep whose measures the run returned.
+// take() gathers on the pool what the balance needs: the face terms in the order of their sums,
+// the count under the slab and a copy of the two layers under the slab; start() hands them to the
+// balance thread, which adds up the faces and takes the flow out of the copy; finish() waits for
+// the measures (the counter left 0). restore() puts the copied layer under the slab back into a
+// field, so that after a run it is that of the sweep whose measures the run returned.
 class OverlappedBalance {
   public:
-    using Balance = std::function<FlowSummary(const PressureField&)>;
-    OverlappedBalance(const PressureField& field, Balance balance);
+    // The flow out of a field; only its two layers under the slab hold values.
+    using FlowOut = std::function<float(const PressureField&)>;
+    OverlappedBalance(const PressureField& field, float faceFactor, float faceArea, float threshold,
+                      FlowOut flowOut);
     ~OverlappedBalance();
     OverlappedBalance(const OverlappedBalance&) = delete;
     OverlappedBalance& operator=(const OverlappedBalance&) = delete;

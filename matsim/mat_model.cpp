@@ -114,13 +114,22 @@ float matFlowOut(const PressureField& field, const MatCells& mat, float faceFact
     return static_cast<float>(unroundedMatFlowOut(field, mat, faceFactor, faceArea));
 }
 
-FlowSummary matFlowBalance(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
-    FlowSummary summary;
-    summary.flowIn = boundaryInflow(field, c.faceFactor, c.faceArea);
+namespace {
+
+// The flow into all mats: their unrounded expressions added, then rounded once.
+float totalMatFlowOut(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
     double out = 0;
     for (const MatCells& mat : grid.mats)
         out = out + unroundedMatFlowOut(field, mat, c.faceFactor, c.faceArea);
-    summary.flowOut = static_cast<float>(out);
+    return static_cast<float>(out);
+}
+
+}  // namespace
+
+FlowSummary matFlowBalance(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
+    FlowSummary summary;
+    summary.flowIn = boundaryInflow(field, c.faceFactor, c.faceArea);
+    summary.flowOut = totalMatFlowOut(field, grid, c);
     const int count = countTopCellsAtOrBelow(field, kEfficiencyThreshold);
     summary.efficiency = efficiencyPercent(count, field.width(), field.length());
     return summary;
@@ -165,9 +174,10 @@ std::optional<FlowSummary> runBalanceBesideSweep(PressureField& field, const Mat
                                                  const MatRunConstants& constants, const TopLayerMask& mask,
                                                  const MatRunWatcher& watcher,
                                                  const std::atomic<bool>* cancel, FlowSummary summary) {
-    OverlappedBalance balance(field, [&grid, &constants](const PressureField& copy) {
-        return matFlowBalance(copy, grid, constants);
-    });
+    OverlappedBalance balance(field, constants.faceFactor, constants.faceArea, kEfficiencyThreshold,
+                              [&grid, &constants](const PressureField& layers) {
+                                  return totalMatFlowOut(layers, grid, constants);
+                              });
     for (;;) {
         balance.take(field);
         balance.start();

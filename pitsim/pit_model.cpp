@@ -81,8 +81,8 @@ std::optional<FlowSummary> runSweepThenBalance(PressureField& field, const PitGr
 std::optional<FlowSummary> runBalanceBesideSweep(PressureField& field, const PitGrid& grid,
                                                  const TopLayerMask& mask, const PitPassWatcher& watcher,
                                                  const std::atomic<bool>* cancel, FlowSummary summary) {
-    OverlappedBalance balance(field,
-                              [&grid](const PressureField& copy) { return pitFlowBalance(copy, grid); });
+    OverlappedBalance balance(field, grid.faceFactor, grid.faceArea, kEfficiencyThreshold,
+                              [&grid](const PressureField& layers) { return pitFlowOut(layers, grid); });
     for (;;) {
         balance.take(field);
         balance.start();

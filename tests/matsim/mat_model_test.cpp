@@ -374,9 +374,6 @@ TEST(MatModel, BalanceBesideTheNextSweepGivesThePlainRun) {
             for (std::size_t i = 0; i < log.events.size(); ++i)
                 ASSERT_TRUE(sameSummary(log.events[i], plain.log.events[i])) << "call " << i + 1;
             EXPECT_EQ(matRunFiles(field, *result), plainFiles);
-            // The faces are those of the last sweep too, so the balance of the field left agrees.
-            EXPECT_TRUE(sameSummary(matFlowBalance(field, grid, constants),
-                                    FlowSummary{result->flowIn, result->flowOut, 0, result->efficiency}));
         }
     }
 }

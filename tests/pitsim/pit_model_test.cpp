@@ -326,9 +326,6 @@ TEST(PitModel, BalanceBesideTheNextSweepGivesThePlainRun) {
             for (std::size_t i = 0; i < passes.size(); ++i)
                 ASSERT_TRUE(sameSummary(passes[i], plain.passes[i])) << "pass " << i + 1;
             EXPECT_EQ(pitRunFiles(c.inputs, field, *result), plainFiles);
-            // The faces are those of the last sweep too, so the balance of the field left agrees.
-            EXPECT_TRUE(sameSummary(pitFlowBalance(field, grid),
-                                    FlowSummary{result->flowIn, result->flowOut, 0, result->efficiency}));
         }
     }
 }
