@@ -19,7 +19,6 @@
 
 #include "bench_cases.h"
 #include "relaxation.h"
-#include "relaxation_overlap.h"
 
 namespace radon::bench {
 
@@ -47,7 +46,6 @@ struct RunResult {
     float flowIn = 0, flowOut = 0;
     double seconds = 0;      // whole run
     double flowSeconds = 0;  // of which flow balance and efficiency count
-    double takeSeconds = 0;  // of which, beside the sweep, gathering what the balance needs
 };
 
 // A whole run: sweeps until the model's stop rule holds, with the flow balance after each sweep.
@@ -69,37 +67,6 @@ RunResult runToStop(const BenchCase& c, const Sweep& sweep) {
         if (c.stops(result.flowIn, result.flowOut)) break;
     }
     result.seconds = secondsSince(start);
-    return result;
-}
-
-// A whole run as the models take it on a large block: the balance of each sweep on a thread of its
-// own while the next sweep runs. flowSeconds is the time the sweeps wait for the balance: the copy
-// of its cells and whatever of it the next sweep did not hide.
-RunResult runToStopOverlapped(const BenchCase& c) {
-    PressureField field;
-    c.initialise(field);
-    const TopLayerMask mask = c.mask();
-    RunResult result;
-    const auto start = Clock::now();
-    OverlappedBalance balance(field, c.faceFactor, c.faceArea, -4.0f,
-                              [&c](const PressureField& layers) { return c.flowOut(layers); });
-    relaxSweep(field, mask);
-    for (;;) {
-        ++result.sweeps;
-        auto flowStart = Clock::now();
-        balance.take(field);
-        balance.start();
-        result.takeSeconds += secondsSince(flowStart);
-        relaxSweep(field, mask);
-        flowStart = Clock::now();
-        const FlowSummary measured = balance.finish();
-        result.flowSeconds += secondsSince(flowStart);
-        result.flowIn = measured.flowIn;
-        result.flowOut = measured.flowOut;
-        if (c.stops(result.flowIn, result.flowOut)) break;
-    }
-    result.seconds = secondsSince(start);
-    result.flowSeconds += result.takeSeconds;
     return result;
 }
 
@@ -134,7 +101,7 @@ bool parse(int argc, char** argv, Options& options) {
 struct CaseResult {
     const BenchCase* c = nullptr;
     double plainSweep = 0, oneSweep = 0, allSweep = 0, chosenSweep = 0;  // seconds per sweep
-    RunResult plain, one, all, chosen, overlapped;
+    RunResult plain, one, all, chosen;
     bool plainMeasured = false;
     bool identical = true;
 };
@@ -161,7 +128,6 @@ CaseResult measure(const BenchCase& c, const Options& options, int all) {
     r.one = runToStop(c, oneThread);
     r.all = runToStop(c, allThreads);
     r.chosen = runToStop(c, chosen);
-    r.overlapped = runToStopOverlapped(c);
     r.plainMeasured = options.fullReference;
     if (options.fullReference) {
         r.plain = runToStop(c, plain);
@@ -171,7 +137,7 @@ CaseResult measure(const BenchCase& c, const Options& options, int all) {
         r.plain.flowOut = r.one.flowOut;
         r.plain.seconds = r.plainSweep * r.one.sweeps + r.one.flowSeconds;
     }
-    for (const RunResult* run : {&r.all, &r.chosen, &r.overlapped, &r.plain})
+    for (const RunResult* run : {&r.all, &r.chosen, &r.plain})
         r.identical = r.identical && run->sweeps == r.one.sweeps && run->flowIn == r.one.flowIn &&
                       run->flowOut == r.one.flowOut;
     return r;
@@ -197,31 +163,16 @@ int runBench(const Options& options) {
     }
     std::printf("\nWhole run to the stop rule, flow balance included (s):\n\n");
     std::printf(
-        "| case | sweeps | plain%s | fast, 1 thread | fast, %d threads | relaxSweep | balance beside the "
-        "sweep "
+        "| case | sweeps | plain%s | fast, 1 thread | fast, %d threads | relaxSweep | flow balance per sweep "
         "|\n",
         options.fullReference ? "" : " (projected)", all);
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const CaseResult& r : results) {
-        std::printf("| %s | %d | %.3f | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) |\n",
+        std::printf("| %s | %d | %.3f | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) | %.1f us |\n",
                     r.c->name.c_str(), r.one.sweeps, r.plain.seconds, r.one.seconds,
                     r.plain.seconds / r.one.seconds, r.all.seconds, r.plain.seconds / r.all.seconds,
-                    r.chosen.seconds, r.plain.seconds / r.chosen.seconds, r.overlapped.seconds,
-                    r.plain.seconds / r.overlapped.seconds);
-    }
-    std::printf(
-        "\nFlow balance per sweep and its share of the whole run (with relaxSweep); beside the sweep,\n"
-        "the time the sweeps wait for it (the copy of its cells and what the next sweep did not hide):\n\n");
-    std::printf("| case | after the sweep | share | beside the sweep (gathering + waiting) | share |\n");
-    std::printf("|---|---|---|---|---|\n");
-    for (const CaseResult& r : results) {
-        const double sweeps = r.overlapped.sweeps;
-        std::printf("| %s | %.1f us | %.1f %% | %.1f us (%.1f + %.1f) | %.1f %% |\n", r.c->name.c_str(),
-                    r.chosen.flowSeconds / r.chosen.sweeps * 1e6,
-                    100 * r.chosen.flowSeconds / r.chosen.seconds, r.overlapped.flowSeconds / sweeps * 1e6,
-                    r.overlapped.takeSeconds / sweeps * 1e6,
-                    (r.overlapped.flowSeconds - r.overlapped.takeSeconds) / sweeps * 1e6,
-                    100 * r.overlapped.flowSeconds / r.overlapped.seconds);
+                    r.chosen.seconds, r.plain.seconds / r.chosen.seconds,
+                    r.chosen.flowSeconds / r.chosen.sweeps * 1e6);
     }
     bool identical = true;
     for (const CaseResult& r : results) identical = identical && r.identical;

@@ -1,21 +1,14 @@
 // The flow in through the open faces of the block and the count under the slab. Both read only
 // cells on the faces, but those lie far apart in memory (the field keeps depth runs together), so
 // on a large block all threads fetch them at once; the face sums themselves are then taken on one
-// thread, term after term in their fixed order, since each step rounds the one before. During a
-// large run that thread works on a copy of the face cells while the next sweep runs (see
-// relaxation_overlap.h).
+// thread, term after term in their fixed order, since each step rounds the one before.
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <cstring>
-#include <exception>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "relaxation.h"
-#include "relaxation_overlap.h"
 #include "relaxation_pool.h"
 #include "relaxation_threads.h"
 
@@ -248,134 +241,6 @@ int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
     int count = 0;
     for (int c : counts) count += c;
     return count;
-}
-
-namespace {
-
-// Blocks from this many cells up take the balance beside the next sweep: below it a sweep is too
-// short for the hand-over to pay.
-constexpr std::size_t kOverlapFromCells = 50000;
-
-// Copies the two layers under the slab at lengths lFirst .. lLast: all a flow out reads.
-void copyTopLayers(const PressureField& from, PressureField& to, int lFirst, int lLast) {
-    const int layers = std::min(2, from.depth());
-    for (int l = lFirst; l <= lLast; ++l)
-        for (int w = 1; w <= from.width(); ++w)
-            for (int d = 1; d <= layers; ++d) to.at(d, w, l) = from.at(d, w, l);
-}
-
-// The five face sums of collected terms on one thread, advanced side by side so that their
-// rounding steps overlap; each in its own order, as sumBottom and sumSides take them.
-float sumTerms(const FaceTerms& t, float faceArea) {
-    FaceSum farEnd(faceArea), nearEnd(faceArea), farSide(faceArea), nearSide(faceArea), bottom(faceArea);
-    const std::size_t longest = std::max({t.bottomTerms, t.endTerms, t.sideTerms});
-    for (std::size_t i = 0; i < longest; ++i) {
-        if (i < t.bottomTerms) bottom.add(t.bottom[i]);
-        if (i < t.endTerms) {
-            farEnd.add(t.farEnd[i]);
-            nearEnd.add(t.nearEnd[i]);
-        }
-        if (i < t.sideTerms) {
-            farSide.add(t.farSide[i]);
-            nearSide.add(t.nearSide[i]);
-        }
-    }
-    return total(farEnd, nearEnd, farSide, nearSide, bottom);
-}
-
-}  // namespace
-
-bool overlapsBalance(const PressureField& field, BalanceOverlap overlap) {
-    if (overlap == BalanceOverlap::Always) return true;
-    if (overlap == BalanceOverlap::Never) return false;
-    return field.cellCount() >= kOverlapFromCells;
-}
-
-struct OverlappedBalance::Impl {
-    float faceFactor = 0, faceArea = 0, threshold = 0;
-    FlowOut flowOut;
-    FaceTerms terms;       // of the sweep taken, in the order of their sums
-    PressureField layers;  // its two layers under the slab (the deeper cells are not kept)
-    int count = 0;         // its cells under the slab at or below the threshold
-    FlowSummary measured;
-    std::exception_ptr failure;
-    std::atomic<unsigned> requested{0};  // balances asked for
-    std::atomic<unsigned> completed{0};  // balances done
-    std::atomic<bool> stopping{false};
-    std::thread thread;
-
-    void work() {
-        unsigned seen = 0;
-        for (;;) {
-            requested.wait(seen, std::memory_order_acquire);
-            seen = requested.load(std::memory_order_acquire);
-            if (stopping.load(std::memory_order_acquire)) return;
-            try {
-                measured.flowIn = sumTerms(terms, faceArea);
-                measured.flowOut = flowOut(layers);
-                measured.efficiency = efficiencyPercent(count, layers.width(), layers.length());
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            completed.store(seen, std::memory_order_release);
-            completed.notify_one();
-        }
-    }
-};
-
-OverlappedBalance::OverlappedBalance(const PressureField& field, float faceFactor, float faceArea,
-                                     float threshold, FlowOut flowOut)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->faceFactor = faceFactor;
-    impl_->faceArea = faceArea;
-    impl_->threshold = threshold;
-    impl_->flowOut = std::move(flowOut);
-    impl_->terms.sizeFor(field);
-    impl_->layers = PressureField(std::min(2, field.depth()), field.width(), field.length());
-    impl_->thread = std::thread([impl = impl_.get()] { impl->work(); });
-}
-
-OverlappedBalance::~OverlappedBalance() {
-    impl_->stopping.store(true, std::memory_order_release);
-    impl_->requested.fetch_add(1, std::memory_order_release);
-    impl_->requested.notify_one();
-    impl_->thread.join();
-}
-
-void OverlappedBalance::take(const PressureField& field) {
-    const int nd = field.depth(), nl = field.length();
-    WorkerPool& pool = WorkerPool::shared();
-    const int threads = threadsForFaces(field);
-    std::vector<int> counts(static_cast<std::size_t>(threads), 0);
-    Impl& impl = *impl_;
-    pool.run(threads, [&](int part) {
-        const auto [dFirst, dLast] = share(1, nd - 1, part, threads);
-        const auto [lFirst, lLast] = share(2, nl - 1, part, threads);
-        collectTerms(field, impl.faceFactor, impl.terms, dFirst, dLast, lFirst, lLast);
-        const auto [first, last] = share(1, nl, part, threads);
-        copyTopLayers(field, impl.layers, first, last);
-        counts[static_cast<std::size_t>(part)] = countColumns(field, impl.threshold, first, last);
-    });
-    impl.count = 0;
-    for (int c : counts) impl.count += c;
-}
-
-void OverlappedBalance::start() {
-    impl_->requested.fetch_add(1, std::memory_order_release);
-    impl_->requested.notify_one();
-}
-
-FlowSummary OverlappedBalance::finish() {
-    const unsigned target = impl_->requested.load(std::memory_order_relaxed);
-    for (unsigned done; (done = impl_->completed.load(std::memory_order_acquire)) != target;)
-        impl_->completed.wait(done, std::memory_order_acquire);
-    if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));
-    return impl_->measured;
-}
-
-void OverlappedBalance::restore(PressureField& field) const {
-    for (int l = 1; l <= field.length(); ++l)
-        for (int w = 1; w <= field.width(); ++w) field.at(1, w, l) = impl_->layers.at(1, w, l);
 }
 
 }  // namespace radon

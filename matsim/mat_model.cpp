@@ -114,102 +114,38 @@ float matFlowOut(const PressureField& field, const MatCells& mat, float faceFact
     return static_cast<float>(unroundedMatFlowOut(field, mat, faceFactor, faceArea));
 }
 
-namespace {
-
-// The flow into all mats: their unrounded expressions added, then rounded once.
-float totalMatFlowOut(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
-    double out = 0;
-    for (const MatCells& mat : grid.mats)
-        out = out + unroundedMatFlowOut(field, mat, c.faceFactor, c.faceArea);
-    return static_cast<float>(out);
-}
-
-}  // namespace
-
 FlowSummary matFlowBalance(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
     FlowSummary summary;
     summary.flowIn = boundaryInflow(field, c.faceFactor, c.faceArea);
-    summary.flowOut = totalMatFlowOut(field, grid, c);
+    double out = 0;
+    for (const MatCells& mat : grid.mats)
+        out = out + unroundedMatFlowOut(field, mat, c.faceFactor, c.faceArea);
+    summary.flowOut = static_cast<float>(out);
     const int count = countTopCellsAtOrBelow(field, kEfficiencyThreshold);
     summary.efficiency = efficiencyPercent(count, field.width(), field.length());
     return summary;
 }
 
-namespace {
-
-void keepMeasures(FlowSummary& summary, const FlowSummary& measured) {
-    summary.flowIn = measured.flowIn;
-    summary.flowOut = measured.flowOut;
-    summary.efficiency = measured.efficiency;
-}
-
-// The start of a pass: the counter raised and shown.
-void startPass(FlowSummary& summary, const MatRunWatcher& watcher) {
-    summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
-    if (watcher.passStarted) watcher.passStarted(summary);
-}
-
-// Passes after the first, each sweep followed by its balance.
-std::optional<FlowSummary> runSweepThenBalance(PressureField& field, const MatGrid& grid,
-                                               const MatRunConstants& constants, const TopLayerMask& mask,
-                                               const MatRunWatcher& watcher, const std::atomic<bool>* cancel,
-                                               FlowSummary summary) {
-    for (;;) {
-        keepMeasures(summary, matFlowBalance(field, grid, constants));
-        if (matRunStops(summary)) return summary;
-        if (cancelled(cancel)) return std::nullopt;
-        startPass(summary, watcher);
-        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-        if (watcher.sweepDone) watcher.sweepDone();
-        if (cancelled(cancel)) return std::nullopt;
-    }
-}
-
-// The same passes with the balance of each sweep taken while the next sweep runs. The watcher's
-// calls come in the same order: the end of a sweep is told once the sweep after it has run too
-// (the progress screen keeps showing its pass meanwhile), and the start of the next pass once the
-// balance is in. When the run stops, the sweep beyond is dropped: the cells the results are read
-// from are put back. Called after the first sweep, whose end has not been told yet.
-std::optional<FlowSummary> runBalanceBesideSweep(PressureField& field, const MatGrid& grid,
-                                                 const MatRunConstants& constants, const TopLayerMask& mask,
-                                                 const MatRunWatcher& watcher,
-                                                 const std::atomic<bool>* cancel, FlowSummary summary) {
-    OverlappedBalance balance(field, constants.faceFactor, constants.faceArea, kEfficiencyThreshold,
-                              [&grid, &constants](const PressureField& layers) {
-                                  return totalMatFlowOut(layers, grid, constants);
-                              });
-    for (;;) {
-        balance.take(field);
-        balance.start();
-        const bool swept = relaxSweep(field, mask, cancel);
-        keepMeasures(summary, balance.finish());
-        if (watcher.sweepDone) watcher.sweepDone();
-        if (!swept || cancelled(cancel)) return std::nullopt;
-        if (matRunStops(summary)) {
-            balance.restore(field);
-            return summary;
-        }
-        startPass(summary, watcher);
-    }
-}
-
-}  // namespace
-
 std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid,
                                        const MatRunConstants& constants, const MatRunWatcher& watcher,
-                                       const std::atomic<bool>* cancel, BalanceOverlap overlap) {
+                                       const std::atomic<bool>* cancel) {
     requireRunnable(field, grid);
     const TopLayerMask mask = matMask(grid);
     initialiseMatField(field, grid, constants.matPressure);
     FlowSummary summary;
-    if (cancelled(cancel)) return std::nullopt;
-    startPass(summary, watcher);
-    if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-    if (overlapsBalance(field, overlap))
-        return runBalanceBesideSweep(field, grid, constants, mask, watcher, cancel, summary);
-    if (watcher.sweepDone) watcher.sweepDone();
-    if (cancelled(cancel)) return std::nullopt;
-    return runSweepThenBalance(field, grid, constants, mask, watcher, cancel, summary);
+    for (;;) {
+        if (cancelled(cancel)) return std::nullopt;
+        summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
+        if (watcher.passStarted) watcher.passStarted(summary);
+        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
+        if (watcher.sweepDone) watcher.sweepDone();
+        if (cancelled(cancel)) return std::nullopt;
+        const FlowSummary balance = matFlowBalance(field, grid, constants);
+        summary.flowIn = balance.flowIn;
+        summary.flowOut = balance.flowOut;
+        summary.efficiency = balance.efficiency;
+        if (matRunStops(summary)) return summary;
+    }
 }
 
 std::optional<FlowSummary> solveSingleMat(const MatInputs& inputs, PressureField& field,

@@ -8,7 +8,6 @@
 #include "mat_grid.h"
 #include "mat_inputs.h"
 #include "relaxation.h"
-#include "relaxation_overlap.h"
 
 namespace radon {
 
@@ -57,14 +56,10 @@ struct MatRunWatcher {
 // A whole analysis on a field of the grid's sizes with the grid's mats placed: the initial
 // state, then passes of one sweep and the flow balance until the stop rule holds. Returns the
 // measures of the last sweep, or nothing when the cancel flag stopped the run. Throws
-// std::invalid_argument for a grid without inner cells or a mat that does not lie in it. On a
-// large grid the balance of each sweep is taken while the next one runs; the watcher, the measures
-// and the layer under the slab are the same as without, but the deeper layers are then one sweep
-// further.
+// std::invalid_argument for a grid without inner cells or a mat that does not lie in it.
 std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid,
                                        const MatRunConstants& constants, const MatRunWatcher& watcher = {},
-                                       const std::atomic<bool>* cancel = nullptr,
-                                       BalanceOverlap overlap = BalanceOverlap::BySize);
+                                       const std::atomic<bool>* cancel = nullptr);
 
 // The one-mat and the two-mat analysis of the inputs on a field of the grid's sizes.
 std::optional<FlowSummary> solveSingleMat(const MatInputs& inputs, PressureField& field,

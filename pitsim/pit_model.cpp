@@ -50,68 +50,21 @@ FlowSummary pitFlowBalance(const PressureField& field, const PitGrid& grid) {
     return summary;
 }
 
-namespace {
-
-void keepMeasures(FlowSummary& summary, const FlowSummary& measured) {
-    summary.flowIn = measured.flowIn;
-    summary.flowOut = measured.flowOut;
-    summary.efficiency = measured.efficiency;
-}
-
-void raiseCounter(FlowSummary& summary) {
-    summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
-}
-
-// Passes after the first, each sweep followed by its balance.
-std::optional<FlowSummary> runSweepThenBalance(PressureField& field, const PitGrid& grid,
-                                               const TopLayerMask& mask, const PitPassWatcher& watcher,
-                                               const std::atomic<bool>* cancel, FlowSummary summary) {
-    for (;;) {
-        keepMeasures(summary, pitFlowBalance(field, grid));
-        if (pitRunStops(summary)) return summary;
-        raiseCounter(summary);
-        if (watcher && !watcher(summary)) return std::nullopt;
-        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-    }
-}
-
-// The same passes with the balance of each sweep taken while the next sweep runs. The watcher of
-// a pass is called once both are done, so it sees what it would see without. When the run stops,
-// the sweep beyond is dropped: the cells the results are read from are put back.
-std::optional<FlowSummary> runBalanceBesideSweep(PressureField& field, const PitGrid& grid,
-                                                 const TopLayerMask& mask, const PitPassWatcher& watcher,
-                                                 const std::atomic<bool>* cancel, FlowSummary summary) {
-    OverlappedBalance balance(field, grid.faceFactor, grid.faceArea, kEfficiencyThreshold,
-                              [&grid](const PressureField& layers) { return pitFlowOut(layers, grid); });
-    for (;;) {
-        balance.take(field);
-        balance.start();
-        const bool swept = relaxSweep(field, mask, cancel);
-        keepMeasures(summary, balance.finish());
-        if (!swept) return std::nullopt;
-        if (pitRunStops(summary)) {
-            balance.restore(field);
-            return summary;
-        }
-        raiseCounter(summary);
-        if (watcher && !watcher(summary)) return std::nullopt;
-    }
-}
-
-}  // namespace
-
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
-                                       const PitPassWatcher& watcher, const std::atomic<bool>* cancel,
-                                       BalanceOverlap overlap) {
+                                       const PitPassWatcher& watcher, const std::atomic<bool>* cancel) {
     initialisePitField(field, grid);
     const TopLayerMask mask = suctionMask(grid);
     FlowSummary summary;
-    raiseCounter(summary);
-    if (watcher && !watcher(summary)) return std::nullopt;
-    if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-    if (overlapsBalance(field, overlap))
-        return runBalanceBesideSweep(field, grid, mask, watcher, cancel, summary);
-    return runSweepThenBalance(field, grid, mask, watcher, cancel, summary);
+    for (;;) {
+        summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
+        if (watcher && !watcher(summary)) return std::nullopt;
+        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
+        const FlowSummary measured = pitFlowBalance(field, grid);
+        summary.flowIn = measured.flowIn;
+        summary.flowOut = measured.flowOut;
+        summary.efficiency = measured.efficiency;
+        if (pitRunStops(summary)) return summary;
+    }
 }
 
 }  // namespace radon

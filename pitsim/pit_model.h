@@ -7,7 +7,6 @@
 #include "flow_summary.h"
 #include "pit_grid.h"
 #include "relaxation.h"
-#include "relaxation_overlap.h"
 
 namespace radon {
 
@@ -38,12 +37,9 @@ using PitPassWatcher = std::function<bool(const FlowSummary&)>;
 
 // A whole analysis on a field of the grid's sizes: the initial state, then passes of one sweep
 // and the flow balance until the stop rule holds. Returns the measures of the last sweep, or
-// nothing when the watcher or the cancel flag abandoned the run. On a large grid the balance of
-// each sweep is taken while the next one runs; the watcher, the measures and the layer under the
-// slab are the same as without, but the deeper layers are then one sweep further.
+// nothing when the watcher or the cancel flag abandoned the run.
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
                                        const PitPassWatcher& watcher = nullptr,
-                                       const std::atomic<bool>* cancel = nullptr,
-                                       BalanceOverlap overlap = BalanceOverlap::BySize);
+                                       const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace radon
