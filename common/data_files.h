@@ -64,6 +64,25 @@ class DataFiles {
     std::array<OpenFile, kFileCount> files_;
 };
 
+// Reads the first Count numbers of the named file as file `number` and closes it again: nothing
+// when the file is missing or holds fewer numbers.
+template <std::size_t Count>
+std::optional<std::array<float, Count>> readNumberRecord(DataFiles& files, int number,
+                                                         std::string_view name) {
+    if (!files.openForReading(number, name)) return std::nullopt;
+    std::array<float, Count> numbers{};
+    for (float& value : numbers) {
+        const std::optional<float> read = files.readNumber(number);
+        if (!read) {
+            files.closeFile(number);
+            return std::nullopt;
+        }
+        value = *read;
+    }
+    files.closeFile(number);
+    return numbers;
+}
+
 // Whether a text is a plain file name for the current directory (no path, no reserved characters).
 bool isPlainFileName(std::string_view name);
 

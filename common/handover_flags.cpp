@@ -17,12 +17,9 @@ bool isFlag(float value) {
 }  // namespace
 
 HandoverFlags readHandoverFlags(DataFiles& files) {
-    if (!files.openForReading(1, kFlagFile)) return {};
-    const std::optional<float> skipTitle = files.readNumber(1);
-    const std::optional<float> dataReady = files.readNumber(1);
-    files.closeFile(1);
-    if (!skipTitle || !dataReady || !isFlag(*skipTitle) || !isFlag(*dataReady)) return {};
-    return {static_cast<std::int16_t>(*skipTitle), static_cast<std::int16_t>(*dataReady)};
+    const auto flags = readNumberRecord<2>(files, 1, kFlagFile);
+    if (!flags || !isFlag((*flags)[0]) || !isFlag((*flags)[1])) return {};
+    return {static_cast<std::int16_t>((*flags)[0]), static_cast<std::int16_t>((*flags)[1])};
 }
 
 bool writeHandoverFlags(DataFiles& files, const HandoverFlags& flags) {

@@ -63,18 +63,9 @@ MatInputs defaultMatInputs(const MatInputs& current) {
 }
 
 std::optional<MatInputs> readMatInputs(DataFiles& files) {
-    if (!files.openForReading(1, kInputsFile)) return std::nullopt;
-    std::array<float, kInputNumbers> numbers{};
-    for (float& number : numbers) {
-        const std::optional<float> read = files.readNumber(1);
-        if (!read) {
-            files.closeFile(1);
-            return std::nullopt;
-        }
-        number = *read;
-    }
-    files.closeFile(1);
-    return inputsOf(numbers);
+    const auto numbers = readNumberRecord<kInputNumbers>(files, 1, kInputsFile);
+    if (!numbers) return std::nullopt;
+    return inputsOf(*numbers);
 }
 
 bool writeMatInputs(DataFiles& files, const MatInputs& inputs) {

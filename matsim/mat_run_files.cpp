@@ -50,16 +50,12 @@ MatRunFilesResult writeMatRunFiles(DataFiles& files, const PressureField& field,
 }
 
 std::optional<FlowSummary> readMatRunSummary(DataFiles& files) {
-    if (!files.openForReading(2, kSummaryFile)) return std::nullopt;
-    const std::optional<float> flowIn = files.readNumber(2);
-    const std::optional<float> flowOut = files.readNumber(2);
-    const std::optional<float> counter = files.readNumber(2);
-    files.closeFile(2);
-    if (!flowIn || !flowOut || !counter) return std::nullopt;
+    const auto numbers = readNumberRecord<3>(files, 2, kSummaryFile);
+    if (!numbers) return std::nullopt;
     FlowSummary summary;
-    summary.flowIn = *flowIn;
-    summary.flowOut = *flowOut;
-    summary.counter = *counter;
+    summary.flowIn = (*numbers)[0];
+    summary.flowOut = (*numbers)[1];
+    summary.counter = (*numbers)[2];
     return summary;
 }
 

@@ -59,18 +59,9 @@ bool writeRunRecord(DataFiles& files, const PitInputs& inputs, const FlowSummary
 }
 
 std::optional<PitRunRecord> readRunRecord(DataFiles& files) {
-    if (!files.openForReading(1, "suctpit.tmp")) return std::nullopt;
-    std::array<float, kRecordNumbers> numbers{};
-    for (float& number : numbers) {
-        const std::optional<float> read = files.readNumber(1);
-        if (!read) {
-            files.closeFile(1);
-            return std::nullopt;
-        }
-        number = *read;
-    }
-    files.closeFile(1);
-    return recordOf(numbers);
+    const auto numbers = readNumberRecord<kRecordNumbers>(files, 1, "suctpit.tmp");
+    if (!numbers) return std::nullopt;
+    return recordOf(*numbers);
 }
 
 }  // namespace radon
