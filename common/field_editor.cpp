@@ -332,4 +332,19 @@ void drawFieldValue(Console& console, int row, int column, int width, float valu
     console.writeBlanks(width - static_cast<int>(numText(value).size()));
 }
 
+void drawEntryKeyLegend(Console& console) {
+    constexpr char kUpArrow = 24, kDownArrow = 25, kRightArrow = 26, kLeftArrow = 27;
+    const std::string arrows{kUpArrow, '/', kDownArrow, '/', kRightArrow, '/', kLeftArrow, '/'};
+    console.moveTo(21, 8);
+    console.write("F1 : HELP   Esc: Main Menu   " + arrows + "Return : EnterData");
+    console.setColour(kBlack, kLightGrey);
+    console.moveTo(21, 8);
+    console.writeLine("F1 ");
+    console.moveTo(21, 20);
+    console.writeLine("Esc");
+    console.moveTo(21, 37);
+    console.writeLine(arrows + "Return");
+    console.setColour(kLightGrey, kBlue);
+}
+
 }  // namespace radon

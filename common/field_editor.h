@@ -64,6 +64,9 @@ float fieldTextSingle(std::string_view text);
 // Draws a field's value as numText, its blank and blanks up to the width, in the current colours.
 void drawFieldValue(Console& console, int row, int column, int width, float value);
 
+// The key legend of the data-entry screens at row 21, the keys themselves black on light grey.
+void drawEntryKeyLegend(Console& console);
+
 // The message of a refused text and the frame line it covers.
 inline constexpr std::string_view kInvalidEntry = "Invalid entry. Try again...";
 inline constexpr int kInvalidEntryRow = 23;

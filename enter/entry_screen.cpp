@@ -11,16 +11,12 @@
 #include "entry_help.h"
 #include "entry_navigation.h"
 #include "entry_store.h"
+#include "field_editor.h"
 #include "frames.h"
 
 namespace radon {
 
 namespace {
-
-constexpr char kUpArrow = 24;
-constexpr char kDownArrow = 25;
-constexpr char kRightArrow = 26;
-constexpr char kLeftArrow = 27;
 
 constexpr int kConfirmRow = 18;
 constexpr int kHintRow = 19;
@@ -101,21 +97,7 @@ class EntryScreen {
         drawMatRow(1);
         drawMatRow(2);
         ScreenFrame(console_, 3, 78, 20, 22);
-        drawKeyLegend();
-    }
-
-    void drawKeyLegend() {
-        const std::string arrows{kUpArrow, '/', kDownArrow, '/', kRightArrow, '/', kLeftArrow, '/'};
-        console_.moveTo(21, 8);
-        console_.write("F1 : HELP   Esc: Main Menu   " + arrows + "Return : EnterData");
-        console_.setColour(kBlack, kLightGrey);
-        console_.moveTo(21, 8);
-        console_.writeLine("F1 ");
-        console_.moveTo(21, 20);
-        console_.writeLine("Esc");
-        console_.moveTo(21, 37);
-        console_.writeLine(arrows + "Return");
-        console_.setColour(kLightGrey, kBlue);
+        drawEntryKeyLegend(console_);
     }
 
     // A mat's row in the table; the second mat's row is dimmed while there is one mat.

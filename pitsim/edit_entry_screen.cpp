@@ -5,17 +5,13 @@
 #include <string>
 
 #include "console.h"
+#include "field_editor.h"
 #include "frames.h"
 #include "pit_fields.h"
 
 namespace radon {
 
 namespace {
-
-constexpr char kUpArrow = 24;
-constexpr char kDownArrow = 25;
-constexpr char kRightArrow = 26;
-constexpr char kLeftArrow = 27;
 
 constexpr int kConfirmRow = 18;
 constexpr int kHintRow = 19;
@@ -110,7 +106,7 @@ class EditEntryScreen {
         console_.moveTo(3, 15);
         console_.writeLine("E D I T  /  E N T R Y    D A T A   M E N U");
         ScreenFrame(console_, 3, 78, 20, 22);
-        drawKeyLegend();
+        drawEntryKeyLegend(console_);
 
         for (Place place : {Place::SlabLength, Place::SlabWidth, Place::Permeability, Place::PitRadius}) {
             const UpperField& field = upperField(place);
@@ -125,20 +121,6 @@ class EditEntryScreen {
         // The other two choices, so that 1, 2 and 3 stand in columns 26, 29 and 32.
         console_.writeLine("2  3");
         tablePass_ = false;
-    }
-
-    void drawKeyLegend() {
-        const std::string arrows{kUpArrow, '/', kDownArrow, '/', kRightArrow, '/', kLeftArrow, '/'};
-        console_.moveTo(21, 8);
-        console_.write("F1 : HELP   Esc: Main Menu   " + arrows + "Return : EnterData");
-        console_.setColour(kBlack, kLightGrey);
-        console_.moveTo(21, 8);
-        console_.writeLine("F1 ");
-        console_.moveTo(21, 20);
-        console_.writeLine("Esc");
-        console_.moveTo(21, 37);
-        console_.writeLine(arrows + "Return");
-        console_.setColour(kLightGrey, kBlue);
     }
 
     void drawLabel(int row, int column, std::string_view label, int fieldColumn, float value) {
