@@ -11,9 +11,6 @@
 #include "pit_screen_recorder.h"
 #include "temp_dir.h"
 
-#define EXPECT_TEXT(screen, row, column, expected) \
-    EXPECT_EQ(testing::textAt(screen, row, column, expected), std::string(expected))
-
 namespace radon {
 namespace {
 

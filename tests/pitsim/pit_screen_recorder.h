@@ -5,6 +5,10 @@
 
 #include "memory_console.h"
 
+// Checks the text shown at a place of a recorded screen.
+#define EXPECT_TEXT(screen, row, column, expected) \
+    EXPECT_EQ(testing::textAt(screen, row, column, expected), std::string(expected))
+
 namespace radon::testing {
 
 // A scripted console that keeps the screens a test wants to look at: the screen on which every
