@@ -130,6 +130,7 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     ProgressLine progress(err, session.showProgress);
     MatRunWatcher watcher;
     watcher.passStarted = [&](const FlowSummary& summary) { progress.update(summary); };
+    watcher.passSeen = [&progress] { return progress.due(); };
     const std::optional<FlowSummary> summary = matsInRun(inputs) == 1
                                                    ? solveSingleMat(inputs, field, watcher, session.cancel)
                                                    : solveTwoMats(inputs, field, watcher, session.cancel);

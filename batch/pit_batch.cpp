@@ -152,7 +152,8 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         progress.update(summary);
         return !cancelled(session);
     };
-    const std::optional<FlowSummary> summary = runPitModel(field, grid, watcher, session.cancel);
+    const std::optional<FlowSummary> summary =
+        runPitModel(field, grid, watcher, session.cancel, [&progress] { return progress.due(); });
     progress.finish();
     if (!summary || cancelled(session)) return messages.interrupted();
 

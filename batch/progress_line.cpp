@@ -18,11 +18,14 @@ ProgressLine::~ProgressLine() {
     finish();
 }
 
-void ProgressLine::update(const FlowSummary& summary) {
-    if (!enabled_) return;
+bool ProgressLine::due() const {
     const Clock::time_point now = Clock::now();
-    if (now - start_ < quietStart_ || (shown_ && now - lastShown_ < kRefresh)) return;
-    lastShown_ = now;
+    return enabled_ && now - start_ >= quietStart_ && (!shown_ || now - lastShown_ >= kRefresh);
+}
+
+void ProgressLine::update(const FlowSummary& summary) {
+    if (!due()) return;
+    lastShown_ = Clock::now();
     shown_ = true;
     // Carriage return, the text, then erase to the end of the line (the last text may be longer).
     err_ << "\rsweep " << plainNumber(summary.counter) << "   flow in " << plainNumber(summary.flowIn)

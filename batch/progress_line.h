@@ -20,6 +20,8 @@ class ProgressLine {
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void update(const FlowSummary& summary);
+    // Whether update() would show the line now.
+    bool due() const;
     // Removes the line, so that whatever follows starts on a clean line.
     void finish();
 

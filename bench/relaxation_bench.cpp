@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_cases.h"
 #include "relaxation.h"
+#include "relaxation_run.h"
 
 namespace radon::bench {
 
@@ -46,6 +48,7 @@ struct RunResult {
     float flowIn = 0, flowOut = 0;
     double seconds = 0;      // whole run
     double flowSeconds = 0;  // of which flow balance and efficiency count
+    RelaxationTimes times;   // of a model run
 };
 
 // A whole run: sweeps until the model's stop rule holds, with the flow balance after each sweep.
@@ -67,6 +70,32 @@ RunResult runToStop(const BenchCase& c, const Sweep& sweep) {
         if (c.stops(result.flowIn, result.flowOut)) break;
     }
     result.seconds = secondsSince(start);
+    return result;
+}
+
+// A whole run as the models run it on a terminal, whose progress screen shows a pass every 30 ms.
+RunResult modelRun(const BenchCase& c) {
+    PressureField field;
+    c.initialise(field);
+    RelaxationRun run;
+    run.faceFactor = c.faceFactor;
+    run.faceArea = c.faceArea;
+    run.flowOut = [&c](const PressureField& cells) { return c.flowOut(cells); };
+    Clock::time_point lastShown = Clock::now();
+    run.passSeen = [&lastShown] { return Clock::now() - lastShown >= std::chrono::milliseconds(30); };
+    run.passStarted = [&lastShown](const FlowSummary&) {
+        lastShown = Clock::now();
+        return true;
+    };
+    RunResult result;
+    const auto start = Clock::now();
+    const std::optional<FlowSummary> summary = runRelaxation(field, c.mask(), run, nullptr, &result.times);
+    result.seconds = secondsSince(start);
+    if (summary) {
+        result.sweeps = static_cast<int>(summary->counter);
+        result.flowIn = summary->flowIn;
+        result.flowOut = summary->flowOut;
+    }
     return result;
 }
 
@@ -127,7 +156,7 @@ CaseResult measure(const BenchCase& c, const Options& options, int all) {
     r.identical = r.identical && sameValues(plainField, fastField);
     r.one = runToStop(c, oneThread);
     r.all = runToStop(c, allThreads);
-    r.chosen = runToStop(c, chosen);
+    r.chosen = modelRun(c);
     r.plainMeasured = options.fullReference;
     if (options.fullReference) {
         r.plain = runToStop(c, plain);
@@ -163,16 +192,18 @@ int runBench(const Options& options) {
     }
     std::printf("\nWhole run to the stop rule, flow balance included (s):\n\n");
     std::printf(
-        "| case | sweeps | plain%s | fast, 1 thread | fast, %d threads | relaxSweep | flow balance per sweep "
-        "|\n",
+        "| case | sweeps | plain%s | fast, 1 thread | fast, %d threads | model run | flow balance per sweep "
+        "| balance share of the model run | sweeps with a balance | sweeps again |\n",
         options.fullReference ? "" : " (projected)", all);
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const CaseResult& r : results) {
-        std::printf("| %s | %d | %.3f | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) | %.1f us |\n",
-                    r.c->name.c_str(), r.one.sweeps, r.plain.seconds, r.one.seconds,
-                    r.plain.seconds / r.one.seconds, r.all.seconds, r.plain.seconds / r.all.seconds,
-                    r.chosen.seconds, r.plain.seconds / r.chosen.seconds,
-                    r.chosen.flowSeconds / r.chosen.sweeps * 1e6);
+        const RelaxationTimes& t = r.chosen.times;
+        std::printf(
+            "| %s | %d | %.3f | %.3f (x%.1f) | %.3f (x%.1f) | %.3f (x%.1f) | %.1f us | %.2f %% | %d | %d |\n",
+            r.c->name.c_str(), r.one.sweeps, r.plain.seconds, r.one.seconds, r.plain.seconds / r.one.seconds,
+            r.all.seconds, r.plain.seconds / r.all.seconds, r.chosen.seconds,
+            r.plain.seconds / r.chosen.seconds, r.one.flowSeconds / r.one.sweeps * 1e6,
+            t.betweenSweeps / r.chosen.seconds * 100, t.balances, t.sweepsAgain);
     }
     bool identical = true;
     for (const CaseResult& r : results) identical = identical && r.identical;

@@ -113,6 +113,9 @@ class Console {
     // The screen is complete for the moment (a progress screen before its next sweep): a
     // realisation that shows the cells at a bounded rate shows them now if it is time to.
     virtual void present() {}
+    // Whether present() would show the cells now; once it would, it stays so until it has. A
+    // progress screen need not draw what would not be shown.
+    virtual bool presentDue() const { return true; }
 
     virtual void beep() = 0;
     virtual std::string timeOfDay() = 0;

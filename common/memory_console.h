@@ -31,6 +31,9 @@ class MemoryConsole : public Console {
     void onScreenChange(std::function<void(MemoryConsole&)> hook) { hook_ = std::move(hook); }
 
     void setTime(std::string time) { time_ = std::move(time); }
+    // Like a terminal that shows the screen a few times a second: presentDue() says yes to one
+    // question in `every` (the first one included). 1, the default: to all.
+    void setPresentEvery(int every) { presentEvery_ = every; }
     // Programs that can be started; all of the suite by default.
     void setStartablePrograms(std::set<std::string> programs) { startable_ = std::move(programs); }
 
@@ -45,6 +48,9 @@ class MemoryConsole : public Console {
     int emptyReads() const { return emptyReads_; }
 
     void beep() override { ++beeps_; }
+    bool presentDue() const override {
+        return presentEvery_ <= 1 || presentQuestions_++ % presentEvery_ == 0;
+    }
     std::string timeOfDay() override { return time_; }
     std::string readKey() override;
     void pause(long steps) override { pausedSteps_ += steps; }
@@ -64,6 +70,8 @@ class MemoryConsole : public Console {
     std::set<std::string> startable_{"RADON", "PITSIM", "MATSIM", "XSGRAPH", "ENTER"};
     int beeps_ = 0;
     long pausedSteps_ = 0;
+    int presentEvery_ = 1;
+    mutable long presentQuestions_ = 0;
     int emptyReads_ = 0;
     std::vector<Picture> pictures_;
     bool showingPicture_ = false;

@@ -411,6 +411,10 @@ void TerminalConsole::present() {
     if (t.active && t.dirty && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
 }
 
+bool TerminalConsole::presentDue() const {
+    return Clock::now() - terminal_->lastDraw >= kRedrawInterval;
+}
+
 void TerminalConsole::setTextMode() {
     Terminal& t = *terminal_;
     if (t.picture) {

@@ -36,6 +36,7 @@ class TerminalConsole : public Console {
     void showPicture(const Picture& picture) override;
     void leavePicture() override;
     void present() override;
+    bool presentDue() const override;
 
   protected:
     bool canStart(std::string_view program) override;

@@ -83,6 +83,8 @@ std::optional<MatRunFilesResult> runWithProgressScreen(Console& console, const M
         console.checkTrap();
         eraseMatProgressMessage(console, screen);
     };
+    // A pass the terminal would not show is not drawn (nor its figures worked out).
+    watcher.passSeen = [&console] { return console.presentDue(); };
     const std::atomic<bool>* cancel = &console.ctrlCFlag();
     const std::optional<FlowSummary> summary = screen == MatProgressScreen::SingleMat
                                                    ? solveSingleMat(inputs, field, watcher, cancel)

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "relaxation_run.h"
+
 namespace radon {
 
 namespace {
 
 constexpr float kAirViscosity = 0.00018f;  // poise
 constexpr float kEfficiencyThreshold = -4.0f;
-
-bool cancelled(const std::atomic<bool>* cancel) {
-    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
-}
 
 int whole(float count) {
     return static_cast<int>(count);
@@ -130,22 +128,25 @@ std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid
                                        const MatRunConstants& constants, const MatRunWatcher& watcher,
                                        const std::atomic<bool>* cancel) {
     requireRunnable(field, grid);
-    const TopLayerMask mask = matMask(grid);
     initialiseMatField(field, grid, constants.matPressure);
-    FlowSummary summary;
-    for (;;) {
-        if (cancelled(cancel)) return std::nullopt;
-        summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
-        if (watcher.passStarted) watcher.passStarted(summary);
-        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-        if (watcher.sweepDone) watcher.sweepDone();
-        if (cancelled(cancel)) return std::nullopt;
-        const FlowSummary balance = matFlowBalance(field, grid, constants);
-        summary.flowIn = balance.flowIn;
-        summary.flowOut = balance.flowOut;
-        summary.efficiency = balance.efficiency;
-        if (matRunStops(summary)) return summary;
+    RelaxationRun run;
+    run.faceFactor = constants.faceFactor;
+    run.faceArea = constants.faceArea;
+    run.flowOut = [&grid, &constants](const PressureField& cells) {
+        double out = 0;
+        for (const MatCells& mat : grid.mats)
+            out = out + unroundedMatFlowOut(cells, mat, constants.faceFactor, constants.faceArea);
+        return static_cast<float>(out);
+    };
+    run.passSeen = watcher.passSeen;
+    if (watcher.passStarted) {
+        run.passStarted = [&watcher](const FlowSummary& summary) {
+            watcher.passStarted(summary);
+            return true;
+        };
     }
+    run.sweepDone = watcher.sweepDone;
+    return runRelaxation(field, matMask(grid), run, cancel);
 }
 
 std::optional<FlowSummary> solveSingleMat(const MatInputs& inputs, PressureField& field,

@@ -46,11 +46,13 @@ inline bool matRunStops(const FlowSummary& summary) {
 }
 
 // What a progress screen sees of a run: the start of every pass (after the counter has been
-// raised, before the sweep, with the measures of the sweep before) and the end of every sweep.
-// Either may throw to abandon the run.
+// raised, before the sweep, with the measures of the sweep before) and the end of its sweep, for
+// the passes that passSeen says will be seen (all when it is empty; see runRelaxation). Either
+// may throw to abandon the run.
 struct MatRunWatcher {
     std::function<void(const FlowSummary&)> passStarted;
     std::function<void()> sweepDone;
+    std::function<bool()> passSeen;
 };
 
 // A whole analysis on a field of the grid's sizes with the grid's mats placed: the initial

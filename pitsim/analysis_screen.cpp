@@ -98,7 +98,11 @@ AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, con
         drawPass(console, summary);
         return true;
     };
-    const std::optional<FlowSummary> summary = runPitModel(field, grid, watcher, &console.ctrlCFlag());
+    // A pass the terminal would not show is not drawn (nor its figures worked out); Esc is looked
+    // for at the passes drawn, many times a second.
+    const auto passSeen = [&console] { return console.presentDue(); };
+    const std::optional<FlowSummary> summary =
+        runPitModel(field, grid, watcher, &console.ctrlCFlag(), passSeen);
     if (!summary) {
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
         return AnalysisOutcome::Abandoned;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "relaxation_run.h"
+
 namespace radon {
 
 namespace {
@@ -51,20 +53,16 @@ FlowSummary pitFlowBalance(const PressureField& field, const PitGrid& grid) {
 }
 
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
-                                       const PitPassWatcher& watcher, const std::atomic<bool>* cancel) {
+                                       const PitPassWatcher& watcher, const std::atomic<bool>* cancel,
+                                       const std::function<bool()>& passSeen) {
     initialisePitField(field, grid);
-    const TopLayerMask mask = suctionMask(grid);
-    FlowSummary summary;
-    for (;;) {
-        summary.counter = static_cast<float>(static_cast<double>(summary.counter) + 1);
-        if (watcher && !watcher(summary)) return std::nullopt;
-        if (!relaxSweep(field, mask, cancel)) return std::nullopt;
-        const FlowSummary measured = pitFlowBalance(field, grid);
-        summary.flowIn = measured.flowIn;
-        summary.flowOut = measured.flowOut;
-        summary.efficiency = measured.efficiency;
-        if (pitRunStops(summary)) return summary;
-    }
+    RelaxationRun run;
+    run.faceFactor = grid.faceFactor;
+    run.faceArea = grid.faceArea;
+    run.flowOut = [&grid](const PressureField& cells) { return pitFlowOut(cells, grid); };
+    run.passSeen = passSeen;
+    run.passStarted = watcher;
+    return runRelaxation(field, suctionMask(grid), run, cancel);
 }
 
 }  // namespace radon

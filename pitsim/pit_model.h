@@ -37,9 +37,12 @@ using PitPassWatcher = std::function<bool(const FlowSummary&)>;
 
 // A whole analysis on a field of the grid's sizes: the initial state, then passes of one sweep
 // and the flow balance until the stop rule holds. Returns the measures of the last sweep, or
-// nothing when the watcher or the cancel flag abandoned the run.
+// nothing when the watcher or the cancel flag abandoned the run. The watcher is called for the
+// passes that passSeen says will be seen (all when it is empty), and so is the balance worked out
+// for them (see runRelaxation); the results do not depend on it.
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
                                        const PitPassWatcher& watcher = nullptr,
-                                       const std::atomic<bool>* cancel = nullptr);
+                                       const std::atomic<bool>* cancel = nullptr,
+                                       const std::function<bool()>& passSeen = nullptr);
 
 }  // namespace radon

@@ -17,11 +17,14 @@ namespace {
 struct ProgressScreens {
     std::string firstPass, secondPass, last;
     std::string lastRow21Or20;
+    std::string pressures;  // PRES.DAT
 };
 
-ProgressScreens screensOfRun(const MatInputs& inputs, int messageRow, int endColumn) {
+// presentEvery: the console shows one pass in so many, as a terminal shows a few a second.
+ProgressScreens screensOfRun(const MatInputs& inputs, int messageRow, int endColumn, int presentEvery = 1) {
     testing::TempDir dir;
     MemoryConsole console(dir.path());
+    console.setPresentEvery(presentEvery);
     EXPECT_TRUE(writeHandoverFlags(console.files(), {-1, -1}));
     EXPECT_TRUE(writeMatInputs(console.files(), inputs));
     console.setTime("09:15:00");
@@ -39,6 +42,7 @@ ProgressScreens screensOfRun(const MatInputs& inputs, int messageRow, int endCol
             screens.last = c.screenText();
     });
     EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    screens.pressures = dir.read("PRES.DAT");
     return screens;
 }
 
@@ -122,6 +126,28 @@ TEST(MatProgressScreens, TwoMats) {
     const std::string& e = s.last;
     EXPECT_EQ(at(e, 20, 22, 36), "Press any key to return to MAIN MENU");
     EXPECT_EQ(at(e, 20, 58, 19), std::string(19, ' '));
+}
+
+TEST(MatProgressScreens, ATerminalThatShowsFewPassesEndsOnTheSameScreenAndFiles) {
+    MatInputs two = defaultMatInputs();
+    two.matCount = 2;
+    two.matPosition[1] = kTransversal;
+    two.matLength[1] = 25;
+    two.matDistance[1] = 40;
+    struct Case {
+        MatInputs inputs;
+        int messageRow, endColumn;
+    };
+    for (const Case& c : {Case{defaultMatInputs(), 21, 23}, Case{two, 20, 22}}) {
+        const ProgressScreens every = screensOfRun(c.inputs, c.messageRow, c.endColumn);
+        for (int few : {13, 1000}) {
+            const ProgressScreens some = screensOfRun(c.inputs, c.messageRow, c.endColumn, few);
+            EXPECT_EQ(some.firstPass, every.firstPass) << "one pass in " << few;
+            EXPECT_EQ(some.last, every.last) << "one pass in " << few;
+            EXPECT_FALSE(some.pressures.empty());
+            EXPECT_EQ(some.pressures, every.pressures) << "one pass in " << few;
+        }
+    }
 }
 
 TEST(MatProgressScreens, TheMessageIsRedAndTheFiguresNormal) {

@@ -1,0 +1,212 @@
+#include "relaxation_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace radon {
+
+namespace {
+
+constexpr float kEfficiencyThreshold = -4.0f;  // Pa
+
+// The first sweeps of a run get their balance each: the flows change fastest then.
+constexpr int kWarmUpSweeps = 8;
+// The run looks again after half the sweeps the flows would take to meet at the pace they closed
+// in since it last looked (they slow down as the run goes on, so the real count is larger), but
+// after every sweep once that is fewer than this,
+constexpr int kShortestLeap = 4;
+// and never after more than this.
+constexpr int kLongestLeap = 128;
+
+using Clock = std::chrono::steady_clock;
+
+struct Measures {
+    float flowIn = 0, flowOut = 0, efficiency = 0;
+};
+
+bool stops(const Measures& m) {
+    return m.flowIn < m.flowOut;
+}
+
+// True when every fixed cell holds suction (or 0) and every other cell 0, and the flows grow with
+// the pressure differences: the field then only falls from sweep to sweep.
+bool onlyFalls(const PressureField& field, const TopLayerMask& fixed, const RelaxationRun& run) {
+    if (!(run.faceFactor > 0) || !(run.faceArea > 0)) return false;
+    for (int l = 1; l <= field.length(); ++l) {
+        for (int w = 1; w <= field.width(); ++w) {
+            for (int d = 1; d <= field.depth(); ++d) {
+                const float value = field.at(d, w, l);
+                const bool held = d == 1 && fixed.isFixed(w, l);
+                if (held ? !(value <= 0) : value != 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+float nextCounter(float counter) {
+    return static_cast<float>(static_cast<double>(counter) + 1);
+}
+
+class Analysis {
+  public:
+    Analysis(PressureField& field, const TopLayerMask& fixed, const RelaxationRun& run,
+             const std::atomic<bool>* cancel, RelaxationTimes* times)
+        : field_(field), fixed_(fixed), run_(run), cancel_(cancel), times_(times), start_(Clock::now()) {}
+    ~Analysis() {
+        if (times_ == nullptr) return;
+        times_->betweenSweeps = std::chrono::duration<double>(Clock::now() - start_).count() - sweepSeconds_;
+        times_->balances = balances_;
+        times_->sweepsAgain = sweepsAgain_;
+    }
+    Analysis(const Analysis&) = delete;
+    Analysis& operator=(const Analysis&) = delete;
+
+    std::optional<FlowSummary> run();
+
+  private:
+    bool sweep();
+    Measures balance();
+    bool seen() const { return !run_.passSeen || run_.passSeen(); }
+    bool startPass(float counter, const Measures& before);
+    std::optional<FlowSummary> finish(int sweeps, const Measures& last, const Measures& before, bool shown);
+    std::optional<FlowSummary> findStop(int clear, const Measures& atClear);
+    void planNextBalance(int sweeps, const Measures& m);
+
+    PressureField& field_;
+    const TopLayerMask& fixed_;
+    const RelaxationRun& run_;
+    const std::atomic<bool>* cancel_;
+    RelaxationTimes* times_;
+    Clock::time_point start_;
+    double sweepSeconds_ = 0;
+    int balances_ = 0, sweepsAgain_ = 0;
+    std::vector<float> initial_;  // the field at the start, when it only falls
+    int nextBalance_ = 1;
+    int lastBalance_ = 0;
+    double lastGap_ = 0;  // flow in - flow out at lastBalance_
+};
+
+bool Analysis::sweep() {
+    if (cancelled(cancel_)) return false;
+    const Clock::time_point start = Clock::now();
+    const bool complete = relaxSweep(field_, fixed_, cancel_);
+    sweepSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
+    return complete;
+}
+
+Measures Analysis::balance() {
+    ++balances_;
+    Measures m;
+    m.flowIn = boundaryInflow(field_, run_.faceFactor, run_.faceArea);
+    m.flowOut = run_.flowOut(field_);
+    m.efficiency = efficiencyPercent(countTopCellsAtOrBelow(field_, kEfficiencyThreshold), field_.width(),
+                                     field_.length());
+    return m;
+}
+
+bool Analysis::startPass(float counter, const Measures& before) {
+    if (!run_.passStarted) return true;
+    FlowSummary summary;
+    summary.counter = counter;
+    summary.flowIn = before.flowIn;
+    summary.flowOut = before.flowOut;
+    summary.efficiency = before.efficiency;
+    return run_.passStarted(summary);
+}
+
+void Analysis::planNextBalance(int sweeps, const Measures& m) {
+    const double gap = static_cast<double>(m.flowIn) - m.flowOut;
+    int leap = 1;
+    if (run_.balanceEvery > 0) {
+        leap = run_.balanceEvery;
+    } else if (sweeps >= kWarmUpSweeps && lastBalance_ > 0 && gap < lastGap_) {
+        const double pace = (lastGap_ - gap) / (sweeps - lastBalance_);
+        const double meeting = gap / pace;  // sweeps until the flows meet at that pace
+        if (meeting >= 2.0 * kShortestLeap)
+            leap = static_cast<int>(std::min(meeting / 2, double{kLongestLeap}));
+    }
+    lastBalance_ = sweeps;
+    lastGap_ = gap;
+    nextBalance_ = sweeps + leap;
+}
+
+std::optional<FlowSummary> Analysis::run() {
+    const bool falls = onlyFalls(field_, fixed_, run_);
+    if (falls) initial_ = field_.values();
+    float counter = nextCounter(0);
+    if (!startPass(counter, Measures{})) return std::nullopt;
+    bool shown = true;  // the pass of the sweep under way was seen
+    Measures known;     // the measures of sweep lastBalance_
+    for (int sweeps = 1;; ++sweeps) {
+        if (!sweep()) return std::nullopt;
+        if (shown && run_.sweepDone) run_.sweepDone();
+        if (cancelled(cancel_)) return std::nullopt;
+        const bool nextShown = seen();
+        if (falls && !nextShown && sweeps < nextBalance_) {
+            counter = nextCounter(counter);
+            shown = false;
+            continue;
+        }
+        const Measures m = balance();
+        if (stops(m)) {
+            if (lastBalance_ == sweeps - 1) return finish(sweeps, m, known, shown);
+            return findStop(lastBalance_, known);
+        }
+        planNextBalance(sweeps, m);
+        known = m;
+        counter = nextCounter(counter);
+        shown = nextShown;
+        if (shown && !startPass(counter, known)) return std::nullopt;
+    }
+}
+
+// The run stops after sweep `sweeps` with the measures `last`; `before` are those of the sweep
+// before it. A pass that was not seen is shown now, so that the screen ends as the passes leave it.
+std::optional<FlowSummary> Analysis::finish(int sweeps, const Measures& last, const Measures& before,
+                                            bool shown) {
+    if (!shown) {
+        if (!startPass(static_cast<float>(sweeps), before)) return std::nullopt;
+        if (run_.sweepDone) run_.sweepDone();
+    }
+    FlowSummary summary;
+    summary.counter = static_cast<float>(sweeps);
+    summary.flowIn = last.flowIn;
+    summary.flowOut = last.flowOut;
+    summary.efficiency = last.efficiency;
+    return summary;
+}
+
+// The run stopped after some sweep since `clear` (after which it did not): the sweeps again from
+// the start, with the balance after each from there.
+std::optional<FlowSummary> Analysis::findStop(int clear, const Measures& atClear) {
+    std::copy(initial_.begin(), initial_.end(), field_.values().begin());
+    for (int sweeps = 1; sweeps <= clear; ++sweeps) {
+        ++sweepsAgain_;
+        if (!sweep()) return std::nullopt;
+    }
+    Measures before = atClear;
+    for (int sweeps = clear + 1;; ++sweeps) {
+        ++sweepsAgain_;
+        if (!sweep()) return std::nullopt;
+        const Measures m = balance();
+        if (stops(m)) return finish(sweeps, m, before, false);
+        before = m;
+    }
+}
+
+}  // namespace
+
+std::optional<FlowSummary> runRelaxation(PressureField& field, const TopLayerMask& fixed,
+                                         const RelaxationRun& run, const std::atomic<bool>* cancel,
+                                         RelaxationTimes* times) {
+    Analysis analysis(field, fixed, run, cancel, times);
+    return analysis.run();
+}
+
+}  // namespace radon
