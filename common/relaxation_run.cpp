@@ -14,7 +14,7 @@ constexpr float kEfficiencyThreshold = -4.0f;  // Pa
 constexpr int kWarmUpSweeps = 8;
 // The run looks again after half the sweeps the flows would take to meet at the pace they closed
 // in since it last looked (they slow down as the run goes on, so the real count is larger), but
-// after every sweep once that is fewer than this,
+// after every sweep once that half is fewer than this,
 constexpr int kShortestLeap = 4;
 // and never after more than this.
 constexpr int kLongestLeap = 128;
@@ -87,6 +87,8 @@ class Analysis {
     double sweepSeconds_ = 0;
     int balances_ = 0, sweepsAgain_ = 0;
     std::vector<float> initial_;  // the field at the start, when it only falls
+    float lastShownCounter_ = 0;  // the pass shown last, and the figures it showed
+    Measures lastShown_;
     int nextBalance_ = 1;
     int lastBalance_ = 0;
     double lastGap_ = 0;  // flow in - flow out at lastBalance_
@@ -111,6 +113,8 @@ Measures Analysis::balance() {
 }
 
 bool Analysis::startPass(float counter, const Measures& before) {
+    lastShownCounter_ = counter;
+    lastShown_ = before;
     if (!run_.passStarted) return true;
     FlowSummary summary;
     summary.counter = counter;
@@ -189,6 +193,12 @@ std::optional<FlowSummary> Analysis::findStop(int clear, const Measures& atClear
     for (int sweeps = 1; sweeps <= clear; ++sweeps) {
         ++sweepsAgain_;
         if (!sweep()) return std::nullopt;
+        // Meanwhile the pass shown last is shown again now and then, so that a key can still
+        // abandon the run.
+        if (seen()) {
+            if (!startPass(lastShownCounter_, lastShown_)) return std::nullopt;
+            if (run_.sweepDone) run_.sweepDone();
+        }
     }
     Measures before = atClear;
     for (int sweeps = clear + 1;; ++sweeps) {

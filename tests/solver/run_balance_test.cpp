@@ -176,14 +176,20 @@ TEST(RunBalance, ARunThatLooksPastItsEndFindsTheSweepToStopAfter) {
         const Reference r = referenceRun(c);
         const int past = static_cast<int>(r.end.counter) + 5;  // the first look after sweep 1 is past the end
         for (int every : {3, 50, past}) {
-            const std::string what = describe(c) + ", a balance every " + std::to_string(every) + " sweeps";
-            const Observed o = observedRun(
-                c, [](int) { return false; }, every);
-            expectSameEnd(o, r, what);
-            ASSERT_FALSE(o.shown.empty()) << what;
-            EXPECT_EQ(o.shown.back(), r.passes.back()) << what;
-            if (every == past && r.end.counter > 1) {
-                EXPECT_GT(o.times.sweepsAgain, 0) << what;
+            for (int seenEvery : {0, 5}) {  // no pass seen, or one in five (shown again while sweeping again)
+                const std::string what = describe(c) + ", a balance every " + std::to_string(every) +
+                                         " sweeps, seen " + std::to_string(seenEvery);
+                const Observed o = observedRun(
+                    c, [seenEvery](int pass) { return seenEvery > 0 && pass % seenEvery == 0; }, every);
+                expectSameEnd(o, r, what);
+                ASSERT_FALSE(o.shown.empty()) << what;
+                for (const Pass& shown : o.shown)
+                    EXPECT_EQ(shown, r.passes[static_cast<std::size_t>(shown.counter) - 1]) << what;
+                EXPECT_EQ(o.shown.back(), r.passes.back()) << what;
+                EXPECT_EQ(o.sweepsDone, static_cast<int>(o.shown.size())) << what;
+                if (every == past && r.end.counter > 1) {
+                    EXPECT_GT(o.times.sweepsAgain, 0) << what;
+                }
             }
         }
     }
