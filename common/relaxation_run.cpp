@@ -86,7 +86,12 @@ class Analysis {
     Clock::time_point start_;
     double sweepSeconds_ = 0;
     int balances_ = 0, sweepsAgain_ = 0;
-    std::vector<float> initial_;  // the field at the start, when it only falls
+    // The fixed cells at the start, when the field only falls (all else is 0 then).
+    struct HeldCell {
+        int w, l;
+        float value;
+    };
+    std::vector<HeldCell> held_;
     float lastShownCounter_ = 0;  // the pass shown last, and the figures it showed
     Measures lastShown_;
     int nextBalance_ = 1;
@@ -142,7 +147,11 @@ void Analysis::planNextBalance(int sweeps, const Measures& m) {
 
 std::optional<FlowSummary> Analysis::run() {
     const bool falls = onlyFalls(field_, fixed_, run_);
-    if (falls) initial_ = field_.values();
+    if (falls) {
+        for (int l = 1; l <= field_.length(); ++l)
+            for (int w = 1; w <= field_.width(); ++w)
+                if (fixed_.isFixed(w, l)) held_.push_back({w, l, field_.at(1, w, l)});
+    }
     float counter = nextCounter(0);
     if (!startPass(counter, Measures{})) return std::nullopt;
     bool shown = true;  // the pass of the sweep under way was seen
@@ -189,7 +198,8 @@ std::optional<FlowSummary> Analysis::finish(int sweeps, const Measures& last, co
 // The run stopped after some sweep since `clear` (after which it did not): the sweeps again from
 // the start, with the balance after each from there.
 std::optional<FlowSummary> Analysis::findStop(int clear, const Measures& atClear) {
-    std::copy(initial_.begin(), initial_.end(), field_.values().begin());
+    std::fill(field_.values().begin(), field_.values().end(), 0.0f);
+    for (const HeldCell& cell : held_) field_.at(1, cell.w, cell.l) = cell.value;
     for (int sweeps = 1; sweeps <= clear; ++sweeps) {
         ++sweepsAgain_;
         if (!sweep()) return std::nullopt;
