@@ -197,6 +197,7 @@ struct TerminalConsole::Terminal {
     bool tooSmall = false;
     int cursorVisible = -1;
     Clock::time_point lastDraw{};
+    Clock::time_point lastDueWhileInactive{};  // presentDue() while nothing is drawn
     std::optional<Picture> picture;
     bool pictureDrawn = false;
     // On a desktop the picture shows in a window of its own as well; either takes the keys.
@@ -412,7 +413,14 @@ void TerminalConsole::present() {
 }
 
 bool TerminalConsole::presentDue() const {
-    return Clock::now() - terminal_->lastDraw >= kRedrawInterval;
+    Terminal& t = *terminal_;
+    const Clock::time_point now = Clock::now();
+    // While the terminal is too small to draw on, a pass is still due now and then: a progress
+    // screen looks for keys at the passes it draws.
+    Clock::time_point& since = t.active ? t.lastDraw : t.lastDueWhileInactive;
+    if (now - since < kRedrawInterval) return false;
+    if (!t.active) since = now;
+    return true;
 }
 
 void TerminalConsole::setTextMode() {
