@@ -129,7 +129,7 @@ bool parse(int argc, char** argv, Options& options) {
 
 struct CaseResult {
     const BenchCase* c = nullptr;
-    double plainSweep = 0, oneSweep = 0, allSweep = 0, chosenSweep = 0;  // seconds per sweep
+    double plainSweep = 0, portableSweep = 0, oneSweep = 0, allSweep = 0, chosenSweep = 0;  // s per sweep
     RunResult plain, one, all, chosen;
     bool plainMeasured = false;
     bool identical = true;
@@ -148,8 +148,12 @@ CaseResult measure(const BenchCase& c, const Options& options, int all) {
     r.c = &c;
     PressureField plainField, fastField;
     r.plainSweep = timeSweeps(c, plain, options.sweeps, plainField);
-    r.oneSweep = timeSweeps(c, oneThread, options.sweeps, fastField);
+    useSweepKernel(SweepKernel::Portable);
+    r.portableSweep = timeSweeps(c, oneThread, options.sweeps, fastField);
+    useSweepKernel(SweepKernel::Fastest);
     r.identical = sameValues(plainField, fastField);
+    r.oneSweep = timeSweeps(c, oneThread, options.sweeps, fastField);
+    r.identical = r.identical && sameValues(plainField, fastField);
     r.allSweep = timeSweeps(c, allThreads, options.sweeps, fastField);
     r.identical = r.identical && sameValues(plainField, fastField);
     r.chosenSweep = timeSweeps(c, chosen, options.sweeps, fastField);
@@ -182,11 +186,16 @@ int runBench(const Options& options) {
     std::printf("Machine: %u cores; all threads = %d; %d sweeps timed per kernel from the initial state.\n\n",
                 std::thread::hardware_concurrency(), all, options.sweeps);
     std::printf("Per sweep (us):\n\n");
-    std::printf("| case | cells | plain | fast, 1 thread | fast, %d threads | relaxSweep |\n", all);
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf(
+        "| case | cells | plain | fast, portable kernel, 1 thread | fast, 1 thread | fast, %d threads | "
+        "relaxSweep "
+        "|\n",
+        all);
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (const CaseResult& r : results) {
-        std::printf("| %s | %zu | %.1f | %.1f (x%.1f) | %.1f (x%.1f) | %.1f (x%.1f) |\n", r.c->name.c_str(),
-                    static_cast<std::size_t>(r.c->depth) * r.c->width * r.c->length, r.plainSweep * 1e6,
+        std::printf("| %s | %zu | %.1f | %.1f (x%.1f) | %.1f (x%.1f) | %.1f (x%.1f) | %.1f (x%.1f) |\n",
+                    r.c->name.c_str(), static_cast<std::size_t>(r.c->depth) * r.c->width * r.c->length,
+                    r.plainSweep * 1e6, r.portableSweep * 1e6, r.plainSweep / r.portableSweep,
                     r.oneSweep * 1e6, r.plainSweep / r.oneSweep, r.allSweep * 1e6, r.plainSweep / r.allSweep,
                     r.chosenSweep * 1e6, r.plainSweep / r.chosenSweep);
     }

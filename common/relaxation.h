@@ -89,6 +89,11 @@ bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atom
 bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel,
                        int threads);
 
+// The kernels the fast sweep can run: the fastest this processor has (AVX2 where it has it), or
+// the portable one that any processor runs. The values are the same; this is for comparing them.
+enum class SweepKernel { Fastest, Portable };
+void useSweepKernel(SweepKernel kernel);
+
 // Threads the sweep may use: RADON_THREADS when it holds a positive number, else the machine's cores.
 int relaxationThreads();
 

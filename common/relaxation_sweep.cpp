@@ -165,13 +165,14 @@ using Kernel = Avx2Kernel;
 
 // The band sweep this processor runs fastest.
 using BandSweep = bool (*)(SweepJob&, int, int, bool, bool);
+std::atomic<bool> portableKernel{false};
+
 BandSweep bandSweep() {
 #if RADON_SWEEP_AVX2
-    static const BandSweep chosen = __builtin_cpu_supports("avx2") ? avx2::sweepBand : plain::sweepBand;
-    return chosen;
-#else
-    return plain::sweepBand;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && !portableKernel.load(std::memory_order_relaxed)) return avx2::sweepBand;
 #endif
+    return plain::sweepBand;
 }
 
 struct Band {
@@ -235,6 +236,10 @@ bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const st
         }
     });
     return !job.abandoned.load(std::memory_order_relaxed);
+}
+
+void useSweepKernel(SweepKernel kernel) {
+    portableKernel.store(kernel == SweepKernel::Portable, std::memory_order_relaxed);
 }
 
 bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel) {

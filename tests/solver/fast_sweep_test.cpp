@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "relaxation.h"
 #include "sweep_cases.h"
@@ -60,11 +61,16 @@ TEST(FastSweep, FirstSweepOfThePitDefaults) {
     }
 }
 
-class SweepSideBySide : public ::testing::TestWithParam<int> {};
+// Threads, and whether the portable kernel runs in place of the fastest one.
+class SweepSideBySide : public ::testing::TestWithParam<std::tuple<int, bool>> {
+  protected:
+    void TearDown() override { useSweepKernel(SweepKernel::Fastest); }
+};
 
 // Every cell after every sweep, from a run's start and from arbitrary values.
 TEST_P(SweepSideBySide, SameBitsAsThePlainLoopAfterEverySweep) {
-    const int threads = GetParam();
+    const auto [threads, portable] = GetParam();
+    useSweepKernel(portable ? SweepKernel::Portable : SweepKernel::Fastest);
     std::mt19937 random(20260 + threads);
     for (int round = 0; round < 60; ++round) {
         const SweepCase c = round % 2 == 0 ? randomPitCase(random) : randomMatCase(random);
@@ -75,13 +81,14 @@ TEST_P(SweepSideBySide, SameBitsAsThePlainLoopAfterEverySweep) {
         for (int sweep = 1; sweep <= 40; ++sweep) {
             ASSERT_TRUE(relaxSweepReference(plain, mask));
             ASSERT_TRUE(relaxSweepThreads(fast, mask, nullptr, threads));
-            ASSERT_TRUE(sameBits(plain, fast))
-                << describe(c) << ", sweep " << sweep << ", " << threads << " threads";
+            ASSERT_TRUE(sameBits(plain, fast)) << describe(c) << ", sweep " << sweep << ", " << threads
+                                               << " threads" << (portable ? ", portable kernel" : "");
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, SweepSideBySide, ::testing::Values(1, 2, 7, 40));
+INSTANTIATE_TEST_SUITE_P(Threads, SweepSideBySide,
+                         ::testing::Combine(::testing::Values(1, 2, 7, 40), ::testing::Bool()));
 
 TEST(FastSweep, ChoosesItsThreadsWithoutChangingTheValues) {
     std::mt19937 random(7);
