@@ -21,11 +21,7 @@ constexpr int kLongestLeap = 128;
 
 using Clock = std::chrono::steady_clock;
 
-struct Measures {
-    float flowIn = 0, flowOut = 0, efficiency = 0;
-};
-
-bool stops(const Measures& m) {
+bool stops(const FlowSummary& m) {
     return m.flowIn < m.flowOut;
 }
 
@@ -49,10 +45,6 @@ bool cancelled(const std::atomic<bool>* cancel) {
     return cancel != nullptr && cancel->load(std::memory_order_relaxed);
 }
 
-float nextCounter(float counter) {
-    return static_cast<float>(static_cast<double>(counter) + 1);
-}
-
 class Analysis {
   public:
     Analysis(PressureField& field, const TopLayerMask& fixed, const RelaxationRun& run,
@@ -71,12 +63,14 @@ class Analysis {
 
   private:
     bool sweep();
-    Measures balance();
+    FlowSummary balance();
     bool seen() const { return !run_.passSeen || run_.passSeen(); }
-    bool startPass(float counter, const Measures& before);
-    std::optional<FlowSummary> finish(int sweeps, const Measures& last, const Measures& before, bool shown);
-    std::optional<FlowSummary> findStop(int clear, const Measures& atClear);
-    void planNextBalance(int sweeps, const Measures& m);
+    // Pass `pass` with the measures of the sweep before it.
+    bool startPass(int pass, const FlowSummary& before);
+    std::optional<FlowSummary> finish(int sweeps, const FlowSummary& last, const FlowSummary& before,
+                                      bool shown);
+    std::optional<FlowSummary> findStop(int clear, const FlowSummary& atClear);
+    void planNextBalance(int sweeps, const FlowSummary& m);
 
     PressureField& field_;
     const TopLayerMask& fixed_;
@@ -92,8 +86,7 @@ class Analysis {
         float value;
     };
     std::vector<HeldCell> held_;
-    float lastShownCounter_ = 0;  // the pass shown last, and the figures it showed
-    Measures lastShown_;
+    FlowSummary lastShown_;  // the pass shown last
     int nextBalance_ = 1;
     int lastBalance_ = 0;
     double lastGap_ = 0;  // flow in - flow out at lastBalance_
@@ -107,29 +100,18 @@ bool Analysis::sweep() {
     return complete;
 }
 
-Measures Analysis::balance() {
+FlowSummary Analysis::balance() {
     ++balances_;
-    Measures m;
-    m.flowIn = boundaryInflow(field_, run_.faceFactor, run_.faceArea);
-    m.flowOut = run_.flowOut(field_);
-    m.efficiency = efficiencyPercent(countTopCellsAtOrBelow(field_, kEfficiencyThreshold), field_.width(),
-                                     field_.length());
-    return m;
+    return flowBalance(field_, run_.faceFactor, run_.faceArea, run_.flowOut(field_));
 }
 
-bool Analysis::startPass(float counter, const Measures& before) {
-    lastShownCounter_ = counter;
+bool Analysis::startPass(int pass, const FlowSummary& before) {
     lastShown_ = before;
-    if (!run_.passStarted) return true;
-    FlowSummary summary;
-    summary.counter = counter;
-    summary.flowIn = before.flowIn;
-    summary.flowOut = before.flowOut;
-    summary.efficiency = before.efficiency;
-    return run_.passStarted(summary);
+    lastShown_.counter = static_cast<float>(pass);
+    return !run_.passStarted || run_.passStarted(lastShown_);
 }
 
-void Analysis::planNextBalance(int sweeps, const Measures& m) {
+void Analysis::planNextBalance(int sweeps, const FlowSummary& m) {
     const double gap = static_cast<double>(m.flowIn) - m.flowOut;
     int leap = 1;
     if (run_.balanceEvery > 0) {
@@ -152,52 +134,46 @@ std::optional<FlowSummary> Analysis::run() {
             for (int w = 1; w <= field_.width(); ++w)
                 if (fixed_.isFixed(w, l)) held_.push_back({w, l, field_.at(1, w, l)});
     }
-    float counter = nextCounter(0);
-    if (!startPass(counter, Measures{})) return std::nullopt;
+    if (!startPass(1, FlowSummary{})) return std::nullopt;
     bool shown = true;  // the pass of the sweep under way was seen
-    Measures known;     // the measures of sweep lastBalance_
+    FlowSummary known;  // the measures of sweep lastBalance_
     for (int sweeps = 1;; ++sweeps) {
         if (!sweep()) return std::nullopt;
         if (shown && run_.sweepDone) run_.sweepDone();
         if (cancelled(cancel_)) return std::nullopt;
         const bool nextShown = seen();
         if (falls && !nextShown && sweeps < nextBalance_) {
-            counter = nextCounter(counter);
             shown = false;
             continue;
         }
-        const Measures m = balance();
+        const FlowSummary m = balance();
         if (stops(m)) {
             if (lastBalance_ == sweeps - 1) return finish(sweeps, m, known, shown);
             return findStop(lastBalance_, known);
         }
         planNextBalance(sweeps, m);
         known = m;
-        counter = nextCounter(counter);
         shown = nextShown;
-        if (shown && !startPass(counter, known)) return std::nullopt;
+        if (shown && !startPass(sweeps + 1, known)) return std::nullopt;
     }
 }
 
 // The run stops after sweep `sweeps` with the measures `last`; `before` are those of the sweep
 // before it. A pass that was not seen is shown now, so that the screen ends as the passes leave it.
-std::optional<FlowSummary> Analysis::finish(int sweeps, const Measures& last, const Measures& before,
+std::optional<FlowSummary> Analysis::finish(int sweeps, const FlowSummary& last, const FlowSummary& before,
                                             bool shown) {
     if (!shown) {
-        if (!startPass(static_cast<float>(sweeps), before)) return std::nullopt;
+        if (!startPass(sweeps, before)) return std::nullopt;
         if (run_.sweepDone) run_.sweepDone();
     }
-    FlowSummary summary;
+    FlowSummary summary = last;
     summary.counter = static_cast<float>(sweeps);
-    summary.flowIn = last.flowIn;
-    summary.flowOut = last.flowOut;
-    summary.efficiency = last.efficiency;
     return summary;
 }
 
 // The run stopped after some sweep since `clear` (after which it did not): the sweeps again from
 // the start, with the balance after each from there.
-std::optional<FlowSummary> Analysis::findStop(int clear, const Measures& atClear) {
+std::optional<FlowSummary> Analysis::findStop(int clear, const FlowSummary& atClear) {
     std::fill(field_.values().begin(), field_.values().end(), 0.0f);
     for (const HeldCell& cell : held_) field_.at(1, cell.w, cell.l) = cell.value;
     for (int sweeps = 1; sweeps <= clear; ++sweeps) {
@@ -206,21 +182,30 @@ std::optional<FlowSummary> Analysis::findStop(int clear, const Measures& atClear
         // Meanwhile the pass shown last is shown again now and then, so that a key can still
         // abandon the run.
         if (seen()) {
-            if (!startPass(lastShownCounter_, lastShown_)) return std::nullopt;
+            if (!startPass(static_cast<int>(lastShown_.counter), lastShown_)) return std::nullopt;
             if (run_.sweepDone) run_.sweepDone();
         }
     }
-    Measures before = atClear;
+    FlowSummary before = atClear;
     for (int sweeps = clear + 1;; ++sweeps) {
         ++sweepsAgain_;
         if (!sweep()) return std::nullopt;
-        const Measures m = balance();
+        const FlowSummary m = balance();
         if (stops(m)) return finish(sweeps, m, before, false);
         before = m;
     }
 }
 
 }  // namespace
+
+FlowSummary flowBalance(const PressureField& field, float faceFactor, float faceArea, float flowOut) {
+    FlowSummary summary;
+    summary.flowIn = boundaryInflow(field, faceFactor, faceArea);
+    summary.flowOut = flowOut;
+    summary.efficiency =
+        efficiencyPercent(countTopCellsAtOrBelow(field, kEfficiencyThreshold), field.width(), field.length());
+    return summary;
+}
 
 std::optional<FlowSummary> runRelaxation(PressureField& field, const TopLayerMask& fixed,
                                          const RelaxationRun& run, const std::atomic<bool>* cancel,

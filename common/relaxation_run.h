@@ -29,6 +29,10 @@ struct RelaxationRun {
     int balanceEvery = 0;
 };
 
+// The measures of the field as it stands: flow in, the model's flow out as given, and the
+// efficiency (the share under the slab at or below -4 Pa); the counter is left 0.
+FlowSummary flowBalance(const PressureField& field, float faceFactor, float faceArea, float flowOut);
+
 // Where a run's time went, for measuring it.
 struct RelaxationTimes {
     double betweenSweeps = 0;  // s: flow balance, figures and screens, while no sweep ran

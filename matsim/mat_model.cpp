@@ -10,7 +10,6 @@ namespace radon {
 namespace {
 
 constexpr float kAirViscosity = 0.00018f;  // poise
-constexpr float kEfficiencyThreshold = -4.0f;
 
 int whole(float count) {
     return static_cast<int>(count);
@@ -112,16 +111,20 @@ float matFlowOut(const PressureField& field, const MatCells& mat, float faceFact
     return static_cast<float>(unroundedMatFlowOut(field, mat, faceFactor, faceArea));
 }
 
-FlowSummary matFlowBalance(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
-    FlowSummary summary;
-    summary.flowIn = boundaryInflow(field, c.faceFactor, c.faceArea);
+namespace {
+
+// The flow into all the grid's mats: their expressions added before the sum is stored.
+float flowIntoMats(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
     double out = 0;
     for (const MatCells& mat : grid.mats)
         out = out + unroundedMatFlowOut(field, mat, c.faceFactor, c.faceArea);
-    summary.flowOut = static_cast<float>(out);
-    const int count = countTopCellsAtOrBelow(field, kEfficiencyThreshold);
-    summary.efficiency = efficiencyPercent(count, field.width(), field.length());
-    return summary;
+    return static_cast<float>(out);
+}
+
+}  // namespace
+
+FlowSummary matFlowBalance(const PressureField& field, const MatGrid& grid, const MatRunConstants& c) {
+    return flowBalance(field, c.faceFactor, c.faceArea, flowIntoMats(field, grid, c));
 }
 
 std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid,
@@ -133,10 +136,7 @@ std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid
     run.faceFactor = constants.faceFactor;
     run.faceArea = constants.faceArea;
     run.flowOut = [&grid, &constants](const PressureField& cells) {
-        double out = 0;
-        for (const MatCells& mat : grid.mats)
-            out = out + unroundedMatFlowOut(cells, mat, constants.faceFactor, constants.faceArea);
-        return static_cast<float>(out);
+        return flowIntoMats(cells, grid, constants);
     };
     run.passSeen = watcher.passSeen;
     if (watcher.passStarted) {

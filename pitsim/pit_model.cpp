@@ -6,12 +6,6 @@
 
 namespace radon {
 
-namespace {
-
-constexpr float kEfficiencyThreshold = -4.0f;  // Pa
-
-}  // namespace
-
 void initialisePitField(PressureField& field, const PitGrid& grid) {
     std::fill(field.values().begin(), field.values().end(), 0.0f);
     for (int i = 0; i < grid.activePoints; ++i)
@@ -44,12 +38,7 @@ float pitFlowOut(const PressureField& field, const PitGrid& grid) {
 }
 
 FlowSummary pitFlowBalance(const PressureField& field, const PitGrid& grid) {
-    FlowSummary summary;
-    summary.flowIn = boundaryInflow(field, grid.faceFactor, grid.faceArea);
-    summary.flowOut = pitFlowOut(field, grid);
-    summary.efficiency = efficiencyPercent(countTopCellsAtOrBelow(field, kEfficiencyThreshold),
-                                           grid.widthCells, grid.lengthCells);
-    return summary;
+    return flowBalance(field, grid.faceFactor, grid.faceArea, pitFlowOut(field, grid));
 }
 
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
