@@ -1,6 +1,6 @@
-#include "batch_finish.h"
+#include "batch/batch_finish.h"
 
-#include "rgb_png.h"
+#include "batch/rgb_png.h"
 
 namespace radon {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "batch_messages.h"
-#include "batch_options.h"
-#include "pressure_map.h"
-#include "run_output.h"
-#include "run_summary.h"
+#include "batch/batch_messages.h"
+#include "batch/batch_options.h"
+#include "batch/pressure_map.h"
+#include "batch/run_output.h"
+#include "batch/run_summary.h"
 
 namespace radon {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
 namespace radon {
 

@@ -1,4 +1,4 @@
-#include "batch_options.h"
+#include "batch/batch_options.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "number_parse.h"
+#include "records/number_parse.h"
 
 namespace radon {
 

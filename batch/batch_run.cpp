@@ -1,8 +1,8 @@
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
-#include "batch_options.h"
-#include "mat_batch.h"
-#include "pit_batch.h"
+#include "batch/batch_options.h"
+#include "batch/mat_batch.h"
+#include "batch/pit_batch.h"
 
 namespace radon {
 

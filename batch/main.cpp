@@ -4,7 +4,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "batch_run.h"
+#include "batch/batch_run.h"
 
 namespace {
 

@@ -1,19 +1,21 @@
-#include "mat_batch.h"
+#include "batch/mat_batch.h"
 
 #include <new>
 #include <optional>
 
-#include "batch_finish.h"
-#include "mat_analysis.h"
-#include "mat_check_screen.h"
-#include "mat_grid.h"
-#include "mat_model.h"
-#include "mat_rule_text.h"
-#include "mat_run_check.h"
-#include "mat_run_files.h"
-#include "progress_line.h"
-#include "record_file.h"
-#include "relaxation.h"
+#include "batch/batch_finish.h"
+#include "batch/progress_line.h"
+#include "batch/record_file.h"
+#include "matsim/mat_analysis.h"
+#include "matsim/mat_check_screen.h"
+#include "model/mat_grid.h"
+#include "model/mat_model.h"
+#include "model/mat_rule_text.h"
+#include "model/mat_run_check.h"
+#include "records/mat_grid_record.h"
+#include "records/mat_inputs_record.h"
+#include "records/mat_run_files.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "batch_options.h"
-#include "batch_run.h"
-#include "mat_inputs.h"
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+#include "model/mat_inputs.h"
 
 namespace radon {
 

@@ -1,19 +1,19 @@
-#include "pit_batch.h"
+#include "batch/pit_batch.h"
 
 #include <new>
 #include <optional>
 
-#include "batch_finish.h"
-#include "contour_file.h"
-#include "pit_grid.h"
-#include "pit_input_ranges.h"
-#include "pit_model.h"
-#include "pit_refusal_screen.h"
-#include "plain_number.h"
-#include "progress_line.h"
-#include "record_file.h"
-#include "relaxation.h"
-#include "run_record.h"
+#include "batch/batch_finish.h"
+#include "batch/pit_input_ranges.h"
+#include "batch/progress_line.h"
+#include "batch/record_file.h"
+#include "model/pit_grid.h"
+#include "model/pit_model.h"
+#include "model/plain_number.h"
+#include "pitsim/pit_refusal_screen.h"
+#include "records/contour_file.h"
+#include "records/run_record.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "batch_options.h"
-#include "batch_run.h"
-#include "pit_inputs.h"
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+#include "model/pit_inputs.h"
 
 namespace radon {
 

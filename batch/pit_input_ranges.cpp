@@ -1,8 +1,8 @@
-#include "pit_input_ranges.h"
+#include "batch/pit_input_ranges.h"
 
-#include "field_editor.h"
-#include "pit_fields.h"
-#include "plain_number.h"
+#include "console/field_editor.h"
+#include "model/plain_number.h"
+#include "pitsim/pit_fields.h"
 
 namespace radon {
 

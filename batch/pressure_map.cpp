@@ -1,11 +1,11 @@
-#include "pressure_map.h"
+#include "batch/pressure_map.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "bitmap_font.h"
-#include "plain_number.h"
+#include "model/plain_number.h"
+#include "picture/bitmap_font.h"
 
 namespace radon {
 

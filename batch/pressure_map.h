@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "rgb_image.h"
+#include "batch/rgb_image.h"
 
 namespace radon {
 

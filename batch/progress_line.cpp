@@ -1,6 +1,6 @@
-#include "progress_line.h"
+#include "batch/progress_line.h"
 
-#include "plain_number.h"
+#include "model/plain_number.h"
 
 namespace radon {
 

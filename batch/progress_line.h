@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ostream>
 
-#include "flow_summary.h"
+#include "solver/flow_summary.h"
 
 namespace radon {
 

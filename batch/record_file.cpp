@@ -1,4 +1,4 @@
-#include "record_file.h"
+#include "batch/record_file.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data_files.h"
+#include "records/data_files.h"
 
 namespace radon {
 

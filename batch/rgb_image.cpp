@@ -1,8 +1,8 @@
-#include "rgb_image.h"
+#include "batch/rgb_image.h"
 
 #include <algorithm>
 
-#include "bitmap_font.h"
+#include "picture/bitmap_font.h"
 
 namespace radon {
 

@@ -1,4 +1,4 @@
-#include "rgb_png.h"
+#include "batch/rgb_png.h"
 
 #include <png.h>
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "rgb_image.h"
+#include "batch/rgb_image.h"
 
 namespace radon {
 

@@ -1,4 +1,4 @@
-#include "run_output.h"
+#include "batch/run_output.h"
 
 #include <unistd.h>
 

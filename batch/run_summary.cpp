@@ -1,9 +1,9 @@
-#include "run_summary.h"
+#include "batch/run_summary.h"
 
 #include <array>
 #include <charconv>
 
-#include "plain_number.h"
+#include "model/plain_number.h"
 
 namespace radon {
 

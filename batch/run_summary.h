@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "batch_options.h"
-#include "flow_summary.h"
+#include "batch/batch_options.h"
+#include "solver/flow_summary.h"
 
 namespace radon {
 

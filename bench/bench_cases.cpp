@@ -1,4 +1,4 @@
-#include "bench_cases.h"
+#include "bench/bench_cases.h"
 
 #include <cmath>
 #include <cstdlib>

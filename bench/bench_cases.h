@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "relaxation.h"
+#include "solver/relaxation.h"
 
 namespace radon::bench {
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench_cases.h"
-#include "relaxation.h"
-#include "relaxation_run.h"
+#include "bench/bench_cases.h"
+#include "solver/relaxation.h"
+#include "solver/relaxation_run.h"
 
 namespace radon::bench {
 

@@ -1,13 +1,14 @@
-#include "enter_flow.h"
+#include "enter/enter_flow.h"
 
 #include <optional>
 
-#include "console.h"
-#include "entry_fields.h"
-#include "entry_screen.h"
-#include "entry_store.h"
-#include "mat_analysis.h"
-#include "mat_inputs.h"
+#include "console/console.h"
+#include "enter/entry_fields.h"
+#include "enter/entry_screen.h"
+#include "enter/entry_store.h"
+#include "matsim/mat_analysis.h"
+#include "model/mat_inputs.h"
+#include "records/mat_inputs_record.h"
 
 namespace radon {
 

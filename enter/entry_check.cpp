@@ -1,12 +1,12 @@
-#include "entry_check.h"
+#include "enter/entry_check.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "mat_check_screen.h"
-#include "mat_grid.h"
-#include "mat_run_check.h"
-#include "num_text.h"
+#include "matsim/mat_check_screen.h"
+#include "model/mat_grid.h"
+#include "model/mat_run_check.h"
+#include "model/num_text.h"
 
 namespace radon {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "entry_fields.h"
-#include "mat_inputs.h"
+#include "enter/entry_fields.h"
+#include "model/mat_inputs.h"
 
 namespace radon {
 

@@ -1,9 +1,9 @@
-#include "entry_fields.h"
+#include "enter/entry_fields.h"
 
 #include <string>
 
-#include "console.h"
-#include "num_text.h"
+#include "console/console.h"
+#include "model/num_text.h"
 
 namespace radon {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "field_editor.h"
-#include "mat_inputs.h"
+#include "console/field_editor.h"
+#include "model/mat_inputs.h"
 
 namespace radon {
 

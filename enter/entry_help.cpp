@@ -1,7 +1,7 @@
-#include "entry_help.h"
+#include "enter/entry_help.h"
 
-#include "console.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/frames.h"
 
 namespace radon {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "entry_fields.h"
+#include "enter/entry_fields.h"
 
 namespace radon {
 

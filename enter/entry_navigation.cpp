@@ -1,4 +1,4 @@
-#include "entry_navigation.h"
+#include "enter/entry_navigation.h"
 
 namespace radon {
 

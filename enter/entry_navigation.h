@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "entry_fields.h"
-#include "field_editor.h"
+#include "console/field_editor.h"
+#include "enter/entry_fields.h"
 
 namespace radon {
 

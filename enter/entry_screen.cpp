@@ -1,18 +1,18 @@
-#include "entry_screen.h"
+#include "enter/entry_screen.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 
-#include "console.h"
-#include "entry_check.h"
-#include "entry_fields.h"
-#include "entry_help.h"
-#include "entry_navigation.h"
-#include "entry_store.h"
-#include "field_editor.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/field_editor.h"
+#include "console/frames.h"
+#include "enter/entry_check.h"
+#include "enter/entry_fields.h"
+#include "enter/entry_help.h"
+#include "enter/entry_navigation.h"
+#include "enter/entry_store.h"
 
 namespace radon {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "mat_inputs.h"
+#include "model/mat_inputs.h"
 
 namespace radon {
 

@@ -1,6 +1,7 @@
-#include "entry_store.h"
+#include "enter/entry_store.h"
 
-#include "handover_flags.h"
+#include "records/handover_flags.h"
+#include "records/mat_inputs_record.h"
 
 namespace radon {
 

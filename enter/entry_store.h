@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mat_inputs.h"
+#include "model/mat_inputs.h"
 
 namespace radon {
 

@@ -1,5 +1,5 @@
-#include "enter_flow.h"
-#include "program_main.h"
+#include "enter/enter_flow.h"
+#include "terminal/program_main.h"
 
 int main(int argc, char** argv) {
     return radon::runOnTerminal("ENTER", radon::runEnter, argc, argv);

@@ -1,5 +1,5 @@
-#include "matsim_program.h"
-#include "program_main.h"
+#include "matsim/matsim_program.h"
+#include "terminal/program_main.h"
 
 int main(int argc, char** argv) {
     return radon::runOnTerminal("MATSIM", radon::runMatsim, argc, argv);

@@ -1,19 +1,21 @@
-#include "mat_analysis.h"
+#include "matsim/mat_analysis.h"
 
 #include <unistd.h>
 
 #include <new>
 #include <optional>
 
-#include "console.h"
-#include "data_files.h"
-#include "mat_check_screen.h"
-#include "mat_grid.h"
-#include "mat_model.h"
-#include "mat_progress_screen.h"
-#include "mat_run_check.h"
-#include "mat_run_files.h"
-#include "result_name_file.h"
+#include "console/console.h"
+#include "matsim/mat_check_screen.h"
+#include "matsim/mat_progress_screen.h"
+#include "model/mat_grid.h"
+#include "model/mat_model.h"
+#include "model/mat_run_check.h"
+#include "records/data_files.h"
+#include "records/mat_grid_record.h"
+#include "records/mat_inputs_record.h"
+#include "records/mat_run_files.h"
+#include "records/result_name_file.h"
 
 namespace radon {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mat_inputs.h"
-#include "relaxation.h"
+#include "model/mat_inputs.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 

@@ -1,8 +1,8 @@
-#include "mat_check_screen.h"
+#include "matsim/mat_check_screen.h"
 
 #include <string>
 
-#include "console.h"
+#include "console/console.h"
 
 namespace radon {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "mat_inputs.h"
-#include "mat_run_check.h"
+#include "model/mat_inputs.h"
+#include "model/mat_run_check.h"
 
 namespace radon {
 

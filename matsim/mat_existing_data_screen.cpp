@@ -1,8 +1,9 @@
-#include "mat_existing_data_screen.h"
+#include "matsim/mat_existing_data_screen.h"
 
-#include "console.h"
-#include "frames.h"
-#include "yes_no.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "matsim/yes_no.h"
+#include "records/mat_inputs_record.h"
 
 namespace radon {
 

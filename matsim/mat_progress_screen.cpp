@@ -1,8 +1,8 @@
-#include "mat_progress_screen.h"
+#include "matsim/mat_progress_screen.h"
 
-#include "console.h"
-#include "frames.h"
-#include "screen_lines.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "console/screen_lines.h"
 
 namespace radon {
 

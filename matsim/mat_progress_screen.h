@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mat_inputs.h"
-#include "mat_model.h"
+#include "model/mat_inputs.h"
+#include "model/mat_model.h"
 
 namespace radon {
 

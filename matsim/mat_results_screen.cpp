@@ -1,17 +1,18 @@
-#include "mat_results_screen.h"
+#include "matsim/mat_results_screen.h"
 
 #include <optional>
 #include <string>
 
-#include "console.h"
-#include "data_files.h"
-#include "frames.h"
-#include "mat_check_screen.h"
-#include "mat_inputs.h"
-#include "mat_run_files.h"
-#include "result_name_file.h"
-#include "screen_lines.h"
-#include "yes_no.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "console/screen_lines.h"
+#include "matsim/mat_check_screen.h"
+#include "matsim/yes_no.h"
+#include "model/mat_inputs.h"
+#include "records/data_files.h"
+#include "records/mat_inputs_record.h"
+#include "records/mat_run_files.h"
+#include "records/result_name_file.h"
 
 namespace radon {
 

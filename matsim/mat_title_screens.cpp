@@ -1,9 +1,9 @@
-#include "mat_title_screens.h"
+#include "matsim/mat_title_screens.h"
 
 #include <array>
 
-#include "console.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/frames.h"
 
 namespace radon {
 

@@ -1,20 +1,20 @@
-#include "matsim_program.h"
+#include "matsim/matsim_program.h"
 
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "data_files.h"
-#include "handover_flags.h"
-#include "mat_analysis.h"
-#include "mat_existing_data_screen.h"
-#include "mat_inputs.h"
-#include "mat_results_screen.h"
-#include "mat_title_screens.h"
-#include "menu_box.h"
-#include "relaxation.h"
-#include "slab_figure.h"
-#include "yes_no.h"
+#include "console/console.h"
+#include "console/menu_box.h"
+#include "matsim/mat_analysis.h"
+#include "matsim/mat_existing_data_screen.h"
+#include "matsim/mat_results_screen.h"
+#include "matsim/mat_title_screens.h"
+#include "matsim/slab_figure.h"
+#include "matsim/yes_no.h"
+#include "model/mat_inputs.h"
+#include "records/data_files.h"
+#include "records/handover_flags.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 

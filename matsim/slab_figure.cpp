@@ -1,11 +1,12 @@
-#include "slab_figure.h"
+#include "matsim/slab_figure.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "console.h"
-#include "graphics_surface.h"
-#include "mat_inputs.h"
+#include "console/console.h"
+#include "console/graphics_surface.h"
+#include "model/mat_inputs.h"
+#include "records/mat_inputs_record.h"
 
 namespace radon {
 

@@ -1,13 +1,13 @@
-#include "analysis_screen.h"
+#include "pitsim/analysis_screen.h"
 
 #include <string>
 
-#include "console.h"
-#include "contour_file.h"
-#include "frames.h"
-#include "pit_model.h"
-#include "run_record.h"
-#include "screen_lines.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "console/screen_lines.h"
+#include "model/pit_model.h"
+#include "records/contour_file.h"
+#include "records/run_record.h"
 
 namespace radon {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pit_grid.h"
-#include "pit_inputs.h"
+#include "model/pit_grid.h"
+#include "model/pit_inputs.h"
 
 namespace radon {
 

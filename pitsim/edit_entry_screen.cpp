@@ -1,13 +1,13 @@
-#include "edit_entry_screen.h"
+#include "pitsim/edit_entry_screen.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "console.h"
-#include "field_editor.h"
-#include "frames.h"
-#include "pit_fields.h"
+#include "console/console.h"
+#include "console/field_editor.h"
+#include "console/frames.h"
+#include "pitsim/pit_fields.h"
 
 namespace radon {
 

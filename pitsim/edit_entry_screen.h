@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pit_inputs.h"
+#include "model/pit_inputs.h"
 
 namespace radon {
 

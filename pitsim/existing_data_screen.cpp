@@ -1,10 +1,10 @@
-#include "existing_data_screen.h"
+#include "pitsim/existing_data_screen.h"
 
 #include <array>
 #include <tuple>
 
-#include "console.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/frames.h"
 
 namespace radon {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pit_inputs.h"
+#include "model/pit_inputs.h"
 
 namespace radon {
 

@@ -1,9 +1,9 @@
-#include "help_window.h"
+#include "pitsim/help_window.h"
 
 #include <string>
 
-#include "console.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/frames.h"
 
 namespace radon {
 

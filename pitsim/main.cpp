@@ -1,5 +1,5 @@
-#include "pit_program.h"
-#include "program_main.h"
+#include "pitsim/pit_program.h"
+#include "terminal/program_main.h"
 
 int main(int argc, char** argv) {
     return radon::runOnTerminal("PITSIM", radon::runPitsim, argc, argv);

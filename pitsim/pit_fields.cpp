@@ -1,7 +1,7 @@
-#include "pit_fields.h"
+#include "pitsim/pit_fields.h"
 
-#include "console.h"
-#include "pit_help.h"
+#include "console/console.h"
+#include "pitsim/pit_help.h"
 
 namespace radon {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "field_editor.h"
-#include "pit_inputs.h"
+#include "console/field_editor.h"
+#include "model/pit_inputs.h"
 
 namespace radon {
 

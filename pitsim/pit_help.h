@@ -1,7 +1,7 @@
 #pragma once
 
-#include "help_window.h"
-#include "pit_inputs.h"
+#include "model/pit_inputs.h"
+#include "pitsim/help_window.h"
 
 namespace radon {
 

@@ -1,20 +1,20 @@
-#include "pit_program.h"
+#include "pitsim/pit_program.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "analysis_screen.h"
-#include "console.h"
-#include "edit_entry_screen.h"
-#include "existing_data_screen.h"
-#include "menu_box.h"
-#include "pit_grid.h"
-#include "pit_inputs.h"
-#include "pit_refusal_screen.h"
-#include "relaxation.h"
-#include "results_screen.h"
-#include "title_screens.h"
+#include "console/console.h"
+#include "console/menu_box.h"
+#include "model/pit_grid.h"
+#include "model/pit_inputs.h"
+#include "pitsim/analysis_screen.h"
+#include "pitsim/edit_entry_screen.h"
+#include "pitsim/existing_data_screen.h"
+#include "pitsim/pit_refusal_screen.h"
+#include "pitsim/results_screen.h"
+#include "pitsim/title_screens.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 

@@ -1,6 +1,6 @@
-#include "pit_refusal_screen.h"
+#include "pitsim/pit_refusal_screen.h"
 
-#include "console.h"
+#include "console/console.h"
 
 namespace radon {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pit_grid.h"
+#include "model/pit_grid.h"
 
 namespace radon {
 

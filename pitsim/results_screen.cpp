@@ -1,13 +1,13 @@
-#include "results_screen.h"
+#include "pitsim/results_screen.h"
 
 #include <string>
 
-#include "console.h"
-#include "data_files.h"
-#include "existing_data_screen.h"
-#include "frames.h"
-#include "run_record.h"
-#include "screen_lines.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "console/screen_lines.h"
+#include "pitsim/existing_data_screen.h"
+#include "records/data_files.h"
+#include "records/run_record.h"
 
 namespace radon {
 

@@ -1,10 +1,10 @@
-#include "title_screens.h"
+#include "pitsim/title_screens.h"
 
 #include <array>
 #include <utility>
 
-#include "console.h"
-#include "frames.h"
+#include "console/console.h"
+#include "console/frames.h"
 
 namespace radon {
 

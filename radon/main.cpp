@@ -1,5 +1,5 @@
-#include "program_main.h"
-#include "radon_flow.h"
+#include "radon/radon_flow.h"
+#include "terminal/program_main.h"
 
 int main(int argc, char** argv) {
     return radon::runOnTerminal("RADON", radon::runRadon, argc, argv);

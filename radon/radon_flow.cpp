@@ -1,8 +1,8 @@
-#include "radon_flow.h"
+#include "radon/radon_flow.h"
 
-#include "console.h"
-#include "frames.h"
-#include "menu_box.h"
+#include "console/console.h"
+#include "console/frames.h"
+#include "console/menu_box.h"
 
 namespace radon {
 

@@ -1,11 +1,11 @@
-#include "cross_section_graph.h"
+#include "xsgraph/cross_section_graph.h"
 
 #include <cmath>
 
-#include "console.h"
-#include "graphics_surface.h"
-#include "question_screen.h"
-#include "top_layer.h"
+#include "console/console.h"
+#include "console/graphics_surface.h"
+#include "records/top_layer.h"
+#include "xsgraph/question_screen.h"
 
 namespace radon {
 

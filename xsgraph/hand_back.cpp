@@ -1,7 +1,7 @@
-#include "hand_back.h"
+#include "xsgraph/hand_back.h"
 
-#include "console.h"
-#include "handover_flags.h"
+#include "console/console.h"
+#include "records/handover_flags.h"
 
 namespace radon {
 

@@ -1,10 +1,10 @@
-#include "question_screen.h"
+#include "xsgraph/question_screen.h"
 
 #include <cmath>
 #include <string>
 
-#include "console.h"
-#include "top_layer.h"
+#include "console/console.h"
+#include "records/top_layer.h"
 
 namespace radon {
 

@@ -1,11 +1,11 @@
-#include "xsgraph_flow.h"
+#include "xsgraph/xsgraph_flow.h"
 
-#include "console.h"
-#include "cross_section_graph.h"
-#include "graphics_surface.h"
-#include "hand_back.h"
-#include "question_screen.h"
-#include "top_layer.h"
+#include "console/console.h"
+#include "console/graphics_surface.h"
+#include "records/top_layer.h"
+#include "xsgraph/cross_section_graph.h"
+#include "xsgraph/hand_back.h"
+#include "xsgraph/question_screen.h"
 
 namespace radon {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "batch_run.h"
-#include "picture_png.h"
-#include "temp_dir.h"
+#include "batch/batch_run.h"
+#include "picture/picture_png.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_fixture.h"
+#include "tests/batch/batch_fixture.h"
 
 namespace radon {
 namespace {

@@ -4,13 +4,14 @@
 #include <map>
 #include <string>
 
-#include "batch_fixture.h"
-#include "console.h"
-#include "handover_flags.h"
-#include "mat_inputs.h"
-#include "matsim_program.h"
-#include "memory_console.h"
-#include "pit_program.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "matsim/matsim_program.h"
+#include "model/mat_inputs.h"
+#include "pitsim/pit_program.h"
+#include "records/handover_flags.h"
+#include "records/mat_inputs_record.h"
+#include "tests/batch/batch_fixture.h"
 
 namespace radon {
 namespace {

@@ -1,12 +1,12 @@
 // The command line of radon-model: help, version, and the arguments it does not understand.
-#include "batch_options.h"
+#include "batch/batch_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "batch_fixture.h"
+#include "tests/batch/batch_fixture.h"
 
 namespace radon {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "batch_fixture.h"
-#include "progress_line.h"
+#include "batch/progress_line.h"
+#include "tests/batch/batch_fixture.h"
 
 namespace radon {
 namespace {

@@ -1,5 +1,5 @@
 // The pressure map of the default pit run, checked against the pressures of its CONTOUR.DAT.
-#include "pressure_map.h"
+#include "batch/pressure_map.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_fixture.h"
+#include "tests/batch/batch_fixture.h"
 
 namespace radon {
 namespace {

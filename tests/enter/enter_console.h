@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "entry_fields.h"
-#include "memory_console.h"
+#include "console/memory_console.h"
+#include "enter/entry_fields.h"
 
 namespace radon::testing {
 

@@ -1,6 +1,6 @@
 // Whole dialogues of ENTER: where it starts from, the fields, their checks and help, the
 // confirmation and both ways out to MATSIM.
-#include "enter_flow.h"
+#include "enter/enter_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "enter_console.h"
-#include "handover_flags.h"
-#include "mat_inputs.h"
-#include "matsim_program.h"
-#include "temp_dir.h"
+#include "matsim/matsim_program.h"
+#include "model/mat_inputs.h"
+#include "records/handover_flags.h"
+#include "records/mat_inputs_record.h"
+#include "tests/enter/enter_console.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

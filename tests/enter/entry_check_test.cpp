@@ -1,16 +1,16 @@
 // The checks ENTER makes at confirmation: what they refuse, that what they accept the mat
 // program accepts and can run to its end, and the distances they offer.
-#include "entry_check.h"
+#include "enter/entry_check.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "mat_check_screen.h"
-#include "mat_grid.h"
-#include "mat_model.h"
-#include "mat_run_check.h"
+#include "matsim/mat_check_screen.h"
+#include "model/mat_grid.h"
+#include "model/mat_model.h"
+#include "model/mat_run_check.h"
 
 namespace radon {
 namespace {

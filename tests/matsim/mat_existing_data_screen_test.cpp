@@ -1,10 +1,11 @@
-#include "mat_existing_data_screen.h"
+#include "matsim/mat_existing_data_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "memory_console.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "records/mat_inputs_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

@@ -1,13 +1,14 @@
-#include "mat_results_screen.h"
+#include "matsim/mat_results_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console.h"
-#include "mat_inputs.h"
-#include "memory_console.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "model/mat_inputs.h"
+#include "records/mat_inputs_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

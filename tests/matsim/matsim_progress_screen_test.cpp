@@ -3,12 +3,13 @@
 
 #include <string>
 
-#include "console.h"
-#include "handover_flags.h"
-#include "mat_inputs.h"
-#include "matsim_program.h"
-#include "memory_console.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "matsim/matsim_program.h"
+#include "model/mat_inputs.h"
+#include "records/handover_flags.h"
+#include "records/mat_inputs_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

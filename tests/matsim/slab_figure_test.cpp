@@ -1,11 +1,12 @@
-#include "slab_figure.h"
+#include "matsim/slab_figure.h"
 
 #include <gtest/gtest.h>
 
-#include "data_files.h"
-#include "mat_inputs.h"
-#include "memory_console.h"
-#include "temp_dir.h"
+#include "console/memory_console.h"
+#include "model/mat_inputs.h"
+#include "records/data_files.h"
+#include "records/mat_inputs_record.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

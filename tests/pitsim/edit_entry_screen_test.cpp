@@ -1,4 +1,4 @@
-#include "edit_entry_screen.h"
+#include "pitsim/edit_entry_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "edit_screen_fixture.h"
-#include "pit_program.h"
-#include "temp_dir.h"
+#include "pitsim/pit_program.h"
+#include "tests/pitsim/edit_screen_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "edit_entry_screen.h"
-#include "pit_inputs.h"
-#include "pit_screen_recorder.h"
+#include "console/console.h"
+#include "model/pit_inputs.h"
+#include "pitsim/edit_entry_screen.h"
+#include "tests/pitsim/pit_screen_recorder.h"
 
 namespace radon::testing {
 

@@ -1,4 +1,4 @@
-#include "field_editor.h"
+#include "console/field_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pit_fields.h"
-#include "pit_screen_recorder.h"
+#include "pitsim/pit_fields.h"
+#include "tests/pitsim/pit_screen_recorder.h"
 
 namespace radon {
 namespace {

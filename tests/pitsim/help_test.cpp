@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "edit_screen_fixture.h"
-#include "pit_help.h"
+#include "pitsim/pit_help.h"
+#include "tests/pitsim/edit_screen_fixture.h"
 
 namespace radon {
 namespace {

@@ -1,4 +1,4 @@
-#include "pit_program.h"
+#include "pitsim/pit_program.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "pit_screen_recorder.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

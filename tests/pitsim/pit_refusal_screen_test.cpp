@@ -1,11 +1,11 @@
-#include "pit_refusal_screen.h"
+#include "pitsim/pit_refusal_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console.h"
-#include "pit_screen_recorder.h"
+#include "console/console.h"
+#include "tests/pitsim/pit_screen_recorder.h"
 
 namespace radon {
 namespace {

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "console.h"
-#include "data_files.h"
-#include "pit_screen_recorder.h"
-#include "results_screen.h"
-#include "run_record.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "pitsim/results_screen.h"
+#include "records/data_files.h"
+#include "records/run_record.h"
+#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_console.h"
+#include "console/memory_console.h"
 
 // Checks the text shown at a place of a recorded screen.
 #define EXPECT_TEXT(screen, row, column, expected) \

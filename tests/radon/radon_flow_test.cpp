@@ -1,10 +1,10 @@
-#include "radon_flow.h"
+#include "radon/radon_flow.h"
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "memory_console.h"
-#include "temp_dir.h"
+#include "console/console.h"
+#include "console/memory_console.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {

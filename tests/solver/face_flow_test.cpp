@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "relaxation.h"
-#include "sweep_cases.h"
+#include "solver/relaxation.h"
+#include "tests/solver/sweep_cases.h"
 
 namespace radon {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <tuple>
 
-#include "relaxation.h"
-#include "sweep_cases.h"
+#include "solver/relaxation.h"
+#include "tests/solver/sweep_cases.h"
 
 namespace radon {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "relaxation.h"
-#include "sweep_cases.h"
+#include "solver/relaxation.h"
+#include "tests/solver/sweep_cases.h"
 
 namespace radon {
 namespace {

@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "relaxation.h"
-#include "relaxation_run.h"
-#include "sweep_cases.h"
+#include "solver/relaxation.h"
+#include "solver/relaxation_run.h"
+#include "tests/solver/sweep_cases.h"
 
 namespace radon {
 namespace {

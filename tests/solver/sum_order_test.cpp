@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "relaxation.h"
+#include "solver/relaxation.h"
 
 namespace radon {
 namespace {

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "relaxation.h"
-#include "sweep_cases.h"
+#include "solver/relaxation.h"
+#include "tests/solver/sweep_cases.h"
 
 namespace radon {
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "relaxation.h"
+#include "solver/relaxation.h"
 
 namespace radon::testing {
 

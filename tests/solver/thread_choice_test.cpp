@@ -3,9 +3,9 @@
 #include <functional>
 #include <map>
 
-#include "relaxation.h"
-#include "relaxation_pool.h"
-#include "relaxation_threads.h"
+#include "solver/relaxation.h"
+#include "solver/relaxation_pool.h"
+#include "solver/relaxation_threads.h"
 
 namespace radon {
 namespace {

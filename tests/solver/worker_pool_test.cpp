@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "relaxation_pool.h"
+#include "solver/relaxation_pool.h"
 
 namespace radon {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace radon::testing {
 namespace {

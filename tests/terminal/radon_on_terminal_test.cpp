@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace radon::testing {
 namespace {

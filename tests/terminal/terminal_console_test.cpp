@@ -9,7 +9,7 @@
 #include <iostream>
 #include <regex>
 
-#include "tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace radon::testing {
 namespace {

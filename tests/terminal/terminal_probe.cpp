@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "console.h"
-#include "picture.h"
-#include "program_main.h"
+#include "console/console.h"
+#include "picture/picture.h"
+#include "terminal/program_main.h"
 
 namespace radon {
 namespace {

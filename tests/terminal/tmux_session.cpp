@@ -1,4 +1,4 @@
-#include "tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

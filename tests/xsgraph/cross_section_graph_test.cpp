@@ -1,15 +1,15 @@
-#include "cross_section_graph.h"
+#include "xsgraph/cross_section_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "graphics_surface.h"
-#include "memory_console.h"
-#include "question_screen.h"
-#include "temp_dir.h"
-#include "top_layer.h"
-#include "xsgraph_fixture.h"
+#include "console/graphics_surface.h"
+#include "console/memory_console.h"
+#include "records/top_layer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xsgraph_fixture.h"
+#include "xsgraph/question_screen.h"
 
 namespace radon {
 namespace {

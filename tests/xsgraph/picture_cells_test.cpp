@@ -1,15 +1,15 @@
-#include "picture_cells.h"
+#include "picture/picture_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "cross_section_graph.h"
-#include "graphics_surface.h"
-#include "memory_console.h"
-#include "question_screen.h"
-#include "temp_dir.h"
-#include "top_layer.h"
+#include "console/graphics_surface.h"
+#include "console/memory_console.h"
+#include "records/top_layer.h"
+#include "tests/support/temp_dir.h"
+#include "xsgraph/cross_section_graph.h"
+#include "xsgraph/question_screen.h"
 
 namespace radon {
 namespace {

@@ -1,12 +1,12 @@
-#include "xsgraph_flow.h"
+#include "xsgraph/xsgraph_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "memory_console.h"
-#include "temp_dir.h"
-#include "xsgraph_fixture.h"
+#include "console/memory_console.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/xsgraph_fixture.h"
 
 namespace radon {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tmux_session.h"
+#include "tests/terminal/tmux_session.h"
 
 namespace radon::testing {
 namespace {

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "picture/picture.h"
+#include "records/data_files.h"
+#include "records/separator.h"
+
+namespace radon {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+// Colour numbers of the 16-colour text palette.
+enum Colour : int {
+    kBlack = 0,
+    kBlue = 1,
+    kGreen = 2,
+    kCyan = 3,
+    kRed = 4,
+    kMagenta = 5,
+    kBrown = 6,
+    kLightGrey = 7,
+    kDarkGrey = 8,
+    kLightBlue = 9,
+    kLightGreen = 10,
+    kLightCyan = 11,
+    kLightRed = 12,
+    kLightMagenta = 13,
+    kYellow = 14,
+    kWhite = 15,
+    kBlink = 16,
+};
+
+// Key texts returned by readKey.
+namespace keys {
+inline const std::string kEnter = "\r";
+inline const std::string kEscape = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kCtrlC = "\x03";  // scripted in tests; the terminal reports it as a notice
+inline const std::string kF1 = std::string("\0;", 2);
+inline const std::string kUp = std::string("\0H", 2);
+inline const std::string kDown = std::string("\0P", 2);
+inline const std::string kLeft = std::string("\0K", 2);
+inline const std::string kRight = std::string("\0M", 2);
+inline const std::string kOtherExtended = std::string("\0\x85", 2);  // F11: any other extended key
+}  // namespace keys
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t foreground = kLightGrey;  // 0..15, +16 blinking
+    std::uint8_t background = kBlack;      // 0..7
+    bool operator==(const Cell&) const = default;
+};
+
+using ScreenCells = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
+
+enum class InputForm { Plain, Question };
+
+// Thrown by runProgram: the current program's flow ends and the named program starts.
+struct HandOver {
+    std::string program;  // upper-case name as the programs spell it ("PITSIM")
+};
+
+// Thrown when an armed Ctrl+C trap is sprung; the trapping program catches it in its menu loop.
+struct CtrlCTrapSprung {};
+
+// Thrown when the user presses Ctrl+C in a program that does not trap it: the program ends.
+struct ProgramInterrupted {};
+
+// The text console every program talks to: an 80x25 grid of cells, the keyboard, the clock,
+// program hand-over and the numbered data files. Screen writes go to a shadow copy of the cells;
+// realisations decide how and when the shadow reaches the user.
+class Console {
+  public:
+    explicit Console(std::filesystem::path dataDirectory = ".");
+    virtual ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Screen.
+    virtual void setTextMode();
+    void clearScreen();
+    void setColour(int foreground, int background);
+    void moveTo(int row, int column);
+    void write(std::string_view text);
+    void writeLine(std::string_view text);
+    void writeNumber(float value, Separator separator);
+    void writeBlanks(int count);
+    int screenChar(int row, int column) const;
+    const Cell& cell(int row, int column) const;  // 1-based
+    const ScreenCells& cells() const { return cells_; }
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return column_; }
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+
+    // Saves and restores every cell with the cursor and colours, for windows drawn over a screen.
+    struct Snapshot {
+        ScreenCells cells;
+        int row, column, foreground, background;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& saved);
+
+    // The screen is complete for the moment (a progress screen before its next sweep): a
+    // realisation that shows the cells at a bounded rate shows them now if it is time to.
+    virtual void present() {}
+    // Whether present() would show the cells now; once it would, it stays so until it has. A
+    // progress screen need not draw what would not be shown.
+    virtual bool presentDue() const { return true; }
+
+    virtual void beep() = 0;
+    virtual std::string timeOfDay() = 0;
+
+    // Keyboard. readKey never blocks: it returns "" when no key is waiting.
+    virtual std::string readKey() = 0;
+    void waitKey();
+    std::string nextKey();  // readKey until a key arrives, and return it
+    std::string lineInput(std::string_view prompt, InputForm form);
+    float lineInputNumber(std::string_view prompt, InputForm form);
+
+    // Waits the given number of steps without output or key reading.
+    virtual void pause(long steps) = 0;
+
+    // Ends this program's flow (throws HandOver) and starts the named one; when the program
+    // cannot be started, tells the user so and returns to the caller with the screen as it was.
+    void runProgram(std::string_view name);
+
+    // Ctrl+C: a trapping program arms the trap and calls checkTrap between steps; any console
+    // operation also checks it. Without the trap a Ctrl+C ends the program.
+    void armCtrlCTrap(bool armed);
+    bool ctrlCTrapArmed() const { return trapArmed_; }
+    bool ctrlCPending() const { return ctrlC_.load(std::memory_order_relaxed); }
+    const std::atomic<bool>& ctrlCFlag() const { return ctrlC_; }
+    void checkTrap();  // throws CtrlCTrapSprung when armed and pending (and clears the notice)
+    void noteCtrlC();  // records a Ctrl+C press (safe from a signal handler)
+
+    // Graphics screen: the picture replaces the text screen until leavePicture.
+    virtual void showPicture(const Picture& picture) = 0;
+    virtual void leavePicture() = 0;
+
+    DataFiles& files() { return files_; }
+
+    // Data-file operations by number (1 or 2), as the programs call them.
+    bool openForWriting(int number, std::string_view name) { return files_.openForWriting(number, name); }
+    bool openForReading(int number, std::string_view name) { return files_.openForReading(number, name); }
+    bool writeItems(int number, const std::vector<Item>& items) { return files_.writeItems(number, items); }
+    std::optional<float> readNumber(int number) { return files_.readNumber(number); }
+    std::optional<std::string> readText(int number) { return files_.readText(number); }
+    bool closeFile(int number) { return files_.closeFile(number); }
+    bool deleteFile(std::string_view name) { return files_.deleteFile(name); }
+    RenameResult renameFile(std::string_view from, std::string_view to) {
+        return files_.renameFile(from, to);
+    }
+
+  protected:
+    // Whether the named program exists and can be started.
+    virtual bool canStart(std::string_view program) = 0;
+    // Called after every change of the shadow cells, so a realisation can schedule a redraw.
+    virtual void cellsChanged() {}
+    // Called when the program is about to wait for a key: everything must be shown now.
+    virtual void flush() {}
+    // What a Ctrl+C without a trap does (end the program).
+    virtual void interrupted();
+    // Called while a key is awaited and none has come: a short sleep, or a test's verdict.
+    virtual void idleWhileWaiting() {}
+
+  private:
+    void putCharacter(std::uint8_t character);
+    void lineEnd();
+    void showCannotStart(std::string_view program);
+
+    ScreenCells cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    int foreground_ = kLightGrey;
+    int background_ = kBlack;
+    bool trapArmed_ = false;
+    std::atomic<bool> ctrlC_{false};
+    DataFiles files_;
+};
+
+// Runs a program's flow and returns the program it handed over to, or "" when it simply ended.
+template <typename Flow>
+std::string runFlow(Console& console, Flow&& flow) {
+    try {
+        flow(console);
+    } catch (const HandOver& handOver) {
+        return handOver.program;
+    }
+    return "";
+}
+
+}  // namespace radon

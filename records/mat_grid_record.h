@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "model/mat_grid.h"
+
+namespace radon {
+
+class DataFiles;
+
+// Reads MATSIM.TMP and writes its grid counts to MATDIM.TMP (both as file 1). False when
+// MATSIM.TMP could not be read or MATDIM.TMP not stored.
+bool setUpMatGrid(DataFiles& files);
+
+// MATDIM.TMP: nDepth, nWidth and nLength on one zone-separated line.
+bool writeMatGridRecord(DataFiles& files, const MatGridCounts& counts);
+
+// Reads MATDIM.TMP (as file 1), each count taken to the nearest whole number (halves to even).
+// Nothing when the file is missing or holds fewer than three numbers of a sensible size.
+std::optional<MatGridCounts> readMatGridRecord(DataFiles& files);
+
+}  // namespace radon

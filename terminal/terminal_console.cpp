@@ -1,0 +1,595 @@
+#include "terminal/terminal_console.h"
+
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "picture/picture_cells.h"
+#include "terminal/picture_window.h"
+
+// The one file that talks to curses. Function forms only: the macro forms clash with member names.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace radon {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A model writes its progress after every sweep; the terminal sees the shadow at most this often.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(30);
+// Between two complete screens a program may be half-way through rewriting one (a progress screen
+// erases a line before it writes it again): such in-between states are shown only when no
+// complete screen came for this long.
+constexpr auto kUnpresentedRedrawInterval = std::chrono::milliseconds(250);
+constexpr auto kIdleSleep = std::chrono::milliseconds(5);
+constexpr auto kPauseStep = std::chrono::microseconds(20);  // 100000 steps: two seconds
+constexpr int kEscapeDelayMs = 25;
+// An unheard Ctrl+C (no console call for this long) ends the program from the signal handler.
+constexpr unsigned kInterruptGraceSeconds = 1;
+
+// Code page 437 as Unicode. Code 0 shows as a blank; 1 to 31 and 127 are the PC's pictures.
+constexpr std::array<char32_t, 256> kCodePage437 = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  // 00
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',  // 08
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',  // 10
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',  // 18
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',      // 20
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',       // 28
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',       // 30
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',       // 38
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',       // 40
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',       // 48
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',       // 50
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',       // 58
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',       // 60
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',       // 68
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',       // 70
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',  // 78
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',  // 80
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',  // 88
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',  // 90
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',  // 98
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',  // A0
+    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',  // A8
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',  // B0
+    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',  // B8
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',  // C0
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',  // C8
+    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',  // D0
+    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',  // D8
+    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',  // E0
+    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',  // E8
+    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',  // F0
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',  // F8
+};
+
+// The text palette's colour numbers are not the terminal's: DOS 1 is blue, ANSI 1 is red.
+constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// What the signal handlers need, kept where they can reach it without locks or allocation.
+Console* volatile gConsole = nullptr;
+char gResetText[256];
+volatile std::size_t gResetLength = 0;
+struct termios gSavedModes;
+volatile sig_atomic_t gHaveSavedModes = 0;
+
+constexpr std::array<int, 5> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
+
+// Puts the terminal back with async-signal-safe calls only, and ends the process.
+void emergencyExit(int status) {
+    if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+    if (gResetLength > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, gResetText, gResetLength);
+        (void)written;
+    }
+    _exit(status);
+}
+
+extern "C" void onInterrupt(int) {
+    Console* console = gConsole;
+    if (console == nullptr) emergencyExit(130);
+    const bool trapped = console->ctrlCTrapArmed();
+    // A second press while the first is still unheard: the user means it.
+    if (!trapped && console->ctrlCPending()) emergencyExit(130);
+    console->noteCtrlC();
+    if (!trapped) alarm(kInterruptGraceSeconds);
+}
+
+// The watchdog of an untrapped Ctrl+C: a computation that never calls the console still ends.
+extern "C" void onInterruptUnheard(int) {
+    Console* console = gConsole;
+    if (console != nullptr && console->ctrlCPending() && !console->ctrlCTrapArmed()) emergencyExit(130);
+}
+
+extern "C" void onTerminate(int signal) {
+    emergencyExit(128 + signal);
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The glyphs are Unicode: take the user's character set if it is UTF-8, else UTF-8 anyway, which
+// every current terminal speaks. Only LC_CTYPE: numbers keep the C decimal point.
+void chooseUtf8CharacterSet() {
+    std::setlocale(LC_CTYPE, "");
+    if (!localeIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Terminfo strings may carry padding like "$<5>", which only curses itself understands.
+std::string withoutPadding(const char* capability) {
+    std::string text;
+    for (const char* p = capability; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        text += *p;
+    }
+    return text;
+}
+
+// The sequences that undo what curses set up (attributes, cursor, keypad, alternate screen),
+// for the signal handlers, which cannot call curses.
+void prepareResetText() {
+    std::string text;
+    for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        const char* capability = tigetstr(name);
+        if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) continue;
+        text += withoutPadding(capability);
+    }
+    const std::size_t length = std::min(text.size(), sizeof gResetText);
+    std::memcpy(gResetText, text.data(), length);
+    gResetLength = length;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+}  // namespace
+
+std::filesystem::path programBeside(std::string_view program) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path directory = error ? std::filesystem::path(".") : self.parent_path();
+    return directory / lowerCase(program);
+}
+
+struct TerminalConsole::Terminal {
+    SCREEN* screen = nullptr;
+    bool active = false;
+    bool colours = false;
+    bool sixteenColours = false;                    // bright colours are colours of their own, not bold
+    std::array<std::array<short, 16>, 16> pairs{};  // by terminal foreground and background; 0: none yet
+    short nextPair = 1;
+    std::array<char32_t, 256> glyphs{};
+    ScreenCells drawn{};
+    bool drawnValid = false;
+    bool dirty = true;
+    bool tooSmall = false;
+    int cursorVisible = -1;
+    Clock::time_point lastDraw{};
+    Clock::time_point lastDueWhileInactive{};  // presentDue() while nothing is drawn
+    std::optional<Picture> picture;
+    bool pictureDrawn = false;
+    // On a desktop the picture shows in a window of its own as well; either takes the keys.
+    PictureWindow window;
+    bool windowRefused = false;
+    std::array<struct sigaction, kHandledSignals.size()> previousActions{};
+
+    short pairFor(int foreground, int background, attr_t& attributes) {
+        if (!colours) {
+            if (background == kLightGrey) attributes |= A_REVERSE;
+            if (foreground & 8) attributes |= A_BOLD;
+            return 0;
+        }
+        short terminalForeground = kTerminalColour[foreground & 7];
+        short terminalBackground = kTerminalColour[background & 7];
+        if (sixteenColours) {
+            if (foreground & 8) terminalForeground = static_cast<short>(terminalForeground + 8);
+            if (background & 8) terminalBackground = static_cast<short>(terminalBackground + 8);
+        } else if (foreground & 8) {
+            attributes |= A_BOLD;  // how an 8-colour terminal shows bright text
+        }
+        short& pair = pairs[terminalForeground][terminalBackground];
+        if (pair == 0 && nextPair < COLOR_PAIRS &&
+            init_pair(nextPair, terminalForeground, terminalBackground) == OK) {
+            pair = nextPair++;
+        }
+        return pair;
+    }
+
+    void put(int y, int x, char32_t glyph, int foreground, int background) {
+        attr_t attributes = A_NORMAL;
+        if (foreground & kBlink) attributes |= A_BLINK;
+        const short pair = pairFor(foreground & 15, background & 15, attributes);
+        const wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+        cchar_t shown;
+        setcchar(&shown, text, attributes, pair, nullptr);
+        mvwadd_wch(stdscr, y, x, &shown);
+    }
+
+    void showCursor(bool visible) {
+        const int wanted = visible ? 1 : 0;
+        if (cursorVisible != wanted) curs_set(wanted);
+        cursorVisible = wanted;
+    }
+
+    void startOver() {
+        werase(stdscr);
+        drawnValid = false;
+        pictureDrawn = false;
+    }
+};
+
+TerminalConsole::TerminalConsole() : terminal_(std::make_unique<Terminal>()) {
+    if (gConsole != nullptr) throw std::logic_error("only one terminal console can exist at a time");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        throw std::runtime_error("this program needs a terminal: standard input and output must be one");
+    }
+    Terminal& t = *terminal_;
+    chooseUtf8CharacterSet();
+    if (tcgetattr(STDIN_FILENO, &gSavedModes) == 0) gHaveSavedModes = 1;
+
+    // Installed before curses starts, so that curses keeps its hands off these signals.
+    gConsole = this;
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        const int signal = kHandledSignals[i];
+        action.sa_handler = signal == SIGINT    ? onInterrupt
+                            : signal == SIGALRM ? onInterruptUnheard
+                                                : onTerminate;
+        sigaction(signal, &action, &t.previousActions[i]);
+    }
+
+    t.screen = newterm(nullptr, stdout, stdin);
+    if (t.screen == nullptr) {
+        for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+            sigaction(kHandledSignals[i], &t.previousActions[i], nullptr);
+        }
+        gConsole = nullptr;
+        gHaveSavedModes = 0;
+        const char* type = std::getenv("TERM");
+        throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (type ? type : "unset") +
+                                 ")");
+    }
+    t.active = true;
+    prepareResetText();
+    // cbreak keeps the line discipline's signals: Ctrl+C arrives as SIGINT even mid-computation.
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    if (has_colors() && start_color() == OK) {
+        t.colours = true;
+        t.sixteenColours = COLORS >= 16;
+    }
+    for (std::size_t code = 0; code < t.glyphs.size(); ++code) {
+        // A glyph the terminal would draw two cells wide (or not at all) would shift the row.
+        const char32_t glyph = kCodePage437[code];
+        t.glyphs[code] = ::wcwidth(static_cast<wchar_t>(glyph)) == 1 ? glyph : U'?';
+    }
+    t.glyphs[0] = U' ';
+    flush();
+}
+
+TerminalConsole::~TerminalConsole() {
+    restoreTerminal();
+}
+
+void TerminalConsole::restoreTerminal() {
+    Terminal& t = *terminal_;
+    if (!t.active) return;
+    t.active = false;
+    t.window.close();
+    alarm(0);
+    curs_set(1);
+    endwin();
+    delscreen(t.screen);
+    t.screen = nullptr;
+    std::fflush(stdout);
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+        sigaction(kHandledSignals[i], &t.previousActions[i], nullptr);
+    }
+    alarm(0);
+    gConsole = nullptr;
+    gHaveSavedModes = 0;
+    gResetLength = 0;
+}
+
+void TerminalConsole::endIfInterrupted() {
+    // Never from inside an unwinding: a screen restored by a destructor must not throw.
+    if (ctrlCPending() && !ctrlCTrapArmed() && std::uncaught_exceptions() == 0) checkTrap();
+}
+
+void TerminalConsole::flush() {
+    Terminal& t = *terminal_;
+    if (!t.active) return;
+    t.lastDraw = Clock::now();
+    t.dirty = false;
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+
+    if (rows < kScreenRows || columns < kScreenColumns) {
+        // The program goes on underneath; the screen comes back when the terminal is big enough.
+        werase(stdscr);
+        const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+        const std::string lines[] = {"The terminal is too small (" + size + ").",
+                                     "Please make it at least 80x25."};
+        for (int line = 0; line < 2 && line < rows; ++line) {
+            mvwaddnstr(stdscr, line, 0, lines[line].c_str(), columns);
+        }
+        t.tooSmall = true;
+        t.drawnValid = false;
+        t.pictureDrawn = false;
+        t.showCursor(false);
+        wrefresh(stdscr);
+        return;
+    }
+    if (t.tooSmall) {
+        t.tooSmall = false;
+        t.startOver();
+    }
+
+    if (t.picture) {
+        if (!t.pictureDrawn) {
+            werase(stdscr);
+            const auto shown = renderPictureCells(*t.picture, columns, rows);
+            for (int y = 0; y < static_cast<int>(shown.size()) && y < rows; ++y) {
+                for (int x = 0; x < static_cast<int>(shown[y].size()) && x < columns; ++x) {
+                    const PictureCell& cell = shown[y][x];
+                    const bool single = ::wcwidth(static_cast<wchar_t>(cell.glyph)) == 1;
+                    t.put(y, x, single ? cell.glyph : U' ', cell.foreground, cell.background);
+                }
+            }
+            t.pictureDrawn = true;
+        }
+        t.showCursor(false);
+        wrefresh(stdscr);
+        return;
+    }
+
+    const ScreenCells& shadow = cells();
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int column = 0; column < kScreenColumns; ++column) {
+            const Cell& cell = shadow[row][column];
+            if (t.drawnValid && t.drawn[row][column] == cell) continue;
+            t.put(row, column, t.glyphs[cell.character], cell.foreground, cell.background);
+        }
+    }
+    t.drawn = shadow;
+    t.drawnValid = true;
+    // The print position is where typing goes, as on the PC screen.
+    wmove(stdscr, std::min(cursorRow(), kScreenRows) - 1, cursorColumn() - 1);
+    t.showCursor(true);
+    wrefresh(stdscr);
+}
+
+void TerminalConsole::cellsChanged() {
+    Terminal& t = *terminal_;
+    t.dirty = true;
+    endIfInterrupted();
+    if (t.active && Clock::now() - t.lastDraw >= kUnpresentedRedrawInterval) flush();
+}
+
+void TerminalConsole::present() {
+    Terminal& t = *terminal_;
+    endIfInterrupted();
+    if (t.active && t.dirty && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
+}
+
+bool TerminalConsole::presentDue() const {
+    Terminal& t = *terminal_;
+    const Clock::time_point now = Clock::now();
+    // While the terminal is too small to draw on, a pass is still due now and then: a progress
+    // screen looks for keys at the passes it draws.
+    Clock::time_point& since = t.active ? t.lastDraw : t.lastDueWhileInactive;
+    if (now - since < kRedrawInterval) return false;
+    if (!t.active) since = now;
+    return true;
+}
+
+void TerminalConsole::setTextMode() {
+    Terminal& t = *terminal_;
+    if (t.picture) {
+        t.picture.reset();
+        t.window.close();
+        if (t.active) t.startOver();
+    }
+    Console::setTextMode();
+}
+
+void TerminalConsole::showPicture(const Picture& picture) {
+    Terminal& t = *terminal_;
+    t.picture = picture;
+    t.pictureDrawn = false;
+    if (t.active && !t.windowRefused) t.windowRefused = !t.window.show(picture);
+    flush();
+}
+
+void TerminalConsole::leavePicture() {
+    Terminal& t = *terminal_;
+    if (!t.picture) return;
+    t.picture.reset();
+    t.window.close();
+    if (t.active) t.startOver();
+    flush();
+}
+
+void TerminalConsole::beep() {
+    if (terminal_->active) ::beep();
+}
+
+std::string TerminalConsole::timeOfDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+namespace {
+
+std::string extendedKeyText(wint_t key) {
+    switch (key) {
+        case KEY_UP:
+            return keys::kUp;
+        case KEY_DOWN:
+            return keys::kDown;
+        case KEY_LEFT:
+            return keys::kLeft;
+        case KEY_RIGHT:
+            return keys::kRight;
+        case KEY_ENTER:
+            return keys::kEnter;
+        case KEY_BACKSPACE:
+            return keys::kBackspace;
+        default:
+            if (key == static_cast<wint_t>(KEY_F(1))) return keys::kF1;
+            return keys::kOtherExtended;
+    }
+}
+
+// An ordinary key as the one-byte code the programs see; nothing for a character the PC lacks.
+std::optional<std::string> characterKeyText(wint_t character) {
+    if (character == '\r' || character == '\n') return keys::kEnter;
+    if (character == 127 || character == 8) return keys::kBackspace;
+    if (character < 128) return std::string(1, static_cast<char>(character));
+    for (int code = 128; code < 256; ++code) {
+        if (kCodePage437[code] == static_cast<char32_t>(character))
+            return std::string(1, static_cast<char>(code));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string TerminalConsole::readKey() {
+    Terminal& t = *terminal_;
+    endIfInterrupted();
+    if (!t.active) return "";
+    if (t.dirty && Clock::now() - t.lastDraw >= kRedrawInterval) flush();
+    if (t.window.isOpen()) {
+        if (auto key = windowKey()) return *key;
+    }
+    for (;;) {
+        wint_t key = 0;
+        const int kind = wget_wch(stdscr, &key);
+        if (kind == ERR) return "";
+        if (kind == KEY_CODE_YES) {
+            if (key == static_cast<wint_t>(KEY_RESIZE)) {
+                t.startOver();
+                flush();
+                continue;
+            }
+            return extendedKeyText(key);
+        }
+        if (key == 27) return escapeOrUnknownKey();
+        if (key == 3) {  // Ctrl+C as a character, where the terminal sends no signal
+            noteCtrlC();
+            endIfInterrupted();
+            return "";
+        }
+        if (auto text = characterKeyText(key)) return *text;
+    }
+}
+
+// A key typed into the picture's window, as the same key typed in the terminal would come.
+std::optional<std::string> TerminalConsole::windowKey() {
+    const std::string key = terminal_->window.pollKey();
+    if (key.empty()) return std::nullopt;
+    if (key == keys::kCtrlC) {
+        noteCtrlC();
+        endIfInterrupted();
+        return "";
+    }
+    if (key.size() > 1 && static_cast<unsigned char>(key[0]) >= 0x80) {
+        std::mbstate_t state{};
+        wchar_t character = 0;
+        const std::size_t used = std::mbrtowc(&character, key.data(), key.size(), &state);
+        if (used != key.size()) return std::nullopt;
+        return characterKeyText(static_cast<wint_t>(character));
+    }
+    return key;
+}
+
+// Curses has waited for the rest of a key sequence already. What follows at once, introduced by
+// "[" or "O", is a key the terminal description does not know: one extended key, not typing.
+std::string TerminalConsole::escapeOrUnknownKey() {
+    wint_t next = 0;
+    const int kind = wget_wch(stdscr, &next);
+    if (kind == ERR) return keys::kEscape;
+    if (kind == OK && (next == '[' || next == 'O')) {
+        constexpr int kLongestSequence = 16;
+        for (int i = 0; i < kLongestSequence; ++i) {
+            wint_t part = 0;
+            if (wget_wch(stdscr, &part) != OK) break;
+            if (part >= 0x40 && part <= 0x7e) break;  // the final character
+        }
+        return keys::kOtherExtended;
+    }
+    if (kind == KEY_CODE_YES) {
+        ungetch(static_cast<int>(next));
+    } else {
+        unget_wch(static_cast<wchar_t>(next));
+    }
+    return keys::kEscape;
+}
+
+void TerminalConsole::idleWhileWaiting() {
+    std::this_thread::sleep_for(kIdleSleep);
+}
+
+void TerminalConsole::pause(long steps) {
+    flush();
+    if (steps <= 0) return;
+    const Clock::time_point end = Clock::now() + steps * kPauseStep;
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        endIfInterrupted();
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(10)));
+    }
+    endIfInterrupted();
+}
+
+bool TerminalConsole::canStart(std::string_view program) {
+    const std::filesystem::path path = programBeside(program);
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace radon
