@@ -1,6 +1,5 @@
 #include "records/data_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "records/number_parse.h"
+#include "records/temporary_file.h"
 
 namespace radon {
 
@@ -23,23 +23,6 @@ std::string lowerCase(std::string_view text) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
-}
-
-bool writeWhole(const fs::path& path, const std::string& contents) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 bool isLineEnd(char c) {
@@ -88,8 +71,6 @@ bool DataFiles::openForWriting(int number, std::string_view name) {
     if (file == nullptr || !isPlainFileName(name)) return false;
     closeFile(number);
     file->target = findFile(name).value_or(directory_ / std::string(name));
-    file->temporary =
-        directory_ / ("." + file->target.filename().string() + "." + std::to_string(::getpid()) + ".part");
     file->contents.clear();
     file->position = 0;
     file->failed = false;
@@ -175,16 +156,7 @@ bool DataFiles::closeFile(int number) {
     if (file == nullptr) return false;
     bool stored = true;
     if (file->mode == OpenFile::Mode::Writing) {
-        stored = writeWhole(file->temporary, file->contents);
-        if (stored) {
-            std::error_code error;
-            fs::rename(file->temporary, file->target, error);
-            stored = !error;
-        }
-        if (!stored) {
-            std::error_code ignored;
-            fs::remove(file->temporary, ignored);
-        }
+        stored = writeWholeFile(file->target, file->contents);
     }
     *file = OpenFile{};
     return stored;

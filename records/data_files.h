@@ -19,8 +19,8 @@ enum class RenameResult {
 };
 
 // The two numbered data files of a program, in one directory. Names are matched without regard
-// to letter case. A file open for writing is written to a temporary beside it and renamed into
-// place when closed, so a file is written whole or not at all.
+// to letter case. A file open for writing is kept in memory, written to a temporary of a new name
+// beside it when closed and renamed into place, so a file is written whole or not at all.
 class DataFiles {
   public:
     static constexpr int kFileCount = 2;
@@ -52,10 +52,9 @@ class DataFiles {
   private:
     struct OpenFile {
         enum class Mode { Closed, Writing, Reading } mode = Mode::Closed;
-        std::filesystem::path target;     // where a written file goes when closed
-        std::filesystem::path temporary;  // where it is written meanwhile
-        std::string contents;             // text to write, or text read
-        std::size_t position = 0;         // read position
+        std::filesystem::path target;  // where a written file goes when closed
+        std::string contents;          // text to write, or text read
+        std::size_t position = 0;      // read position
         bool failed = false;
     };
     OpenFile* slot(int number);
