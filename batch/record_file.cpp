@@ -1,11 +1,13 @@
 #include "batch/record_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <string>
 
 #include "records/data_files.h"
 
@@ -14,6 +16,10 @@ namespace radon {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A record of a few numbers is a few hundred bytes; this leaves room for any spacing a hand-edited
+// file may have.
+constexpr off_t kLargestRecordFile = 64 * 1024;
 
 // A directory of its own under the system's temporary directory, removed afterwards.
 class PrivateDirectory {
@@ -35,33 +41,65 @@ class PrivateDirectory {
     fs::path path_;
 };
 
+// Opens without waiting (a FIFO would block a plain open) and reads at most the limit: a device,
+// a pipe or a huge file is refused at once instead of being read without end.
+bool readSmallRegularFile(const fs::path& file, const std::string& usualName, std::string& contents,
+                          std::string& problem) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    if (!known || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        problem = S_ISDIR(status.st_mode) ? "is a directory, not a " + usualName + " file"
+                                          : "is not a regular file, not a " + usualName + " file";
+        return false;
+    }
+    if (status.st_size > kLargestRecordFile) {
+        ::close(fd);
+        problem = "is " + std::to_string(status.st_size) + " bytes long; a " + usualName +
+                  " record is at most " + std::to_string(kLargestRecordFile) + " bytes";
+        return false;
+    }
+    contents.assign(static_cast<std::size_t>(kLargestRecordFile) + 1, '\0');
+    std::size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done > static_cast<std::size_t>(kLargestRecordFile)) {  // it grew while being read
+        problem = "is longer than a " + usualName + " record can be (" + std::to_string(kLargestRecordFile) +
+                  " bytes)";
+        return false;
+    }
+    contents.resize(done);
+    return true;
+}
+
 }  // namespace
 
 bool readRecordFile(const fs::path& file, const std::string& usualName, const std::string& description,
                     const std::function<bool(DataFiles&)>& reader, std::string& problem) {
-    std::error_code error;
-    if (fs::is_directory(file, error)) {
-        problem = "is a directory, not a " + usualName + " file";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-        return false;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        problem = "cannot be read";
-        return false;
-    }
+    std::string contents;
+    if (!readSmallRegularFile(file, usualName, contents, problem)) return false;
     const PrivateDirectory directory;
     if (directory.path().empty()) {
         problem = "cannot be read: no temporary directory";
         return false;
     }
     std::ofstream copy(directory.path() / usualName, std::ios::binary);
-    copy << contents.str();
+    copy << contents;
     copy.close();
     if (!copy) {
         problem = "cannot be read: no room for a temporary copy";

@@ -1,6 +1,8 @@
 // --from: the inputs of an existing SUCTPIT.TMP or MATSIM.TMP, changed by the options after it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,33 @@ TEST(BatchFrom, ShortMissingAndUnreadableFilesAreReported) {
     const BatchRun directory({"mat", "--from", dir.path().string()});
     EXPECT_EQ(directory.result.err,
               "radon-model mat: --from " + dir.path().string() + ": is a directory, not a MATSIM.TMP file\n");
+}
+
+// A device, a pipe or a huge file is refused at once: none is read without end or waited on.
+TEST(BatchFrom, OnlySmallRegularFilesAreRead) {
+    TempDir inputs;
+    const std::string fifo = (inputs / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    inputs.put("huge.tmp", std::string(70 * 1024, ' ') + "50 50 6E-07 400 1 48 1 25 20 0 0 0\r\n");
+    const std::string huge = (inputs / "huge.tmp").string();
+    const struct {
+        const char* model;
+        std::string file;
+        std::string problem;
+    } cases[] = {
+        {"pit", "/dev/zero", "is not a regular file, not a SUCTPIT.TMP file"},
+        {"mat", fifo, "is not a regular file, not a MATSIM.TMP file"},
+        {"mat", huge, "is 71716 bytes long; a MATSIM.TMP record is at most 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const BatchRun run({c.model, "--from", c.file});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.file;
+        EXPECT_EQ(run.result.status, 1) << c.file;
+        EXPECT_EQ(run.result.err,
+                  std::string("radon-model ") + c.model + ": --from " + c.file + ": " + c.problem + "\n");
+        EXPECT_TRUE(testing::namesIn(run.dir).empty());
+    }
 }
 
 }  // namespace
