@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/batch_run.h"
+#include "batch/stop_signals.h"
 
 namespace radon {
 
@@ -23,8 +24,9 @@ class BatchMessages {
         err_ << prefix_ << what << "\n";
         return kExitRefused;
     }
+    // Ctrl+C, SIGTERM or SIGHUP stopped the run; main gives the signal's own exit status.
     int interrupted() {
-        err_ << prefix_ << "stopped by Ctrl+C; no files written\n";
+        err_ << prefix_ << "stopped by " << stopSignalName() << "; no files written\n";
         return kExitInterrupted;
     }
 

@@ -98,31 +98,45 @@ TEST(BatchOutput, CtrlCBeforeTheEndWritesNothing) {
     }
 }
 
-TEST(BatchOutput, CtrlCStopsTheProgramCleanly) {
-    // A mat run of a million cells takes seconds; Ctrl+C (SIGINT) ends it at once with status 130.
-    TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const std::string out = dir.path().string();
-        ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200", "--out",
-                out.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+// A mat run of a million cells takes seconds; Ctrl+C (SIGINT), SIGTERM and SIGHUP end it at once,
+// with nothing left behind and the signal's status.
+TEST(BatchOutput, StopSignalsEndTheProgramCleanly) {
+    const struct {
+        int signal;
+        int status;
+        const char* said;
+    } cases[] = {{SIGINT, 130, "stopped by Ctrl+C"},
+                 {SIGTERM, 143, "stopped by SIGTERM"},
+                 {SIGHUP, 129, "stopped by SIGHUP"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        TempDir logs;
+        const std::string errFile = (logs / "err").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string out = dir.path().string();
+            if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
+            ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200",
+                    "--out", out.c_str(), "--map", (out + "/m.png").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The run has begun once its scratch directory is there.
+        const auto started = std::chrono::steady_clock::now();
+        while (testing::namesIn(dir).empty() &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(::kill(child, c.signal), 0);
+        const auto sent = std::chrono::steady_clock::now();
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
+        ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_TRUE(testing::namesIn(dir).empty()) << "no files and no scratch directory";
+        EXPECT_NE(logs.read("err").find(c.said), std::string::npos) << logs.read("err");
     }
-    // The run has begun once its scratch directory is there.
-    const auto started = std::chrono::steady_clock::now();
-    while (testing::namesIn(dir).empty() &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(::kill(child, SIGINT), 0);
-    const auto sent = std::chrono::steady_clock::now();
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
-    ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_TRUE(testing::namesIn(dir).empty()) << "no files and no scratch directory";
 }
 
 TEST(ProgressLineTest, RewritesOneLineAndRemovesIt) {
