@@ -1,6 +1,6 @@
 #include "batch/batch_finish.h"
 
-#include "batch/rgb_png.h"
+#include "picture/picture_png.h"
 
 namespace radon {
 
@@ -9,7 +9,7 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
                    std::ostream& out, BatchMessages& messages, const BatchSession& session) {
     if (request.mapFile) {
         const std::filesystem::path temporary = output.temporaryFor(*request.mapFile);
-        if (!writeRgbPng(renderPressureMap(map), temporary))
+        if (!writeRgbPng(renderPressureMap(map), temporary).written())
             return messages.failed("--map " + *request.mapFile +
                                    ": the map could not be written; no files written");
     }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/rgb_image.h"
+#include "picture/rgb_image.h"
 
 namespace radon {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "picture/colour_numbers.h"
 #include "picture/picture.h"
 #include "records/data_files.h"
 #include "records/separator.h"
@@ -17,27 +18,6 @@ namespace radon {
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
-
-// Colour numbers of the 16-colour text palette.
-enum Colour : int {
-    kBlack = 0,
-    kBlue = 1,
-    kGreen = 2,
-    kCyan = 3,
-    kRed = 4,
-    kMagenta = 5,
-    kBrown = 6,
-    kLightGrey = 7,
-    kDarkGrey = 8,
-    kLightBlue = 9,
-    kLightGreen = 10,
-    kLightCyan = 11,
-    kLightRed = 12,
-    kLightMagenta = 13,
-    kYellow = 14,
-    kWhite = 15,
-    kBlink = 16,
-};
 
 // Key texts returned by readKey.
 namespace keys {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "console/graphics_surface.h"
+#include "console/graphics_screen.h"
 #include "model/mat_inputs.h"
 #include "records/mat_inputs_record.h"
 
@@ -23,16 +23,16 @@ double cellsOf(float feet, float matWidth) {
     return std::isfinite(cells) ? std::clamp(cells, 0.0, kMostCells) : kMostCells;
 }
 
-void drawMat(GraphicsSurface& surface, float position, double lengthPixels, double distancePixels,
+void drawMat(PictureCanvas& canvas, float position, double lengthPixels, double distancePixels,
              double slabLengthPixels, double slabWidthPixels) {
     if (position == kAxial) {
         // Along the length, its lower edge distancePixels above the slab's lower outline.
-        surface.fillBox(265 - lengthPixels / 2, 184 + slabWidthPixels / 2 - distancePixels,
-                        265 + lengthPixels / 2, 190 + slabWidthPixels / 2 - distancePixels, kRed);
+        canvas.fillBox(265 - lengthPixels / 2, 184 + slabWidthPixels / 2 - distancePixels,
+                       265 + lengthPixels / 2, 190 + slabWidthPixels / 2 - distancePixels, kRed);
     } else {
         // Across the width, its left edge distancePixels right of the slab's left outline.
-        surface.fillBox(265 - slabLengthPixels / 2 + distancePixels, 190 - lengthPixels / 2,
-                        271 - slabLengthPixels / 2 + distancePixels, 190 + lengthPixels / 2, kRed);
+        canvas.fillBox(265 - slabLengthPixels / 2 + distancePixels, 190 - lengthPixels / 2,
+                       271 - slabLengthPixels / 2 + distancePixels, 190 + lengthPixels / 2, kRed);
     }
 }
 
@@ -54,38 +54,39 @@ void drawSlabFigure(Console& console) {
     const double slabWidthPixels = kPixelsPerCell * cellsOf(in.slabWidth, in.matWidth);
     const double slabLengthPixels = kPixelsPerCell * cellsOf(in.slabLength, in.matWidth);
 
-    GraphicsSurface surface(console);
-    surface.setPictureName("slab-figure");
-    surface.enterGraphics();
-    surface.clearScreen();
-    surface.setViewport(50, 50, 580, 430, kGreen);
-    surface.floodFill(50, 50, kLightBlue, kBlue);
-    surface.moveTo(5, 26);
-    surface.write("DRAINMAT POSITION ON THE SLAB");
+    GraphicsScreen screen(console, console.files().directory());
+    screen.enter("slab-figure");
+    PictureCanvas& canvas = screen.canvas();
+    canvas.clearScreen();
+    canvas.setViewport(50, 50, 580, 430, kGreen);
+    canvas.floodFill(50, 50, kLightBlue, kBlue);
+    canvas.moveTo(5, 26);
+    canvas.write("DRAINMAT POSITION ON THE SLAB");
 
     const double halfLength = slabLengthPixels / 2, halfWidth = slabWidthPixels / 2;
-    surface.drawBox(265 - halfLength, 190 - halfWidth, 265 + halfLength, 190 + halfWidth, kWhite);
-    surface.drawBox(267 - halfLength, 192 - halfWidth, 263 + halfLength, 188 + halfWidth, kWhite);
+    canvas.drawBox(265 - halfLength, 190 - halfWidth, 265 + halfLength, 190 + halfWidth, kWhite);
+    canvas.drawBox(267 - halfLength, 192 - halfWidth, 263 + halfLength, 188 + halfWidth, kWhite);
 
     for (int mat = 0; mat < (oneMat ? 1 : kMaxMats); ++mat) {
         const std::size_t m = static_cast<std::size_t>(mat);
-        drawMat(surface, in.matPosition[m], kPixelsPerCell * cellsOf(in.matLength[m], in.matWidth),
+        drawMat(canvas, in.matPosition[m], kPixelsPerCell * cellsOf(in.matLength[m], in.matWidth),
                 kPixelsPerCell * cellsOf(in.matDistance[m], in.matWidth), slabLengthPixels, slabWidthPixels);
     }
-    surface.fillBox(420, 340, 430, 346, kRed);
+    canvas.fillBox(420, 340, 430, 346, kRed);
 
-    surface.moveTo(25, 10);
-    surface.write(oneMat ? "Slab Width (vertical) in feet   :" : "Slab Width (vertical) in feet    :");
-    surface.writeNumber(in.slabWidth, Separator::LineEnd);
-    surface.moveTo(26, 10);
-    surface.write(oneMat ? "Slab Length (horizontal) in feet:" : "Slab Length (horizontal) in feet :");
-    surface.writeNumber(in.slabLength, Separator::LineEnd);
-    surface.moveTo(25, 62);
-    surface.write("Drainmat");
+    canvas.moveTo(25, 10);
+    canvas.write(oneMat ? "Slab Width (vertical) in feet   :" : "Slab Width (vertical) in feet    :");
+    canvas.writeNumber(in.slabWidth, Separator::LineEnd);
+    canvas.moveTo(26, 10);
+    canvas.write(oneMat ? "Slab Length (horizontal) in feet:" : "Slab Length (horizontal) in feet :");
+    canvas.writeNumber(in.slabLength, Separator::LineEnd);
+    canvas.moveTo(25, 62);
+    canvas.write("Drainmat");
 
-    surface.waitKey();
-    surface.leaveGraphics();
+    screen.waitKey();
+    const PictureSave save = screen.leave();
     console.setColour(kLightGrey, kBlue);
+    tellIfPictureNotSaved(console, save);
 }
 
 }  // namespace radon

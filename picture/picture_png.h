@@ -1,26 +1,39 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "picture/picture.h"
-#include "picture/vga_palette.h"
+#include "picture/rgb_image.h"
 
 namespace radon {
 
-// Writes the picture as an 8-bit palette PNG file. False when it could not be written.
-bool writePicturePng(const Picture& picture, const std::filesystem::path& path);
+// How writing a PNG file went: why it could not be written ("No space left on device"), or
+// nothing when it was.
+struct PngWrite {
+    std::string problem;
+    bool written() const { return problem.empty(); }
+};
+
+// Writes the picture as an 8-bit palette PNG file of the 16 colours.
+PngWrite writePicturePng(const Picture& picture, const std::filesystem::path& path);
+
+// Writes the image as an 8-bit RGB PNG file.
+PngWrite writeRgbPng(const RgbImage& image, const std::filesystem::path& path);
 
 // The file name for a picture of this name: letters, digits and '-' kept, ".png" added, and
 // "-2", "-3", ... before it when a file of the name already exists there (in any letter case).
 std::string freshPngName(const std::filesystem::path& directory, const std::string& pictureName);
 
-// Saves the picture under a fresh name in the directory, never replacing a file; returns the
-// path written, or nothing when it could not be written.
-std::optional<std::filesystem::path> savePictureAsNewPng(const Picture& picture,
-                                                         const std::filesystem::path& directory);
+// Where a picture was saved, or why it was not.
+struct PictureSave {
+    std::string fileName;        // the name it was saved under, or was to be saved under
+    std::filesystem::path path;  // the file written; empty when none was
+    std::string problem;         // why it was not saved; empty when it was
+    bool saved() const { return problem.empty(); }
+};
+
+// Saves the picture under a fresh name in the directory, never replacing a file.
+PictureSave savePictureAsNewPng(const Picture& picture, const std::filesystem::path& directory);
 
 }  // namespace radon

@@ -1,7 +1,7 @@
 #include "xsgraph/xsgraph_flow.h"
 
 #include "console/console.h"
-#include "console/graphics_surface.h"
+#include "console/graphics_screen.h"
 #include "records/top_layer.h"
 #include "xsgraph/cross_section_graph.h"
 #include "xsgraph/hand_back.h"
@@ -39,10 +39,10 @@ void runXsgraph(Console& console) {
     }
     const TopLayer& layer = *load.layer;
     console.clearScreen();
-    GraphicsSurface surface(console);
+    GraphicsScreen screen(console, console.files().directory());
     for (;;) {
         const Slice slice = askSlice(console, layer);
-        const std::string answer = showCrossSection(console, surface, layer, slice);
+        const std::string answer = showCrossSection(console, screen, layer, slice);
         if (answer != "y" && answer != "Y") break;
     }
     handBackToMatsim(console, -1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "console/memory_console.h"
 #include "model/mat_inputs.h"
 #include "records/data_files.h"
@@ -184,6 +186,35 @@ TEST_F(SlabFigureTest, LeavesTheTextScreenAndSavesThePicture) {
     EXPECT_TRUE(dir.has("slab-figure-2.png"));
 }
 
+TEST_F(SlabFigureTest, APictureThatCannotBeSavedIsToldOfThenTheScreenComesBack) {
+    std::filesystem::create_directory(dir / "slab-figure.png");
+    console.setColour(kLightGrey, kBlue);
+    console.clearScreen();
+    console.moveTo(7, 17);
+    console.write("MAIN MENU");
+    const std::string menu = console.screenText();
+    DataFiles files(dir.path());
+    ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
+
+    console.press("x");  // the key that ends the figure; the notice waits for one more
+    EXPECT_THROW(drawSlabFigure(console), ScriptExhausted);
+    EXPECT_FALSE(console.showingPicture());
+    EXPECT_EQ(console.text(11, 1, 76),
+              "The picture could not be saved as slab-figure.png: a directory has that name");
+    EXPECT_EQ(console.text(14, 1, 25), "Press any key to continue");
+
+    MemoryConsole leaving(dir.path());
+    leaving.setColour(kLightGrey, kBlue);
+    leaving.clearScreen();
+    leaving.moveTo(7, 17);
+    leaving.write("MAIN MENU");
+    leaving.press("x").press("y");
+    drawSlabFigure(leaving);
+    EXPECT_EQ(leaving.keysLeft(), 0u);
+    EXPECT_EQ(leaving.screenText(), menu);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "slab-figure.png"));
+}
+
 TEST_F(SlabFigureTest, TheCtrlCTrapLeavesTheGraphicsScreen) {
     DataFiles files(dir.path());
     ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
@@ -191,6 +222,7 @@ TEST_F(SlabFigureTest, TheCtrlCTrapLeavesTheGraphicsScreen) {
     console.press(keys::kCtrlC);
     EXPECT_THROW(drawSlabFigure(console), CtrlCTrapSprung);
     EXPECT_FALSE(console.showingPicture());
+    EXPECT_TRUE(dir.has("slab-figure.png"));  // saved on the way out as well
 }
 
 TEST_F(SlabFigureTest, WithoutMatsimTmpItSaysSoAndGoesBack) {

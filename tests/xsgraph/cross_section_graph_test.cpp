@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console/graphics_surface.h"
+#include "console/graphics_screen.h"
 #include "console/memory_console.h"
 #include "records/top_layer.h"
 #include "tests/support/temp_dir.h"
@@ -38,12 +38,12 @@ class GraphTest : public ::testing::Test {
   protected:
     TempDir dir;
     MemoryConsole console{dir.path()};
-    GraphicsSurface surface{console};
+    GraphicsScreen screen{console, dir.path()};
 
     const Picture& draw(const TopLayer& layer, Slice slice) {
         console.type("n");
-        answer = showCrossSection(console, surface, layer, slice);
-        return surface.picture();
+        answer = showCrossSection(console, screen, layer, slice);
+        return screen.picture();
     }
     std::string answer;
 };

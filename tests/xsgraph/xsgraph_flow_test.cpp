@@ -143,6 +143,29 @@ TEST_F(XsgraphTest, TheQuestionOnTheGraphIsAnsweredOnThePicture) {
     EXPECT_FALSE(console.showingPicture());
 }
 
+TEST_F(XsgraphTest, AGraphThatCannotBeSavedIsToldOfBeforeTheNextQuestion) {
+    writeRun(dir, 31, 31, cellCode);
+    std::filesystem::create_directory(dir / "cross-section-axial-k15.png");
+    console.type("k").type("15").type("y");
+    runUntilWaiting();
+    EXPECT_FALSE(console.showingPicture());
+    const std::string message =
+        "The picture could not be saved as cross-section-axial-k15.png: a directory has that name";
+    EXPECT_EQ(console.row(11) + console.row(12).substr(0, message.size() - 80), message);
+    EXPECT_EQ(console.text(14, 1, 25), "Press any key to continue");
+    EXPECT_EQ(console.cell(11, 1).background, kBlue);
+
+    // After the key the next slice is asked for as always; the other graphs are saved.
+    MemoryConsole again(dir.path());
+    again.type("k").type("15").type("y").press("x").type("j").type("12").type("n");
+    EXPECT_EQ(runFlow(again, runXsgraph), "MATSIM");
+    EXPECT_EQ(again.keysLeft(), 0u);
+    EXPECT_EQ(pngFiles(),
+              (std::vector<std::string>{"cross-section-axial-k15.png", "cross-section-transversal-j12.png"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "cross-section-axial-k15.png"));
+    EXPECT_EQ(dir.read("FLAG.TMP"), kHandBackFlags);
+}
+
 TEST_F(XsgraphTest, RunsThatCannotBeLoadedSendTheUserBackToMatsim) {
     struct Case {
         const char* what;

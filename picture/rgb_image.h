@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "picture/picture_png.h"
+#include "picture/vga_palette.h"
 
 namespace radon {
 

@@ -4,32 +4,26 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "picture/picture.h"
 #include "records/separator.h"
 
 namespace radon {
 
-// The 640x480 graphics screen of 16 colours that the cross-section graph and the slab figure
-// draw on. Drawing goes into an in-memory picture, which the console shows whenever the program
-// waits for a key; the picture is saved as a PNG file when the graphics screen is left.
+// Drawing on a 640x480 picture of 16 colours: the pixel operations and the text of the graphics
+// screen. It knows nothing of keys or of where the picture is shown.
 //
 // Coordinates are screen pixels (0, 0 top left, y down), relative to the viewport's top-left
 // corner once a viewport is set, or world coordinates once a window is set (y up). Drawing is
 // clipped to the viewport. Text goes on a grid of 80 columns by 30 rows of 8x16 cells, in 15 on 0,
 // and is not clipped.
-class GraphicsSurface {
+class PictureCanvas {
   public:
-    explicit GraphicsSurface(Console& console);
-    ~GraphicsSurface();  // a way out while the picture is shown gives the text screen back
-    GraphicsSurface(const GraphicsSurface&) = delete;
-    GraphicsSurface& operator=(const GraphicsSurface&) = delete;
+    // A black picture of the given name, with the whole screen as viewport and no window.
+    explicit PictureCanvas(std::string pictureName = "");
 
-    // The picture starts black, with the whole screen as viewport and no window.
-    void enterGraphics();
-    // Saves the picture as a PNG named after it, then gives back the 80x25 text screen as the
-    // console holds it (the graphics never touch the console's cells).
-    void leaveGraphics();
+    const Picture& picture() const { return picture_; }
+
+    // Blanks the picture and puts the text cursor top left; viewport and window stay.
     void clearScreen();
 
     // Screen pixels; a border colour draws the outline one pixel outside the rectangle.
@@ -48,16 +42,15 @@ class GraphicsSurface {
     void write(std::string_view text);
     void writeLine(std::string_view text);
     void writeNumber(float value, Separator separator);
-    // Reads a line typed on the picture: each key is echoed and the picture shown again.
-    std::string lineInput(std::string_view prompt, InputForm form);
-    void waitKey();
+    void lineEnd();
 
-    // Shows the picture as it stands.
-    void show();
-    // What the picture shows, for the name of its PNG file ("slab-figure").
-    void setPictureName(std::string name);
-    const Picture& picture() const { return picture_; }
-    bool inGraphics() const { return inGraphics_; }
+    // A line typed on the picture: a printable character goes at the cursor, which moves on;
+    // erasing takes back the character before the cursor. Both keep the text of the cursor's
+    // row as one text, and refuse (false) where the grid has no room.
+    bool typeCharacter(unsigned char character);
+    bool eraseCharacter();
+    // The picture with a cursor mark where the next typed character goes.
+    Picture withCursor() const;
 
   private:
     struct Rect {
@@ -66,9 +59,11 @@ class GraphicsSurface {
     struct Point {
         double x, y;
     };
-
     struct Pixel {
         long long x, y;
+    };
+    struct Window {
+        double xMin, yMin, xMax, yMax;
     };
 
     Point toViewport(double x, double y) const;
@@ -79,19 +74,13 @@ class GraphicsSurface {
     void lineBetween(long long x0, long long y0, long long x1, long long y1, int colour);
     void drawCharacter(unsigned char character, int row, int column);
     void recordText(int row, int column, std::string text);
-    void lineEnd();
-    void showWithCursor();
+    PictureText* textEndingAtCursor();
 
-    Console& console_;
     Picture picture_;
     Rect viewport_{0, 0, Picture::kWidth - 1, Picture::kHeight - 1};
-    struct Window {
-        double xMin, yMin, xMax, yMax;
-    };
     std::optional<Window> window_;
     int row_ = 1;
     int column_ = 1;
-    bool inGraphics_ = false;
 };
 
 }  // namespace radon

@@ -1,12 +1,12 @@
-#include "picture/picture_cells.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "console/graphics_surface.h"
+#include "console/graphics_screen.h"
 #include "console/memory_console.h"
+#include "picture/picture_cells.h"
 #include "records/top_layer.h"
+#include "tests/support/picture_cells_reading.h"
 #include "tests/support/temp_dir.h"
 #include "xsgraph/cross_section_graph.h"
 #include "xsgraph/question_screen.h"
@@ -14,24 +14,16 @@
 namespace radon {
 namespace {
 
-using Cells = std::vector<std::vector<PictureCell>>;
-
-std::string rowText(const Cells& cells, std::size_t row) {
-    std::string text;
-    for (const PictureCell& cell : cells[row]) text += cell.glyph < 127 ? static_cast<char>(cell.glyph) : '#';
-    return text;
-}
-
-bool shows(const PictureCell& cell, int colour) {
-    return cell.foreground == colour || cell.background == colour;
-}
+using testing::Cells;
+using testing::rowText;
+using testing::shows;
 
 // The graph of a slice whose pressure falls from 0 to below -8000 Pa and back, as XSGRAPH draws it
 // and shows it while it waits for the answer to its last question.
 Picture graphPicture() {
     testing::TempDir dir;
     MemoryConsole console(dir.path());
-    GraphicsSurface surface(console);
+    GraphicsScreen screen(console, dir.path());
     TopLayer layer;
     layer.nWidth = layer.nLength = 31;
     layer.width = layer.length = 31;
@@ -40,11 +32,11 @@ Picture graphPicture() {
             layer.pressure.push_back(static_cast<float>(-9000 * std::sin(3.14159 * (j - 1) / 30)));
     }
     console.type("n");
-    showCrossSection(console, surface, layer, Slice{true, 15});
+    showCrossSection(console, screen, layer, Slice{true, 15});
     return console.picturesShown().back();
 }
 
-TEST(PictureCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
+TEST(CrossSectionCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
     const Picture picture = graphPicture();
     const Cells cells = renderPictureCells(picture, 80, 25);
     ASSERT_EQ(cells.size(), 25u);
@@ -88,7 +80,7 @@ TEST(PictureCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
     EXPECT_EQ(axisTitle, "PRESSURE(Pascal)");
 }
 
-TEST(PictureCells, TheCurveAndTheGridAreSeenInThePlotArea) {
+TEST(CrossSectionCells, TheCurveAndTheGridAreSeenInThePlotArea) {
     const Cells cells = renderPictureCells(graphPicture(), 80, 25);
     // The plot area spans terminal columns 9 to 73 and rows 3 to 20.
     int curveRows = 0, gridCells = 0, greyCells = 0;
@@ -109,40 +101,6 @@ TEST(PictureCells, TheCurveAndTheGridAreSeenInThePlotArea) {
     for (std::size_t row = 21; row < 25; ++row) {
         for (const PictureCell& cell : cells[row]) EXPECT_FALSE(shows(cell, kMagenta)) << row;
     }
-}
-
-TEST(PictureCells, OnePixelLinesSurviveTheScalingDown) {
-    Picture picture;
-    for (int y = 100; y < 300; ++y) {
-        for (int x = 100; x < 500; ++x) picture.at(x, y) = kLightGrey;
-    }
-    for (int x = 100; x < 500; ++x) picture.at(x, 200) = kBlack;                    // a grid line across
-    for (int y = 100; y < 300; ++y) picture.at(300, y) = kBlack;                    // and one down
-    for (int x = 120; x < 480; ++x) picture.at(x, 150 + (x - 120) / 3) = kMagenta;  // a sloping curve
-    const Cells cells = renderPictureCells(picture, 80, 25);
-    // Row 200 of 480 falls in terminal row 10, column 300 of 640 in terminal column 37.
-    // Where the curve crosses the grid line, the curve is shown.
-    for (std::size_t column = 13; column < 62; ++column) {
-        EXPECT_TRUE(shows(cells[10][column], kBlack) || shows(cells[10][column], kMagenta)) << column;
-    }
-    for (std::size_t row = 6; row < 15; ++row) EXPECT_TRUE(shows(cells[row][37], kBlack)) << row;
-    int curveCells = 0;
-    for (const auto& row : cells) {
-        for (const PictureCell& cell : row) curveCells += shows(cell, kMagenta);
-    }
-    EXPECT_GE(curveCells, 45);  // 360 pixels across: one or more cells in every column it crosses
-    EXPECT_TRUE(shows(cells[4][20], kBlack));  // outside the grey area
-    EXPECT_EQ(cells[7][20].foreground, kLightGrey);
-}
-
-TEST(PictureCells, AnyTerminalSizeGetsACellForEveryPlace) {
-    const Picture picture = graphPicture();
-    for (auto [columns, rows] : {std::pair{80, 25}, {132, 43}, {40, 12}, {1, 1}, {700, 500}}) {
-        const Cells cells = renderPictureCells(picture, columns, rows);
-        ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows));
-        for (const auto& row : cells) ASSERT_EQ(row.size(), static_cast<std::size_t>(columns));
-    }
-    EXPECT_TRUE(renderPictureCells(picture, 0, 25).empty());
 }
 
 }  // namespace

@@ -1,20 +1,13 @@
-#include "console/graphics_surface.h"
+#include "picture/picture_canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "model/num_text.h"
-#include "picture/bitmap_font.h"
-#include "picture/picture_png.h"
-
 namespace radon {
 
 namespace {
-
-constexpr int kTextColour = 15;
-constexpr int kTextBackground = 0;
 
 // Mapped coordinates further out than this are clipped before they are rounded to pixels, so the
 // integer line stepping never overflows; nothing that far out is visible anyway.
@@ -56,48 +49,18 @@ bool clipFar(double& x0, double& y0, double& x1, double& y1) {
 
 }  // namespace
 
-GraphicsSurface::GraphicsSurface(Console& console) : console_(console) {}
-
-GraphicsSurface::~GraphicsSurface() {
-    if (!inGraphics_) return;
-    try {
-        savePictureAsNewPng(picture_, console_.files().directory());
-        console_.leavePicture();
-    } catch (...) {
-        // Leaving on the way out of an abandoned action: nothing more can be done here.
-    }
+PictureCanvas::PictureCanvas(std::string pictureName) {
+    picture_.name = std::move(pictureName);
 }
 
-void GraphicsSurface::enterGraphics() {
-    const std::string name = picture_.name;
-    picture_ = Picture{};
-    picture_.name = name;
-    viewport_ = {0, 0, Picture::kWidth - 1, Picture::kHeight - 1};
-    window_.reset();
-    row_ = 1;
-    column_ = 1;
-    inGraphics_ = true;
-}
-
-void GraphicsSurface::leaveGraphics() {
-    if (!inGraphics_) return;
-    inGraphics_ = false;
-    savePictureAsNewPng(picture_, console_.files().directory());
-    console_.leavePicture();
-}
-
-void GraphicsSurface::clearScreen() {
+void PictureCanvas::clearScreen() {
     std::fill(picture_.pixels.begin(), picture_.pixels.end(), std::uint8_t{0});
     picture_.texts.clear();
     row_ = 1;
     column_ = 1;
 }
 
-void GraphicsSurface::setPictureName(std::string name) {
-    picture_.name = std::move(name);
-}
-
-void GraphicsSurface::setViewport(int x1, int y1, int x2, int y2, std::optional<int> borderColour) {
+void PictureCanvas::setViewport(int x1, int y1, int x2, int y2, std::optional<int> borderColour) {
     const int left = std::clamp(std::min(x1, x2), 0, Picture::kWidth - 1);
     const int right = std::clamp(std::max(x1, x2), 0, Picture::kWidth - 1);
     const int top = std::clamp(std::min(y1, y2), 0, Picture::kHeight - 1);
@@ -113,13 +76,13 @@ void GraphicsSurface::setViewport(int x1, int y1, int x2, int y2, std::optional<
     viewport_ = {left, top, right, bottom};
 }
 
-void GraphicsSurface::setWindow(double xMin, double yMin, double xMax, double yMax) {
+void PictureCanvas::setWindow(double xMin, double yMin, double xMax, double yMax) {
     window_ = Window{xMin, yMin, xMax, yMax};
 }
 
 // Relative to the viewport's top-left corner, not yet rounded: pixels are counted from that corner,
 // so a half pixel goes to the even pixel of the viewport.
-GraphicsSurface::Point GraphicsSurface::toViewport(double x, double y) const {
+PictureCanvas::Point PictureCanvas::toViewport(double x, double y) const {
     if (!window_) return {x, y};
     const Window& w = *window_;
     const double width = viewport_.right - viewport_.left;
@@ -130,20 +93,20 @@ GraphicsSurface::Point GraphicsSurface::toViewport(double x, double y) const {
     return {dx, dy};
 }
 
-GraphicsSurface::Pixel GraphicsSurface::toPixel(const Point& point) const {
+PictureCanvas::Pixel PictureCanvas::toPixel(const Point& point) const {
     return {viewport_.left + pixelCount(point.x), viewport_.top + pixelCount(point.y)};
 }
 
-bool GraphicsSurface::inViewport(long long x, long long y) const {
+bool PictureCanvas::inViewport(long long x, long long y) const {
     return x >= viewport_.left && x <= viewport_.right && y >= viewport_.top && y <= viewport_.bottom;
 }
 
-void GraphicsSurface::plot(long long x, long long y, int colour) {
+void PictureCanvas::plot(long long x, long long y, int colour) {
     if (inViewport(x, y)) picture_.at(static_cast<int>(x), static_cast<int>(y)) = colour & 15;
 }
 
-void GraphicsSurface::fillClipped(long long left, long long top, long long right, long long bottom,
-                                  int colour) {
+void PictureCanvas::fillClipped(long long left, long long top, long long right, long long bottom,
+                                int colour) {
     const long long l = std::max<long long>(left, viewport_.left);
     const long long r = std::min<long long>(right, viewport_.right);
     const long long t = std::max<long long>(top, viewport_.top);
@@ -156,7 +119,7 @@ void GraphicsSurface::fillClipped(long long left, long long top, long long right
 
 // Steps along the major axis through the visible part only; the minor coordinate is the one
 // nearest the ideal line (halves away from the start point).
-void GraphicsSurface::lineBetween(long long x0, long long y0, long long x1, long long y1, int colour) {
+void PictureCanvas::lineBetween(long long x0, long long y0, long long x1, long long y1, int colour) {
     const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
     const long long sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
     if (dx == 0 && dy == 0) {
@@ -182,7 +145,7 @@ void GraphicsSurface::lineBetween(long long x0, long long y0, long long x1, long
     }
 }
 
-void GraphicsSurface::drawLine(double x1, double y1, double x2, double y2, int colour) {
+void PictureCanvas::drawLine(double x1, double y1, double x2, double y2, int colour) {
     Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
     if (!clipFar(a.x, a.y, b.x, b.y)) return;
@@ -190,7 +153,7 @@ void GraphicsSurface::drawLine(double x1, double y1, double x2, double y2, int c
     lineBetween(from.x, from.y, to.x, to.y, colour);
 }
 
-void GraphicsSurface::drawBox(double x1, double y1, double x2, double y2, int colour) {
+void PictureCanvas::drawBox(double x1, double y1, double x2, double y2, int colour) {
     const Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
     const Pixel p = toPixel(a), q = toPixel(b);
@@ -202,21 +165,21 @@ void GraphicsSurface::drawBox(double x1, double y1, double x2, double y2, int co
     fillClipped(right, top, right, bottom, colour);
 }
 
-void GraphicsSurface::fillBox(double x1, double y1, double x2, double y2, int colour) {
+void PictureCanvas::fillBox(double x1, double y1, double x2, double y2, int colour) {
     const Point a = toViewport(x1, y1), b = toViewport(x2, y2);
     if (!finite(a.x, a.y) || !finite(b.x, b.y)) return;
     const Pixel p = toPixel(a), q = toPixel(b);
     fillClipped(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), colour);
 }
 
-void GraphicsSurface::setPixel(double x, double y, int colour) {
+void PictureCanvas::setPixel(double x, double y, int colour) {
     const Point point = toViewport(x, y);
     if (!finite(point.x, point.y)) return;
     const Pixel p = toPixel(point);
     plot(p.x, p.y, colour);
 }
 
-void GraphicsSurface::floodFill(double x, double y, int fillColour, int borderColour) {
+void PictureCanvas::floodFill(double x, double y, int fillColour, int borderColour) {
     const Point point = toViewport(x, y);
     if (!finite(point.x, point.y)) return;
     const auto [startX, startY] = toPixel(point);
@@ -242,138 +205,6 @@ void GraphicsSurface::floodFill(double x, double y, int fillColour, int borderCo
             pending.emplace_back(nx, ny);
         }
     }
-}
-
-void GraphicsSurface::moveTo(int row, int column) {
-    row_ = std::clamp(row, 1, Picture::kTextRows);
-    column_ = std::clamp(column, 1, Picture::kTextColumns);
-}
-
-void GraphicsSurface::drawCharacter(unsigned char character, int row, int column) {
-    const GlyphRows& glyph = glyphOf(character);
-    const int left = (column - 1) * kGlyphWidth, top = (row - 1) * kGlyphHeight;
-    for (int r = 0; r < kGlyphHeight; ++r) {
-        for (int c = 0; c < kGlyphWidth; ++c) {
-            const bool lit = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) != 0;
-            picture_.at(left + c, top + r) = lit ? kTextColour : kTextBackground;
-        }
-    }
-}
-
-void GraphicsSurface::recordText(int row, int column, std::string text) {
-    if (!text.empty()) picture_.texts.push_back(PictureText{row, column, std::move(text), kTextColour});
-}
-
-void GraphicsSurface::write(std::string_view text) {
-    std::string segment;
-    int segmentColumn = column_;
-    for (char c : text) {
-        if (row_ > Picture::kTextRows) break;  // the graphics screen never scrolls
-        drawCharacter(static_cast<unsigned char>(c), row_, column_);
-        segment += c;
-        if (++column_ > Picture::kTextColumns) {
-            recordText(row_, segmentColumn, std::move(segment));
-            segment.clear();
-            column_ = 1;
-            segmentColumn = 1;
-            ++row_;
-        }
-    }
-    if (row_ <= Picture::kTextRows) recordText(row_, segmentColumn, std::move(segment));
-}
-
-void GraphicsSurface::lineEnd() {
-    column_ = 1;
-    row_ = std::min(row_ + 1, Picture::kTextRows + 1);
-}
-
-void GraphicsSurface::writeLine(std::string_view text) {
-    write(text);
-    lineEnd();
-}
-
-void GraphicsSurface::writeNumber(float value, Separator separator) {
-    write(numText(value) + " ");
-    if (separator == Separator::LineEnd) {
-        lineEnd();
-    } else if (separator == Separator::Zone && column_ != 1) {
-        const int zone = nextZoneStart(column_ - 1);
-        if (zone > Picture::kTextColumns) {
-            lineEnd();
-        } else {
-            column_ = zone;
-        }
-    }
-}
-
-void GraphicsSurface::show() {
-    console_.showPicture(picture_);
-}
-
-// The picture with a cursor mark where the next typed character goes.
-void GraphicsSurface::showWithCursor() {
-    if (row_ > Picture::kTextRows) {
-        show();
-        return;
-    }
-    Picture shown = picture_;
-    const int left = (column_ - 1) * kGlyphWidth, top = (row_ - 1) * kGlyphHeight;
-    for (int r = kGlyphHeight - 2; r < kGlyphHeight; ++r) {
-        for (int c = 0; c < kGlyphWidth; ++c) shown.at(left + c, top + r) = kTextColour;
-    }
-    shown.texts.push_back(PictureText{row_, column_, "_", kTextColour});
-    console_.showPicture(shown);
-}
-
-std::string GraphicsSurface::lineInput(std::string_view prompt, InputForm form) {
-    write(prompt);
-    if (form == InputForm::Question) write("? ");
-    // Typed characters join the text that ends at the cursor, so the line reads as one text.
-    const auto echoText = [this]() -> PictureText* {
-        if (picture_.texts.empty()) return nullptr;
-        PictureText& last = picture_.texts.back();
-        const bool endsHere = last.row == row_ && last.column + static_cast<int>(last.text.size()) == column_;
-        return endsHere ? &last : nullptr;
-    };
-    std::string typed;
-    for (;;) {
-        showWithCursor();
-        const std::string key = console_.nextKey();
-        if (key == keys::kEnter) break;
-        if (key.size() != 1 || row_ > Picture::kTextRows) continue;
-        const auto c = static_cast<unsigned char>(key[0]);
-        if (c == 8 || c == 127) {
-            if (typed.empty() || column_ <= 1) continue;
-            typed.pop_back();
-            --column_;
-            drawCharacter(' ', row_, column_);
-            if (!picture_.texts.empty()) {
-                PictureText& last = picture_.texts.back();
-                if (last.row == row_ && last.column + static_cast<int>(last.text.size()) == column_ + 1) {
-                    last.text.pop_back();
-                    if (last.text.empty()) picture_.texts.pop_back();
-                }
-            }
-        } else if (c >= 32 && column_ < Picture::kTextColumns) {
-            typed += key;
-            drawCharacter(c, row_, column_);
-            if (PictureText* text = echoText()) {
-                text->text += key;
-            } else {
-                recordText(row_, column_, key);
-            }
-            ++column_;
-        }
-    }
-    lineEnd();
-    const auto first = typed.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-}
-
-void GraphicsSurface::waitKey() {
-    show();
-    console_.waitKey();
 }
 
 }  // namespace radon

@@ -1,4 +1,4 @@
-#include "batch/rgb_image.h"
+#include "picture/rgb_image.h"
 
 #include <algorithm>
 
