@@ -56,12 +56,13 @@ bool clipFar(double& x0, double& y0, double& x1, double& y1) {
 
 }  // namespace
 
-GraphicsSurface::GraphicsSurface(Console& console) : console_(console) {}
+GraphicsSurface::GraphicsSurface(Console& console, std::filesystem::path pictureDirectory)
+    : console_(console), pictureDirectory_(std::move(pictureDirectory)) {}
 
 GraphicsSurface::~GraphicsSurface() {
     if (!inGraphics_) return;
     try {
-        savePictureAsNewPng(picture_, console_.files().directory());
+        savePictureAsNewPng(picture_, pictureDirectory_);
         console_.leavePicture();
     } catch (...) {
         // Leaving on the way out of an abandoned action: nothing more can be done here.
@@ -82,7 +83,7 @@ void GraphicsSurface::enterGraphics() {
 void GraphicsSurface::leaveGraphics() {
     if (!inGraphics_) return;
     inGraphics_ = false;
-    savePictureAsNewPng(picture_, console_.files().directory());
+    savePictureAsNewPng(picture_, pictureDirectory_);
     console_.leavePicture();
 }
 

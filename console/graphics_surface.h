@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ namespace radon {
 // and is not clipped.
 class GraphicsSurface {
   public:
-    explicit GraphicsSurface(Console& console);
+    // The PNG files go to the given directory (the program's data directory).
+    GraphicsSurface(Console& console, std::filesystem::path pictureDirectory);
     ~GraphicsSurface();  // a way out while the picture is shown gives the text screen back
     GraphicsSurface(const GraphicsSurface&) = delete;
     GraphicsSurface& operator=(const GraphicsSurface&) = delete;
@@ -83,6 +85,7 @@ class GraphicsSurface {
     void showWithCursor();
 
     Console& console_;
+    std::filesystem::path pictureDirectory_;
     Picture picture_;
     Rect viewport_{0, 0, Picture::kWidth - 1, Picture::kHeight - 1};
     struct Window {

@@ -42,8 +42,8 @@ bool cellShows(const Picture& picture, int row, int column, char character) {
 class SurfaceTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
-    GraphicsSurface surface{console};
+    MemoryConsole console;
+    GraphicsSurface surface{console, dir.path()};
     void SetUp() override { surface.enterGraphics(); }
 };
 

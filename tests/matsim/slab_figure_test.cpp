@@ -36,13 +36,13 @@ int pixelsOf(const Picture& picture, int colour) {
 class SlabFigureTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
+    DataFiles files{dir.path()};
+    MemoryConsole console;
 
     const Picture& draw(const MatInputs& inputs) {
-        DataFiles files(dir.path());
         EXPECT_TRUE(writeMatInputs(files, inputs));
         console.press("x");
-        drawSlabFigure(console);
+        drawSlabFigure(console, files);
         EXPECT_EQ(console.keysLeft(), 0u);
         EXPECT_FALSE(console.picturesShown().empty());
         return console.picturesShown().back();
@@ -185,11 +185,11 @@ TEST_F(SlabFigureTest, LeavesTheTextScreenAndSavesThePicture) {
 }
 
 TEST_F(SlabFigureTest, TheCtrlCTrapLeavesTheGraphicsScreen) {
-    DataFiles files(dir.path());
+    DataFiles files{dir.path()};
     ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
     console.armCtrlCTrap(true);
     console.press(keys::kCtrlC);
-    EXPECT_THROW(drawSlabFigure(console), CtrlCTrapSprung);
+    EXPECT_THROW(drawSlabFigure(console, files), CtrlCTrapSprung);
     EXPECT_FALSE(console.showingPicture());
 }
 
@@ -197,15 +197,18 @@ TEST_F(SlabFigureTest, WithoutMatsimTmpItSaysSoAndGoesBack) {
     for (const char* contents : {static_cast<const char*>(nullptr), " 50            50 \r\n"}) {
         TempDir d;
         if (contents) d.put("MATSIM.TMP", contents);
-        MemoryConsole waiting(d.path());
-        EXPECT_THROW(drawSlabFigure(waiting), ScriptExhausted);
+        DataFiles waitingFiles{d.path()};
+        MemoryConsole waiting;
+        EXPECT_THROW(drawSlabFigure(waiting, waitingFiles), ScriptExhausted);
         EXPECT_EQ(waiting.text(12, 17, 51), "THE INPUTS FILE MATSIM.TMP IS MISSING OR INCOMPLETE");
         EXPECT_EQ(waiting.text(13, 17, 36), "Press any key to return to MAIN MENU");
         EXPECT_TRUE(waiting.picturesShown().empty());
 
-        MemoryConsole leaving(d.path());
+        DataFiles leavingFiles{d.path()};
+
+        MemoryConsole leaving;
         leaving.press("x");
-        drawSlabFigure(leaving);
+        drawSlabFigure(leaving, leavingFiles);
         EXPECT_EQ(leaving.keysLeft(), 0u);
         EXPECT_TRUE(leaving.picturesShown().empty());
     }

@@ -37,8 +37,8 @@ float fallingAcross(int j, int) {
 class GraphTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
-    GraphicsSurface surface{console};
+    MemoryConsole console;
+    GraphicsSurface surface{console, dir.path()};
 
     const Picture& draw(const TopLayer& layer, Slice slice) {
         console.type("n");

@@ -30,8 +30,8 @@ bool shows(const PictureCell& cell, int colour) {
 // and shows it while it waits for the answer to its last question.
 Picture graphPicture() {
     testing::TempDir dir;
-    MemoryConsole console(dir.path());
-    GraphicsSurface surface(console);
+    MemoryConsole console;
+    GraphicsSurface surface(console, dir.path());
     TopLayer layer;
     layer.nWidth = layer.nLength = 31;
     layer.width = layer.length = 31;
