@@ -47,7 +47,7 @@ class TerminalConsole : public Console {
   private:
     struct Terminal;
     void endIfInterrupted();
-    std::string escapeOrUnknownKey();
+    void takeTerminalInput();
     std::optional<std::string> windowKey();
 
     std::unique_ptr<Terminal> terminal_;
