@@ -27,7 +27,7 @@ std::string upperCase(std::string_view text) {
 
 }  // namespace
 
-Console::Console(std::filesystem::path dataDirectory) : files_(std::move(dataDirectory)) {
+Console::Console() {
     for (auto& row : cells_) row.fill(Cell{' ', kLightGrey, kBlack});
 }
 
@@ -178,7 +178,6 @@ float Console::lineInputNumber(std::string_view prompt, InputForm form) {
 }
 
 void Console::runProgram(std::string_view name) {
-    files_.closeAll();
     const std::string program = upperCase(name);
     if (!canStart(program)) {
         showCannotStart(program);
@@ -211,7 +210,7 @@ void Console::showCannotStart(std::string_view program) {
 }
 
 void Console::armCtrlCTrap(bool armed) {
-    trapArmed_ = armed;
+    trapArmed_.store(armed, std::memory_order_relaxed);
 }
 
 void Console::noteCtrlC() {
@@ -221,7 +220,7 @@ void Console::noteCtrlC() {
 void Console::checkTrap() {
     if (!ctrlC_.load(std::memory_order_relaxed)) return;
     ctrlC_.store(false, std::memory_order_relaxed);
-    if (trapArmed_) throw CtrlCTrapSprung{};
+    if (ctrlCTrapArmed()) throw CtrlCTrapSprung{};
     interrupted();
 }
 

@@ -55,12 +55,13 @@ struct CtrlCTrapSprung {};
 // Thrown when the user presses Ctrl+C in a program that does not trap it: the program ends.
 struct ProgramInterrupted {};
 
-// The text console every program talks to: an 80x25 grid of cells, the keyboard, the clock,
-// program hand-over and the numbered data files. Screen writes go to a shadow copy of the cells;
-// realisations decide how and when the shadow reaches the user.
+// The text console every program talks to: an 80x25 grid of cells, the keyboard, the clock and
+// program hand-over. Screen writes go to a shadow copy of the cells; realisations decide how and
+// when the shadow reaches the user. The data files are not the console's: a program's flow gets
+// them beside it (see runFlow).
 class Console {
   public:
-    explicit Console(std::filesystem::path dataDirectory = ".");
+    Console();
     virtual ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -112,12 +113,13 @@ class Console {
 
     // Ends this program's flow (throws HandOver) and starts the named one; when the program
     // cannot be started, tells the user so and returns to the caller with the screen as it was.
+    // runFlow closes the flow's data files before the hand-over goes on.
     void runProgram(std::string_view name);
 
     // Ctrl+C: a trapping program arms the trap and calls checkTrap between steps; any console
     // operation also checks it. Without the trap a Ctrl+C ends the program.
     void armCtrlCTrap(bool armed);
-    bool ctrlCTrapArmed() const { return trapArmed_; }
+    bool ctrlCTrapArmed() const { return trapArmed_.load(std::memory_order_relaxed); }
     bool ctrlCPending() const { return ctrlC_.load(std::memory_order_relaxed); }
     const std::atomic<bool>& ctrlCFlag() const { return ctrlC_; }
     void checkTrap();  // throws CtrlCTrapSprung when armed and pending (and clears the notice)
@@ -126,20 +128,6 @@ class Console {
     // Graphics screen: the picture replaces the text screen until leavePicture.
     virtual void showPicture(const Picture& picture) = 0;
     virtual void leavePicture() = 0;
-
-    DataFiles& files() { return files_; }
-
-    // Data-file operations by number (1 or 2), as the programs call them.
-    bool openForWriting(int number, std::string_view name) { return files_.openForWriting(number, name); }
-    bool openForReading(int number, std::string_view name) { return files_.openForReading(number, name); }
-    bool writeItems(int number, const std::vector<Item>& items) { return files_.writeItems(number, items); }
-    std::optional<float> readNumber(int number) { return files_.readNumber(number); }
-    std::optional<std::string> readText(int number) { return files_.readText(number); }
-    bool closeFile(int number) { return files_.closeFile(number); }
-    bool deleteFile(std::string_view name) { return files_.deleteFile(name); }
-    RenameResult renameFile(std::string_view from, std::string_view to) {
-        return files_.renameFile(from, to);
-    }
 
   protected:
     // Whether the named program exists and can be started.
@@ -163,17 +151,21 @@ class Console {
     int column_ = 1;
     int foreground_ = kLightGrey;
     int background_ = kBlack;
-    bool trapArmed_ = false;
+    // Read by the terminal's signal handlers, so lock-free atomics.
+    std::atomic<bool> trapArmed_{false};
     std::atomic<bool> ctrlC_{false};
-    DataFiles files_;
+    static_assert(std::atomic<bool>::is_always_lock_free);
 };
 
-// Runs a program's flow and returns the program it handed over to, or "" when it simply ended.
+// Runs a program's flow on the console with its data files, and returns the program it handed
+// over to, or "" when it simply ended. A hand-over closes the files first, so the next program
+// finds every file written whole.
 template <typename Flow>
-std::string runFlow(Console& console, Flow&& flow) {
+std::string runFlow(Console& console, DataFiles& files, Flow&& flow) {
     try {
-        flow(console);
+        flow(console, files);
     } catch (const HandOver& handOver) {
+        files.closeAll();
         return handOver.program;
     }
     return "";

@@ -2,8 +2,6 @@
 
 namespace radon {
 
-MemoryConsole::MemoryConsole(std::filesystem::path dataDirectory) : Console(std::move(dataDirectory)) {}
-
 MemoryConsole& MemoryConsole::press(const std::string& key) {
     script_.push_back(key);
     return *this;

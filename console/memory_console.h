@@ -19,7 +19,7 @@ struct ScriptExhausted : std::runtime_error {
 // The console of the tests: keys come from a script, the cells stay in memory, nothing waits.
 class MemoryConsole : public Console {
   public:
-    explicit MemoryConsole(std::filesystem::path dataDirectory = ".");
+    MemoryConsole() = default;
 
     // Script keys: each text is one key (use keys::kF1 and friends for extended keys).
     MemoryConsole& press(const std::string& key);

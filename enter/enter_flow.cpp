@@ -12,11 +12,11 @@
 
 namespace radon {
 
-void runEnter(Console& console) {
-    const std::optional<MatInputs> record = readMatInputs(console.files());
+void runEnter(Console& console, DataFiles& files) {
+    const std::optional<MatInputs> record = readMatInputs(files);
     MatInputs inputs = startingChoices(record ? *record : defaultMatInputs());
-    const EntryOutcome outcome = runEntryScreen(console, inputs, matFieldCellLimit());
-    if (outcome == EntryOutcome::Escaped && !storeFlagsKeepingInputs(console.files())) {
+    const EntryOutcome outcome = runEntryScreen(console, files, inputs, matFieldCellLimit());
+    if (outcome == EntryOutcome::Escaped && !storeFlagsKeepingInputs(files)) {
         console.beep();
         showEntryMessage(console, "FLAG.TMP could not be written; MATSIM finds it as it was",
                          "Press any key to go on to MATSIM");

@@ -62,8 +62,8 @@ struct Place {
 
 class EntryScreen {
   public:
-    EntryScreen(Console& console, MatInputs& inputs, double maxCells)
-        : console_(console), inputs_(inputs), maxCells_(maxCells) {}
+    EntryScreen(Console& console, DataFiles& files, MatInputs& inputs, double maxCells)
+        : console_(console), files_(files), inputs_(inputs), maxCells_(maxCells) {}
 
     EntryOutcome run() {
         drawScreen();
@@ -189,7 +189,7 @@ class EntryScreen {
             showEntryMessage(console_, problem->message, "Press any key to correct it");
             return {problem->field};
         }
-        switch (storeEnteredInputs(console_.files(), inputs_)) {
+        switch (storeEnteredInputs(files_, inputs_)) {
             case EntryStoreResult::Stored:
                 return leave(EntryOutcome::Stored);
             case EntryStoreResult::InputsNotStored:
@@ -227,6 +227,7 @@ class EntryScreen {
     }
 
     Console& console_;
+    DataFiles& files_;
     MatInputs& inputs_;
     const double maxCells_;
     EntryOutcome outcome_ = EntryOutcome::Escaped;
@@ -234,8 +235,8 @@ class EntryScreen {
 
 }  // namespace
 
-EntryOutcome runEntryScreen(Console& console, MatInputs& inputs, double maxCells) {
-    return EntryScreen(console, inputs, maxCells).run();
+EntryOutcome runEntryScreen(Console& console, DataFiles& files, MatInputs& inputs, double maxCells) {
+    return EntryScreen(console, files, inputs, maxCells).run();
 }
 
 void showEntryMessage(Console& console, std::string_view message, std::string_view keyHint) {

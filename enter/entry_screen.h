@@ -7,6 +7,7 @@
 namespace radon {
 
 class Console;
+class DataFiles;
 
 enum class EntryOutcome {
     Stored,   // confirmed, checked, and MATSIM.TMP and FLAG.TMP (-1, -1) written
@@ -17,7 +18,7 @@ enum class EntryOutcome {
 // confirmation question, the checks the mat program will apply, and the storing of the inputs.
 // A problem or a failure to store is shown and the user stays on the screen. The inputs hold
 // what the screen shows when it returns; maxCells is what the memory holds.
-EntryOutcome runEntryScreen(Console& console, MatInputs& inputs, double maxCells);
+EntryOutcome runEntryScreen(Console& console, DataFiles& files, MatInputs& inputs, double maxCells);
 
 // A message over the confirmation rows and a key, for the flow after the screen.
 void showEntryMessage(Console& console, std::string_view message, std::string_view keyHint);

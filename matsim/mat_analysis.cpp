@@ -70,8 +70,8 @@ void showFilesNotStored(Console& console, MatRunFilesResult result) {
 // The progress screen around the model, the final key and the run files. A Ctrl+C noticed by the
 // model or between its steps leaves by CtrlCTrapSprung before anything is written; nothing is
 // returned only if the run stopped without one.
-std::optional<MatRunFilesResult> runWithProgressScreen(Console& console, const MatInputs& inputs,
-                                                       PressureField& field) {
+std::optional<MatRunFilesResult> runWithProgressScreen(Console& console, DataFiles& files,
+                                                       const MatInputs& inputs, PressureField& field) {
     const MatProgressScreen screen = progressScreenFor(inputs);
     const float cellCount =
         static_cast<float>(static_cast<double>(field.depth()) * field.width() * field.length());
@@ -95,7 +95,7 @@ std::optional<MatRunFilesResult> runWithProgressScreen(Console& console, const M
     if (!summary) return std::nullopt;
     showMatProgressEnd(console, screen);
     console.waitKey();
-    return writeMatRunFiles(console.files(), field, *summary);
+    return writeMatRunFiles(files, field, *summary);
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ double matFieldCellLimit() {
     return static_cast<double>(pages) * static_cast<double>(pageSize) / 2 / sizeof(float);
 }
 
-MatAnalysisOutcome runMatAnalysis(Console& console, MatInputs& current, PressureField& field) {
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
+                                  PressureField& field) {
     console.armCtrlCTrap(true);
-    DataFiles& files = console.files();
     const std::optional<MatInputs> read = readMatInputs(files);
     if (!read) {
         showMatFileProblem(console, "THE INPUTS COULD NOT BE READ FROM MATSIM.TMP");
@@ -149,13 +149,13 @@ MatAnalysisOutcome runMatAnalysis(Console& console, MatInputs& current, Pressure
         return MatAnalysisOutcome::Refused;
     }
 
-    const std::optional<MatRunFilesResult> stored = runWithProgressScreen(console, current, field);
+    const std::optional<MatRunFilesResult> stored = runWithProgressScreen(console, files, current, field);
     if (!stored) return MatAnalysisOutcome::NotRun;
     if (*stored != MatRunFilesResult::PressuresNotStored) {
         gridRecord.keep();
         // The graph viewer plots the file NFILE.NMA names against MATDIM.TMP: once the new
         // pressures are in PRES.DAT, a name given to an earlier run's file must not stand.
-        writeResultFileName(console.files(), "PRES.DAT");
+        writeResultFileName(files, "PRES.DAT");
     }
     if (*stored != MatRunFilesResult::Stored) {
         showFilesNotStored(console, *stored);

@@ -6,6 +6,7 @@
 namespace radon {
 
 class Console;
+class DataFiles;
 
 enum class MatAnalysisOutcome {
     Completed,  // PRES.DAT and OUTP.TMP hold the results of this run
@@ -18,7 +19,8 @@ enum class MatAnalysisOutcome {
 // a key and writes the run files. `current` becomes the inputs read. A Ctrl+C leaves the run by
 // CtrlCTrapSprung; it and any other way out but completion leave the run files and MATDIM.TMP of
 // the earlier run as they were.
-MatAnalysisOutcome runMatAnalysis(Console& console, MatInputs& current, PressureField& field);
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
+                                  PressureField& field);
 
 // How many cells a field may have on this computer (half the physical memory).
 double matFieldCellLimit();

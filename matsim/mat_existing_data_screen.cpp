@@ -49,14 +49,14 @@ std::string askYesNo(Console& console, int row, const char* prompt) {
 
 }  // namespace
 
-ExistingDataAnswers showExistingData(Console& console, MatInputs& current) {
+ExistingDataAnswers showExistingData(Console& console, DataFiles& files, MatInputs& current) {
     current = defaultMatInputs(current);
     drawExistingData(console);
     ExistingDataAnswers answers;
     answers.edit = askYesNo(console, 19, "DO YOU WISH TO EDIT THESE EXISTING DATA ? (Y/N) : ");
     if (isYesAnswer(answers.edit)) return answers;
     answers.continueAnswer = askYesNo(console, 20, "DO YOU WANT TO CONTINUE ANALYZING THESE DATA ? (Y/N): ");
-    if (isYesAnswer(answers.continueAnswer) && !writeMatInputs(console.files(), current)) {
+    if (isYesAnswer(answers.continueAnswer) && !writeMatInputs(files, current)) {
         console.beep();
         console.moveTo(21, 3);
         console.write("MATSIM.TMP COULD NOT BE WRITTEN. Press any key to return to MAIN MENU");

@@ -66,7 +66,7 @@ bool isAcceptableName(const std::string& name) {
 
 // Asks for the new name until PRES.DAT has it or cannot get it. Returns the name of the file
 // holding the pressures afterwards, or nothing when PRES.DAT has gone.
-std::optional<std::string> renamePressureFile(Console& console) {
+std::optional<std::string> renamePressureFile(Console& console, DataFiles& files) {
     for (;;) {
         console.moveTo(22, 5);
         const std::string name =
@@ -78,7 +78,7 @@ std::optional<std::string> renamePressureFile(Console& console) {
             continue;
         }
         const std::string fileName = name + ".DAT";
-        switch (console.renameFile(kPressureFile, fileName)) {
+        switch (files.renameFile(kPressureFile, fileName)) {
             case RenameResult::Renamed:
                 return fileName;
             case RenameResult::TargetExists:
@@ -104,8 +104,7 @@ std::optional<std::string> renamePressureFile(Console& console) {
 
 }  // namespace
 
-void showMatResults(Console& console) {
-    DataFiles& files = console.files();
+void showMatResults(Console& console, DataFiles& files) {
     const std::optional<MatInputs> inputs = readMatInputs(files);
     if (!inputs) {
         showMatFileProblem(console, "THE INPUTS OF THE LAST ANALYSIS COULD NOT BE READ FROM MATSIM.TMP");
@@ -127,7 +126,8 @@ void showMatResults(Console& console) {
             if (!files.exists(kPressureFile)) {
                 endRenameDialogue(console, kPressureFileGone);
             } else {
-                resultName = isYesAnswer(answer) ? renamePressureFile(console) : std::string(kPressureFile);
+                resultName =
+                    isYesAnswer(answer) ? renamePressureFile(console, files) : std::string(kPressureFile);
             }
             break;
         }

@@ -28,7 +28,7 @@ enum Choice { kEnterData = 1, kSlabFigure, kDataAnalysis, kResults, kGraph, kQui
 
 class MatProgram {
   public:
-    explicit MatProgram(Console& console) : console_(console) {}
+    MatProgram(Console& console, DataFiles& files) : console_(console), files_(files) {}
 
     void run() {
         startUp();
@@ -57,7 +57,7 @@ class MatProgram {
         console_.setColour(kLightGrey, kBlue);
         console_.clearScreen();
         analysisDone_ = false;
-        flags_ = readHandoverFlags(console_.files());
+        flags_ = readHandoverFlags(files_);
         if (flags_.skipTitle == -1) return;
         showMatTitleScreen(console_);
         console_.pause(kTitlePause);
@@ -77,7 +77,7 @@ class MatProgram {
                 return dataAnalysis();
             case kResults:
                 if (analysisDone_) {
-                    showMatResults(console_);
+                    showMatResults(console_, files_);
                 } else {
                     showNoMatResultsYet(console_);
                 }
@@ -101,12 +101,12 @@ class MatProgram {
             console_.waitKey();
             return;
         }
-        drawSlabFigure(console_);
+        drawSlabFigure(console_, files_);
     }
 
     int dataAnalysis() {
         if (flags_.dataReady == 0) {
-            const ExistingDataAnswers answers = showExistingData(console_, inputs_);
+            const ExistingDataAnswers answers = showExistingData(console_, files_, inputs_);
             if (isYesAnswer(answers.edit)) return kEnterData;
             if (isYesAnswer(answers.continueAnswer)) {
                 flags_.dataReady = -1;
@@ -115,7 +115,7 @@ class MatProgram {
             }
             return 0;
         }
-        const MatAnalysisOutcome outcome = runMatAnalysis(console_, inputs_, field_);
+        const MatAnalysisOutcome outcome = runMatAnalysis(console_, files_, inputs_, field_);
         if (outcome == MatAnalysisOutcome::Completed) analysisDone_ = true;
         // The defaults serve one analysis; the next Data Analysis offers them again.
         if (fromDefaults_) flags_.dataReady = 0;
@@ -124,28 +124,29 @@ class MatProgram {
 
     void quit() {
         flags_ = HandoverFlags{0, 0};
-        writeHandoverFlags(console_.files(), flags_);
+        writeHandoverFlags(files_, flags_);
         // Run files that are not there (no analysis, no results visit) are passed over.
         for (const char* name : {"OUTP.TMP", "NFILE.NMA", "MATSIM.TMP", "MATDIM.TMP"})
-            console_.deleteFile(name);
+            files_.deleteFile(name);
         quitting_ = true;
     }
 
     void trapSprung() {
         // Whatever the abandoned action had open for writing is dropped, not put in place.
-        console_.files().abandonFile(1);
-        console_.files().abandonFile(2);
+        files_.abandonFile(1);
+        files_.abandonFile(2);
         console_.leavePicture();  // the slab figure may have been on the graphics screen
         console_.setColour(kLightGrey, kBlue);
         console_.clearScreen();
         console_.moveTo(23, 5);
         console_.write("Key Ctrl C has been pressed.  Program has been terminated.");
         flags_ = HandoverFlags{0, 0};
-        writeHandoverFlags(console_.files(), flags_);
+        writeHandoverFlags(files_, flags_);
         console_.pause(kTrapMessagePause);
     }
 
     Console& console_;
+    DataFiles& files_;
     HandoverFlags flags_;
     MatInputs inputs_;
     PressureField field_;
@@ -156,8 +157,8 @@ class MatProgram {
 
 }  // namespace
 
-void runMatsim(Console& console) {
-    MatProgram(console).run();
+void runMatsim(Console& console, DataFiles& files) {
+    MatProgram(console, files).run();
 }
 
 }  // namespace radon

@@ -38,8 +38,8 @@ void drawMat(PictureCanvas& canvas, float position, double lengthPixels, double 
 
 }  // namespace
 
-void drawSlabFigure(Console& console) {
-    const std::optional<MatInputs> read = readMatInputs(console.files());
+void drawSlabFigure(Console& console, DataFiles& files) {
+    const std::optional<MatInputs> read = readMatInputs(files);
     if (!read) {
         console.clearScreen();
         console.moveTo(12, 17);
@@ -54,7 +54,7 @@ void drawSlabFigure(Console& console) {
     const double slabWidthPixels = kPixelsPerCell * cellsOf(in.slabWidth, in.matWidth);
     const double slabLengthPixels = kPixelsPerCell * cellsOf(in.slabLength, in.matWidth);
 
-    GraphicsScreen screen(console, console.files().directory());
+    GraphicsScreen screen(console, files.directory());
     screen.enter("slab-figure");
     PictureCanvas& canvas = screen.canvas();
     canvas.clearScreen();

@@ -59,13 +59,13 @@ void drawPass(Console& console, const FlowSummary& summary) {
 
 // Writes CONTOUR.DAT and then SUCTPIT.TMP; on failure tells the user on row 21. A run record
 // left from an earlier run is removed when it no longer matches CONTOUR.DAT.
-bool storeResults(Console& console, const PitInputs& inputs, const PressureField& field,
+bool storeResults(Console& console, DataFiles& files, const PitInputs& inputs, const PressureField& field,
                   const FlowSummary& summary) {
     const char* failure = nullptr;
-    if (!writeContourFile(console.files(), field)) {
+    if (!writeContourFile(files, field)) {
         failure = "CONTOUR.DAT COULD NOT BE WRITTEN: THE RESULTS ARE NOT STORED";
-    } else if (!writeRunRecord(console.files(), inputs, summary)) {
-        console.deleteFile("suctpit.tmp");
+    } else if (!writeRunRecord(files, inputs, summary)) {
+        files.deleteFile("suctpit.tmp");
         failure = "SUCTPIT.TMP COULD NOT BE WRITTEN: THE RESULTS ARE NOT STORED";
     }
     if (failure == nullptr) return true;
@@ -79,8 +79,8 @@ bool storeResults(Console& console, const PitInputs& inputs, const PressureField
 
 }  // namespace
 
-AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, const PitGrid& grid,
-                                  PressureField& field) {
+AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs,
+                                  const PitGrid& grid, PressureField& field) {
     drawFixedPart(console, inputs, grid);
     // A key typed during the run is kept for the final key press, as a waiting key would be;
     // Esc abandons the run. Keys after the first one stay waiting for the menu.
@@ -107,7 +107,7 @@ AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, con
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
         return AnalysisOutcome::Abandoned;
     }
-    const bool stored = storeResults(console, inputs, field, *summary);
+    const bool stored = storeResults(console, files, inputs, field, *summary);
     console.moveTo(22, 23);
     console.write("Press any key to return to MAIN MENU");
     if (!keyTypedAhead) console.waitKey();

@@ -6,6 +6,7 @@
 namespace radon {
 
 class Console;
+class DataFiles;
 class PressureField;
 
 enum class AnalysisOutcome {
@@ -16,7 +17,7 @@ enum class AnalysisOutcome {
 
 // The analysis with its progress screen: sweeps until the flows balance, then the output files
 // and a key press. The screen has been cleared by the grid set-up; the field has the grid's sizes.
-AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, const PitGrid& grid,
-                                  PressureField& field);
+AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs,
+                                  const PitGrid& grid, PressureField& field);
 
 }  // namespace radon

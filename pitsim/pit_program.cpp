@@ -14,6 +14,7 @@
 #include "pitsim/pit_refusal_screen.h"
 #include "pitsim/results_screen.h"
 #include "pitsim/title_screens.h"
+#include "records/data_files.h"
 #include "solver/relaxation.h"
 
 namespace radon {
@@ -24,7 +25,7 @@ constexpr long kTitlePause = 100000;
 
 class PitProgram {
   public:
-    explicit PitProgram(Console& console) : console_(console) {}
+    PitProgram(Console& console, DataFiles& files) : console_(console), files_(files) {}
 
     void run() {
         startUp();
@@ -40,8 +41,8 @@ class PitProgram {
             if (choice == 4) break;
         }
         // Scratch files that are not there (no analysis yet; DIM.TMP never) are passed over.
-        console_.deleteFile("SUCTPIT.TMP");
-        console_.deleteFile("DIM.TMP");
+        files_.deleteFile("SUCTPIT.TMP");
+        files_.deleteFile("DIM.TMP");
         console_.clearScreen();
         console_.runProgram("RADON");
     }
@@ -95,7 +96,7 @@ class PitProgram {
             showPitRefusal(console_, PitRefusal::GridTooLarge);
             return;
         }
-        const AnalysisOutcome outcome = runAnalysisScreen(console_, inputs_, grid, field_);
+        const AnalysisOutcome outcome = runAnalysisScreen(console_, files_, inputs_, grid, field_);
         if (outcome == AnalysisOutcome::Stored) analysisDone_ = true;
         // The defaults serve one analysis; the next Data Analysis offers them again.
         if (fromDefaults_) dataReady_ = false;
@@ -103,13 +104,14 @@ class PitProgram {
 
     void pressureExtensionFile() {
         if (analysisDone_) {
-            showPitResults(console_);
+            showPitResults(console_, files_);
         } else {
             showNoResultsYet(console_);
         }
     }
 
     Console& console_;
+    DataFiles& files_;
     PitInputs inputs_;
     PressureField field_;
     bool dataReady_ = false;
@@ -119,8 +121,8 @@ class PitProgram {
 
 }  // namespace
 
-void runPitsim(Console& console) {
-    PitProgram(console).run();
+void runPitsim(Console& console, DataFiles& files) {
+    PitProgram(console, files).run();
 }
 
 }  // namespace radon

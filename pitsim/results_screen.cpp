@@ -54,9 +54,9 @@ void drawResults(Console& console, const PitRunRecord& record) {
 }
 
 // Asks for the new name until CONTOUR.DAT has it or cannot get it.
-void renameContourFile(Console& console) {
+void renameContourFile(Console& console, DataFiles& files) {
     const char* const kMissing = "CONTOUR.DAT is no longer there (renamed earlier): nothing to rename.";
-    if (!console.files().exists("CONTOUR.DAT")) {
+    if (!files.exists("CONTOUR.DAT")) {
         endRenameDialogue(console, kMissing);
         return;
     }
@@ -72,7 +72,7 @@ void renameContourFile(Console& console) {
             console.writeBlanks(13);
             continue;
         }
-        switch (console.renameFile("CONTOUR.DAT", fileName)) {
+        switch (files.renameFile("CONTOUR.DAT", fileName)) {
             case RenameResult::Renamed:
                 return;
             case RenameResult::TargetExists:
@@ -97,8 +97,8 @@ void renameContourFile(Console& console) {
 
 }  // namespace
 
-void showPitResults(Console& console) {
-    const std::optional<PitRunRecord> record = readRunRecord(console.files());
+void showPitResults(Console& console, DataFiles& files) {
+    const std::optional<PitRunRecord> record = readRunRecord(files);
     if (!record) {
         console.clearScreen();
         console.moveTo(11, 7);
@@ -114,7 +114,7 @@ void showPitResults(Console& console) {
         const std::string answer =
             console.lineInput("Do you wish to rename the data file ? (Y/N): ", InputForm::Plain);
         if (isYes(answer)) {
-            renameContourFile(console);
+            renameContourFile(console, files);
             return;
         }
         if (isNo(answer)) return;

@@ -6,7 +6,8 @@
 
 namespace radon {
 
-void runRadon(Console& console) {
+// The launcher keeps no files of its own.
+void runRadon(Console& console, DataFiles& /*files*/) {
     console.setTextMode();
     console.setColour(kLightGrey, kBlue);
     console.clearScreen();

@@ -1,5 +1,8 @@
 #include "solver/relaxation_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +21,25 @@
 namespace radon {
 
 namespace {
+
+// The signals the programs handle (Ctrl+C, the ends of a session, the Ctrl+C watchdog) are taken
+// by the thread that started the pool, never by a worker: a worker starts with them blocked, as
+// threads inherit the mask of the thread that starts them.
+class ProgramSignalsBlocked {
+  public:
+    ProgramSignalsBlocked() {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM}) sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
+    }
+    ~ProgramSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    ProgramSignalsBlocked(const ProgramSignalsBlocked&) = delete;
+    ProgramSignalsBlocked& operator=(const ProgramSignalsBlocked&) = delete;
+
+  private:
+    sigset_t saved_;
+};
 
 void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -85,6 +107,7 @@ struct WorkerPool::Impl {
 
     // As many workers as asked for, or as the system will start.
     int grow(int workers) {
+        const ProgramSignalsBlocked signalsBlocked;
         try {
             while (static_cast<int>(threads.size()) < workers) {
                 auto slot = std::make_unique<Slot>();

@@ -10,7 +10,6 @@
 #include <deque>
 #include <optional>
 
-#include "console/console.h"
 #include "picture/vga_palette.h"
 
 #ifdef RADON_HAVE_SDL2
@@ -94,47 +93,64 @@ std::string desktopVideoDrivers() {
     return drivers;
 }
 
-std::string keyDownText(const SDL_Keysym& key) {
-    if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) return keys::kCtrlC;
+// The bytes a terminal sends for the key, for the console's key decoder.
+std::string keyDownBytes(const SDL_Keysym& key) {
+    if ((key.mod & KMOD_CTRL) != 0 && key.sym == SDLK_c) return "\x03";
     switch (key.sym) {
         case SDLK_RETURN:
         case SDLK_RETURN2:
         case SDLK_KP_ENTER:
-            return keys::kEnter;
+            return "\r";
         case SDLK_ESCAPE:
-            return keys::kEscape;
+            return "\x1b";
         case SDLK_BACKSPACE:
-            return keys::kBackspace;
+            return "\x7f";
         case SDLK_TAB:
             return "\t";
         case SDLK_F1:
-            return keys::kF1;
+            return "\x1bOP";
         case SDLK_UP:
-            return keys::kUp;
+            return "\x1b[A";
         case SDLK_DOWN:
-            return keys::kDown;
-        case SDLK_LEFT:
-            return keys::kLeft;
+            return "\x1b[B";
         case SDLK_RIGHT:
-            return keys::kRight;
+            return "\x1b[C";
+        case SDLK_LEFT:
+            return "\x1b[D";
         case SDLK_F2:
+            return "\x1bOQ";
         case SDLK_F3:
+            return "\x1bOR";
         case SDLK_F4:
+            return "\x1bOS";
         case SDLK_F5:
+            return "\x1b[15~";
         case SDLK_F6:
+            return "\x1b[17~";
         case SDLK_F7:
+            return "\x1b[18~";
         case SDLK_F8:
+            return "\x1b[19~";
         case SDLK_F9:
+            return "\x1b[20~";
         case SDLK_F10:
+            return "\x1b[21~";
         case SDLK_F11:
+            return "\x1b[23~";
         case SDLK_F12:
+            return "\x1b[24~";
         case SDLK_INSERT:
+            return "\x1b[2~";
         case SDLK_DELETE:
+            return "\x1b[3~";
         case SDLK_HOME:
+            return "\x1b[H";
         case SDLK_END:
+            return "\x1b[F";
         case SDLK_PAGEUP:
+            return "\x1b[5~";
         case SDLK_PAGEDOWN:
-            return keys::kOtherExtended;
+            return "\x1b[6~";
         default:
             return "";  // typed characters come as text input
     }
@@ -232,7 +248,7 @@ struct PictureWindow::Sdl {
     void take(const SDL_Event& event) {
         switch (event.type) {
             case SDL_KEYDOWN: {
-                std::string text = keyDownText(event.key.keysym);
+                std::string text = keyDownBytes(event.key.keysym);
                 if (!text.empty()) pending.push_back(std::move(text));
                 break;
             }
@@ -241,8 +257,7 @@ struct PictureWindow::Sdl {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    pending.push_back(
-                        keys::kEscape);  // the window stays until the program leaves the picture
+                    pending.push_back("\x1b");  // the window stays until the program leaves the picture
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     draw();

@@ -40,10 +40,11 @@ class PictureWindow {
     bool show(const Picture& picture);
     bool isOpen() const;
 
-    // The next key typed into the window, "" when none: Enter "\r", Esc "\x1b" (also the window's
-    // close button), Backspace "\b", Tab "\t", F1 and the cursor keys as their extended codes,
-    // other function and editing keys as keys::kOtherExtended, Ctrl+C as keys::kCtrlC, typed
-    // characters as themselves (UTF-8 beyond ASCII). Also redraws the window when it was uncovered.
+    // The bytes of the next key typed into the window, as a terminal would send them (for the
+    // console's key decoder), "" when none: Enter "\r", Esc "\x1b" (also the window's close
+    // button), Backspace "\x7f", Tab "\t", Ctrl+C "\x03", F1 "\x1bOP", the cursor keys ESC [ A to
+    // D, other function and editing keys their xterm sequences, typed characters as themselves
+    // (UTF-8 beyond ASCII). Also redraws the window when it was uncovered.
     std::string pollKey();
 
     // Closes the window (nothing happens if it is not open); a later show opens a new one.

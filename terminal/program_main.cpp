@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "records/data_files.h"
 #include "terminal/terminal_console.h"
 
 #ifndef RADON_VERSION
@@ -71,15 +72,17 @@ int startProgram(const std::string& program) {
 
 }  // namespace
 
-int runOnTerminal(const std::string& programName, const std::function<void(Console&)>& flow, int argc,
-                  char** argv) {
+int runOnTerminal(const std::string& programName, const std::function<void(Console&, DataFiles&)>& flow,
+                  int argc, char** argv) {
     if (auto answered = answerArguments(programName, argc, argv)) return *answered;
     const std::string command = lowerCase(programName);
     std::string next;
     try {
-        // The console gives the terminal back when it goes, on every way out of this block.
+        // On every way out of this block the console gives the terminal back, and then the files
+        // are closed: both before the next program starts.
+        DataFiles files(".");
         TerminalConsole console;
-        next = runFlow(console, flow);
+        next = runFlow(console, files, flow);
     } catch (const ProgramInterrupted&) {
         return 130;
     } catch (const CtrlCTrapSprung&) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <clocale>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "picture/picture_cells.h"
+#include "terminal/code_page_437.h"
+#include "terminal/key_decoder.h"
 #include "terminal/picture_window.h"
 
 // The one file that talks to curses. Function forms only: the macro forms clash with member names.
@@ -42,71 +45,40 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(30);
 constexpr auto kUnpresentedRedrawInterval = std::chrono::milliseconds(250);
 constexpr auto kIdleSleep = std::chrono::milliseconds(5);
 constexpr auto kPauseStep = std::chrono::microseconds(20);  // 100000 steps: two seconds
+// How long the rest of a key may take after an ESC (a lone ESC is the Esc key).
 constexpr int kEscapeDelayMs = 25;
 // An unheard Ctrl+C (no console call for this long) ends the program from the signal handler.
 constexpr unsigned kInterruptGraceSeconds = 1;
-
-// Code page 437 as Unicode. Code 0 shows as a blank; 1 to 31 and 127 are the PC's pictures.
-constexpr std::array<char32_t, 256> kCodePage437 = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',  // 00
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',  // 08
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',  // 10
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',  // 18
-    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',      // 20
-    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',       // 28
-    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',       // 30
-    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',       // 38
-    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',       // 40
-    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',       // 48
-    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',       // 50
-    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',       // 58
-    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',       // 60
-    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',       // 68
-    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',       // 70
-    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',  // 78
-    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',  // 80
-    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',  // 88
-    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',  // 90
-    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',  // 98
-    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',  // A0
-    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',  // A8
-    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',  // B0
-    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',  // B8
-    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',  // C0
-    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',  // C8
-    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',  // D0
-    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',  // D8
-    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',  // E0
-    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',  // E8
-    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',  // F0
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',  // F8
-};
 
 // The text palette's colour numbers are not the terminal's: DOS 1 is blue, ANSI 1 is red.
 constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // What the signal handlers need, kept where they can reach it without locks or allocation.
-Console* volatile gConsole = nullptr;
+// Everything a handler reads is a lock-free atomic (or sig_atomic_t), or is written before the
+// handlers are installed and left alone while they are.
+std::atomic<Console*> gConsole{nullptr};
 char gResetText[256];
-volatile std::size_t gResetLength = 0;
+std::atomic<std::size_t> gResetLength{0};
 struct termios gSavedModes;
 volatile sig_atomic_t gHaveSavedModes = 0;
+static_assert(std::atomic<Console*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
 
 constexpr std::array<int, 5> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
 
 // Puts the terminal back with async-signal-safe calls only, and ends the process.
 void emergencyExit(int status) {
     if (gHaveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
-    if (gResetLength > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, gResetText, gResetLength);
+    const std::size_t resetLength = gResetLength.load();
+    if (resetLength > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, gResetText, resetLength);
         (void)written;
     }
     _exit(status);
 }
 
 extern "C" void onInterrupt(int) {
-    Console* console = gConsole;
+    Console* console = gConsole.load();
     if (console == nullptr) emergencyExit(130);
     const bool trapped = console->ctrlCTrapArmed();
     // A second press while the first is still unheard: the user means it.
@@ -117,7 +89,7 @@ extern "C" void onInterrupt(int) {
 
 // The watchdog of an untrapped Ctrl+C: a computation that never calls the console still ends.
 extern "C" void onInterruptUnheard(int) {
-    Console* console = gConsole;
+    Console* console = gConsole.load();
     if (console != nullptr && console->ctrlCPending() && !console->ctrlCTrapArmed()) emergencyExit(130);
 }
 
@@ -204,6 +176,7 @@ struct TerminalConsole::Terminal {
     PictureWindow window;
     bool windowRefused = false;
     std::array<struct sigaction, kHandledSignals.size()> previousActions{};
+    KeyDecoder decoder{std::chrono::milliseconds(kEscapeDelayMs)};
 
     short pairFor(int foreground, int background, attr_t& attributes) {
         if (!colours) {
@@ -290,9 +263,9 @@ TerminalConsole::TerminalConsole() : terminal_(std::make_unique<Terminal>()) {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    // The keys' bytes come as they are, for the key decoder; curses reports only a resize.
+    keypad(stdscr, FALSE);
     nodelay(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
     if (has_colors() && start_color() == OK) {
         t.colours = true;
         t.sixteenColours = COLORS >= 16;
@@ -354,6 +327,7 @@ void TerminalConsole::flush() {
             mvwaddnstr(stdscr, line, 0, lines[line].c_str(), columns);
         }
         t.tooSmall = true;
+        t.decoder.clear();  // keys typed before are no answer to a screen the user cannot see
         t.drawnValid = false;
         t.pictureDrawn = false;
         t.showCursor(false);
@@ -463,41 +437,28 @@ std::string TerminalConsole::timeOfDay() {
     return text;
 }
 
-namespace {
-
-std::string extendedKeyText(wint_t key) {
-    switch (key) {
-        case KEY_UP:
-            return keys::kUp;
-        case KEY_DOWN:
-            return keys::kDown;
-        case KEY_LEFT:
-            return keys::kLeft;
-        case KEY_RIGHT:
-            return keys::kRight;
-        case KEY_ENTER:
-            return keys::kEnter;
-        case KEY_BACKSPACE:
-            return keys::kBackspace;
-        default:
-            if (key == static_cast<wint_t>(KEY_F(1))) return keys::kF1;
-            return keys::kOtherExtended;
+// Everything the terminal has sent goes to the key decoder. While the terminal is too small to
+// show the screen, nothing typed reaches the program (the user cannot see what it would answer);
+// a Ctrl+C is still noted.
+void TerminalConsole::takeTerminalInput() {
+    Terminal& t = *terminal_;
+    for (;;) {
+        const int byte = wgetch(stdscr);
+        if (byte == ERR) return;
+        if (byte == KEY_RESIZE) {
+            t.startOver();
+            flush();
+            continue;
+        }
+        if (byte < 0 || byte > 0xff) continue;  // with the keypad off curses decodes no other key
+        if (t.tooSmall) {
+            if (byte == 3) noteCtrlC();
+            continue;
+        }
+        const char text = static_cast<char>(byte);
+        t.decoder.feed(std::string_view(&text, 1), Clock::now());
     }
 }
-
-// An ordinary key as the one-byte code the programs see; nothing for a character the PC lacks.
-std::optional<std::string> characterKeyText(wint_t character) {
-    if (character == '\r' || character == '\n') return keys::kEnter;
-    if (character == 127 || character == 8) return keys::kBackspace;
-    if (character < 128) return std::string(1, static_cast<char>(character));
-    for (int code = 128; code < 256; ++code) {
-        if (kCodePage437[code] == static_cast<char32_t>(character))
-            return std::string(1, static_cast<char>(code));
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 std::string TerminalConsole::readKey() {
     Terminal& t = *terminal_;
@@ -507,68 +468,25 @@ std::string TerminalConsole::readKey() {
     if (t.window.isOpen()) {
         if (auto key = windowKey()) return *key;
     }
-    for (;;) {
-        wint_t key = 0;
-        const int kind = wget_wch(stdscr, &key);
-        if (kind == ERR) return "";
-        if (kind == KEY_CODE_YES) {
-            if (key == static_cast<wint_t>(KEY_RESIZE)) {
-                t.startOver();
-                flush();
-                continue;
-            }
-            return extendedKeyText(key);
-        }
-        if (key == 27) return escapeOrUnknownKey();
-        if (key == 3) {  // Ctrl+C as a character, where the terminal sends no signal
-            noteCtrlC();
-            endIfInterrupted();
-            return "";
-        }
-        if (auto text = characterKeyText(key)) return *text;
-    }
-}
-
-// A key typed into the picture's window, as the same key typed in the terminal would come.
-std::optional<std::string> TerminalConsole::windowKey() {
-    const std::string key = terminal_->window.pollKey();
-    if (key.empty()) return std::nullopt;
-    if (key == keys::kCtrlC) {
-        noteCtrlC();
+    takeTerminalInput();
+    if (std::optional<std::string> key = t.tooSmall ? std::nullopt : t.decoder.next(Clock::now())) {
+        if (*key != keys::kCtrlC) return *key;
+        noteCtrlC();  // Ctrl+C as a character, where the terminal sends no signal
         endIfInterrupted();
-        return "";
     }
-    if (key.size() > 1 && static_cast<unsigned char>(key[0]) >= 0x80) {
-        std::mbstate_t state{};
-        wchar_t character = 0;
-        const std::size_t used = std::mbrtowc(&character, key.data(), key.size(), &state);
-        if (used != key.size()) return std::nullopt;
-        return characterKeyText(static_cast<wint_t>(character));
-    }
-    return key;
+    return "";
 }
 
-// Curses has waited for the rest of a key sequence already. What follows at once, introduced by
-// "[" or "O", is a key the terminal description does not know: one extended key, not typing.
-std::string TerminalConsole::escapeOrUnknownKey() {
-    wint_t next = 0;
-    const int kind = wget_wch(stdscr, &next);
-    if (kind == ERR) return keys::kEscape;
-    if (kind == OK && (next == '[' || next == 'O')) {
-        constexpr int kLongestSequence = 16;
-        for (int i = 0; i < kLongestSequence; ++i) {
-            wint_t part = 0;
-            if (wget_wch(stdscr, &part) != OK) break;
-            if (part >= 0x40 && part <= 0x7e) break;  // the final character
-        }
-        return keys::kOtherExtended;
-    }
-    if (kind == KEY_CODE_YES) {
-        ungetch(static_cast<int>(next));
-    } else {
-        unget_wch(static_cast<wchar_t>(next));
-    }
-    return keys::kEscape;
+// A key typed into the picture's window, decoded as the same key typed in the terminal.
+std::optional<std::string> TerminalConsole::windowKey() {
+    const std::string bytes = terminal_->window.pollKey();
+    if (bytes.empty()) return std::nullopt;
+    const std::vector<std::string> decoded = decodeKeys(bytes);
+    if (decoded.empty()) return std::nullopt;  // a character the PC lacks
+    if (decoded.front() != keys::kCtrlC) return decoded.front();
+    noteCtrlC();
+    endIfInterrupted();
+    return "";
 }
 
 void TerminalConsole::idleWhileWaiting() {
@@ -581,6 +499,7 @@ void TerminalConsole::pause(long steps) {
     const Clock::time_point end = Clock::now() + steps * kPauseStep;
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
         endIfInterrupted();
+        takeTerminalInput();  // keys typed meanwhile wait for the program; a resize redraws
         std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(10)));
     }
     endIfInterrupted();

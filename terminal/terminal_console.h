@@ -15,7 +15,9 @@ namespace radon {
 std::filesystem::path programBeside(std::string_view program);
 
 // The console users get: the shadow cells shown on a real terminal through ncurses, as code page
-// 437 glyphs in the 16 text colours, in the top-left 80x25 cells of the terminal.
+// 437 glyphs in the 16 text colours, in the top-left 80x25 cells of the terminal. The bytes typed
+// (in the terminal or the picture's window) become keys through the KeyDecoder; while the
+// terminal is too small to show the screen, typed keys are dropped.
 // Only one may exist at a time (it owns the terminal and the Ctrl+C, SIGTERM and SIGHUP signals).
 class TerminalConsole : public Console {
   public:
@@ -47,7 +49,7 @@ class TerminalConsole : public Console {
   private:
     struct Terminal;
     void endIfInterrupted();
-    std::string escapeOrUnknownKey();
+    void takeTerminalInput();
     std::optional<std::string> windowKey();
 
     std::unique_ptr<Terminal> terminal_;

@@ -5,12 +5,12 @@
 
 namespace radon {
 
-std::int16_t heldDataReady(Console& console) {
-    return readHandoverFlags(console.files()).dataReady;
+std::int16_t heldDataReady(DataFiles& files) {
+    return readHandoverFlags(files).dataReady;
 }
 
-void handBackToMatsim(Console& console, std::int16_t dataReady) {
-    writeHandoverFlags(console.files(), {-1, dataReady});
+void handBackToMatsim(Console& console, DataFiles& files, std::int16_t dataReady) {
+    writeHandoverFlags(files, {-1, dataReady});
     console.runProgram("MATSIM");
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/graphics_screen.h"
+#include "records/data_files.h"
 #include "records/top_layer.h"
 #include "xsgraph/cross_section_graph.h"
 #include "xsgraph/hand_back.h"
@@ -28,24 +29,24 @@ void showLoadProblem(Console& console, const std::string& problem) {
 
 }  // namespace
 
-void runXsgraph(Console& console) {
-    TopLayerLoad load = loadTopLayer(console.files());
+void runXsgraph(Console& console, DataFiles& files) {
+    TopLayerLoad load = loadTopLayer(files);
     if (!load.layer) {
         // Nothing was plotted, so MATSIM keeps whatever inputs it had.
-        const std::int16_t dataReady = heldDataReady(console);
+        const std::int16_t dataReady = heldDataReady(files);
         showLoadProblem(console, load.problem);
-        handBackToMatsim(console, dataReady);
+        handBackToMatsim(console, files, dataReady);
         return;
     }
     const TopLayer& layer = *load.layer;
     console.clearScreen();
-    GraphicsScreen screen(console, console.files().directory());
+    GraphicsScreen screen(console, files.directory());
     for (;;) {
         const Slice slice = askSlice(console, layer);
         const std::string answer = showCrossSection(console, screen, layer, slice);
         if (answer != "y" && answer != "Y") break;
     }
-    handBackToMatsim(console, -1);
+    handBackToMatsim(console, files, -1);
 }
 
 }  // namespace radon

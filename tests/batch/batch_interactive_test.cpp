@@ -35,24 +35,26 @@ std::map<std::string, std::string> contentsOf(const TempDir& dir, std::initializ
 // PITSIM on its defaults: Data Analysis, "n" to editing, "Y" to analysing; the files are taken
 // when the final prompt shows, as Quit removes the run record.
 std::map<std::string, std::string> interactivePitDefaults(const TempDir& dir) {
-    MemoryConsole console(dir.path());
+    DataFiles files{dir.path()};
+    MemoryConsole console;
     console.press(" ");  // the introduction
     choose(console, "2").type("n").type("Y").press(" ");
     choose(console, "4");
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> written;
     console.onScreenChange([&](MemoryConsole& c) {
-        if (files.empty() && c.text(22, 23, static_cast<int>(kFinalPrompt.size())) == kFinalPrompt)
-            files = contentsOf(dir, {"contour.dat", "suctpit.tmp"});
+        if (written.empty() && c.text(22, 23, static_cast<int>(kFinalPrompt.size())) == kFinalPrompt)
+            written = contentsOf(dir, {"contour.dat", "suctpit.tmp"});
     });
-    EXPECT_EQ(runFlow(console, runPitsim), "RADON");
-    return files;
+    EXPECT_EQ(runFlow(console, files, runPitsim), "RADON");
+    return written;
 }
 
 // MATSIM's Data Analysis, then the graph item, which hands over to XSGRAPH and leaves the run files.
-std::map<std::string, std::string> interactiveMatRun(MemoryConsole& console, const TempDir& dir) {
+std::map<std::string, std::string> interactiveMatRun(MemoryConsole& console, DataFiles& files,
+                                                     const TempDir& dir) {
     console.press(" ");  // the final key of the progress screen
     choose(console, "5");
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     return contentsOf(dir, {"MATDIM.TMP", "PRES.DAT", "OUTP.TMP"});
 }
 
@@ -89,10 +91,11 @@ TEST(BatchAndInteractive, PitRunRecordReadBackGivesTheSameFiles) {
 TEST(BatchAndInteractive, MatDefaultsWriteTheSameFiles) {
     // A fresh start: title, introduction, the existing-data screen's "N" and "Y".
     TempDir interactiveDir, batchDir;
-    MemoryConsole console(interactiveDir.path());
+    DataFiles files{interactiveDir.path()};
+    MemoryConsole console;
     console.press(" ");
     choose(console, "3").type("N").type("Y");
-    const auto interactive = interactiveMatRun(console, interactiveDir);
+    const auto interactive = interactiveMatRun(console, files, interactiveDir);
     const BatchResult batch = runRadonModel({"mat", "--out", batchDir.path().string()});
     ASSERT_EQ(batch.status, 0) << batch.err;
     expectSameFiles(interactive, batchDir);
@@ -103,7 +106,8 @@ TEST(BatchAndInteractive, TwoCrossingMatsWriteTheSameFiles) {
     // The inputs as ENTER leaves them: MATSIM.TMP and the flags of a return with data ready. The
     // pressure has more digits than MATSIM.TMP keeps: both runs analyse it as the file holds it.
     TempDir interactiveDir, batchDir;
-    MemoryConsole console(interactiveDir.path());
+    DataFiles files{interactiveDir.path()};
+    MemoryConsole console;
     MatInputs inputs = defaultMatInputs();
     inputs.slabLength = 60;
     inputs.slabWidth = 40;
@@ -112,10 +116,10 @@ TEST(BatchAndInteractive, TwoCrossingMatsWriteTheSameFiles) {
     inputs.matPosition = {kAxial, kTransversal};
     inputs.matLength = {40, 25};
     inputs.matDistance = {20, 30};
-    ASSERT_TRUE(writeMatInputs(console.files(), inputs));
-    ASSERT_TRUE(writeHandoverFlags(console.files(), {-1, -1}));
+    ASSERT_TRUE(writeMatInputs(files, inputs));
+    ASSERT_TRUE(writeHandoverFlags(files, {-1, -1}));
     choose(console, "3");
-    const auto interactive = interactiveMatRun(console, interactiveDir);
+    const auto interactive = interactiveMatRun(console, files, interactiveDir);
 
     const BatchResult batch =
         runRadonModel({"mat", "--length", "60", "--width", "40", "--pressure", "250.00001", "--mat",
@@ -126,14 +130,15 @@ TEST(BatchAndInteractive, TwoCrossingMatsWriteTheSameFiles) {
 
 TEST(BatchAndInteractive, MatInputsFileGivenWithFromIsTheSameAnalysis) {
     TempDir interactiveDir, batchDir;
-    MemoryConsole console(interactiveDir.path());
+    DataFiles files{interactiveDir.path()};
+    MemoryConsole console;
     interactiveDir.put(
         "MATSIM.TMP",
         " 50            40            .000001       300           2             48            1"
         "             30            10           -1             20            12 \r\n");
-    ASSERT_TRUE(writeHandoverFlags(console.files(), {-1, -1}));
+    ASSERT_TRUE(writeHandoverFlags(files, {-1, -1}));
     choose(console, "3");
-    const auto interactive = interactiveMatRun(console, interactiveDir);
+    const auto interactive = interactiveMatRun(console, files, interactiveDir);
     const BatchResult batch = runRadonModel(
         {"mat", "--from", (interactiveDir / "MATSIM.TMP").string(), "--out", batchDir.path().string()});
     ASSERT_EQ(batch.status, 0) << batch.err;

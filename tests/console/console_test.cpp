@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/memory_console.h"
+#include "records/data_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {
@@ -104,9 +106,10 @@ TEST(Console, CtrlCSpringsAnArmedTrapOrEndsTheProgram) {
 
 TEST(Console, HandOverEndsTheFlowOrTellsTheUser) {
     MemoryConsole screen;
+    DataFiles screenFiles;
     screen.setColour(kLightGrey, kBlue);
     screen.clearScreen();
-    EXPECT_EQ(runFlow(screen, [](Console& c) { c.runProgram("pitsim"); }), "PITSIM");
+    EXPECT_EQ(runFlow(screen, screenFiles, [](Console& c, DataFiles&) { c.runProgram("pitsim"); }), "PITSIM");
 
     screen.setStartablePrograms({"RADON"});
     screen.moveTo(3, 3);
@@ -117,8 +120,8 @@ TEST(Console, HandOverEndsTheFlowOrTellsTheUser) {
         if (c.row(11).find("MATSIM cannot be started") != std::string::npos && c.keysLeft() == 0)
             c.press("x");
     });
-    EXPECT_EQ(runFlow(screen,
-                      [&](Console& c) {
+    EXPECT_EQ(runFlow(screen, screenFiles,
+                      [&](Console& c, DataFiles&) {
                           c.runProgram("MATSIM");
                           returned = true;
                       }),
@@ -126,6 +129,22 @@ TEST(Console, HandOverEndsTheFlowOrTellsTheUser) {
     EXPECT_TRUE(returned);
     EXPECT_EQ(screen.cells(), before) << "the screen is put back";
     EXPECT_EQ(screen.beeps(), 1);
+}
+
+// The next program must find every file of this one whole: a file still open for writing when
+// the flow hands over is put in place before the hand-over goes on.
+TEST(Console, AHandOverPutsTheFilesOpenForWritingInPlace) {
+    testing::TempDir dir;
+    MemoryConsole screen;
+    DataFiles files(dir.path());
+    const std::string next = runFlow(screen, files, [](Console& c, DataFiles& f) {
+        ASSERT_TRUE(f.openForWriting(1, "FLAG.TMP"));
+        ASSERT_TRUE(f.writeItems(1, {numberItem(-1.0f, Separator::LineEnd)}));
+        c.runProgram("MATSIM");
+    });
+    EXPECT_EQ(next, "MATSIM");
+    ASSERT_TRUE(files.openForReading(2, "FLAG.TMP")) << "FLAG.TMP is not in place";
+    EXPECT_EQ(files.readNumber(2), -1.0f);
 }
 
 }  // namespace

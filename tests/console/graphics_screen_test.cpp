@@ -16,7 +16,7 @@ using testing::TempDir;
 class GraphicsScreenTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
+    MemoryConsole console;
     GraphicsScreen screen{console, dir.path()};
 };
 
@@ -126,7 +126,7 @@ TEST_F(GraphicsScreenTest, AWayOutWhileThePictureIsUpStillSavesIt) {
     for (bool saveFails : {false, true}) {
         TempDir where;
         if (saveFails) std::filesystem::create_directory(where / "question.png");
-        MemoryConsole waiting(where.path());
+        MemoryConsole waiting;
         {
             GraphicsScreen shown(waiting, where.path());
             shown.enter("question");

@@ -66,16 +66,16 @@ void expectSameInputs(const MatInputs& a, const MatInputs& b) {
 
 class EnterDialogue : public ::testing::Test {
   protected:
-    EnterDialogue() : console(dir.path()) {}
+    EnterDialogue() : files(dir.path()) {}
 
-    std::string run() { return runFlow(console, runEnter); }
+    std::string run() { return runFlow(console, files, runEnter); }
     EnterConsole& enters(int count) {
         for (int i = 0; i < count; ++i) console.press(keys::kEnter);
         return console;
     }
-    void record(const MatInputs& in) { ASSERT_TRUE(writeMatInputs(console.files(), in)); }
+    void record(const MatInputs& in) { ASSERT_TRUE(writeMatInputs(files, in)); }
     MatInputs stored() {
-        const std::optional<MatInputs> read = readMatInputs(console.files());
+        const std::optional<MatInputs> read = readMatInputs(files);
         EXPECT_TRUE(read) << "MATSIM.TMP holds no record";
         return read.value_or(MatInputs{});
     }
@@ -85,6 +85,7 @@ class EnterDialogue : public ::testing::Test {
     }
 
     testing::TempDir dir;
+    DataFiles files;
     EnterConsole console;
 };
 
@@ -235,14 +236,15 @@ TEST_F(EnterDialogue, TypedTextsAreCheckedForSyntaxAndRange) {
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(entryFieldDescription(c.field).label) + " '" + c.typed + "'");
         testing::TempDir caseDir;
-        EnterConsole dialogue(caseDir.path());
-        ASSERT_TRUE(writeMatInputs(dialogue.files(), twoMats()));
+        DataFiles dialogueFiles{caseDir.path()};
+        EnterConsole dialogue;
+        ASSERT_TRUE(writeMatInputs(dialogueFiles, twoMats()));
         const std::string before = caseDir.read("MATSIM.TMP");
         for (int i = 0; i < entersTo(c.field); ++i) dialogue.press(keys::kEnter);
         dialogue.type(c.typed);
         if (!c.shownAfterEnter) dialogue.press(" ");  // the key that takes the message away
         dialogue.press(keys::kEscape);
-        ASSERT_EQ(runFlow(dialogue, runEnter), "MATSIM");
+        ASSERT_EQ(runFlow(dialogue, dialogueFiles, runEnter), "MATSIM");
 
         const EditField& at = entryFieldDescription(c.field).edit;
         const std::vector<Screen> refusals = dialogue.screensShowing(23, 2, kInvalid);
@@ -288,11 +290,12 @@ TEST_F(EnterDialogue, F1ShowsTheFieldsPageAndPutsTheScreenBack) {
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.title);
         testing::TempDir caseDir;
-        EnterConsole dialogue(caseDir.path());
-        ASSERT_TRUE(writeMatInputs(dialogue.files(), twoMats()));
+        DataFiles dialogueFiles{caseDir.path()};
+        EnterConsole dialogue;
+        ASSERT_TRUE(writeMatInputs(dialogueFiles, twoMats()));
         for (int i = 0; i < entersTo(c.field); ++i) dialogue.press(keys::kEnter);
         dialogue.press(keys::kF1).press(" ").press(keys::kEscape);
-        ASSERT_EQ(runFlow(dialogue, runEnter), "MATSIM");
+        ASSERT_EQ(runFlow(dialogue, dialogueFiles, runEnter), "MATSIM");
 
         const auto& screens = dialogue.screens();
         const Screen& beforeHelp = screens[screens.size() - 3];
@@ -446,13 +449,14 @@ TEST_F(EnterDialogue, ConfirmationRefusesWhatTheMatProgramWouldRefuse) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempDir caseDir;
-        EnterConsole dialogue(caseDir.path());
-        ASSERT_TRUE(writeMatInputs(dialogue.files(), c.inputs));
+        DataFiles dialogueFiles{caseDir.path()};
+        EnterConsole dialogue;
+        ASSERT_TRUE(writeMatInputs(dialogueFiles, c.inputs));
         const std::string before = caseDir.read("MATSIM.TMP");
         const int fields = c.inputs.matCount == 2 ? 12 : 9;
         for (int i = 0; i < fields; ++i) dialogue.press(keys::kEnter);
         dialogue.type("Y").press(" ").press(keys::kEscape);
-        ASSERT_EQ(runFlow(dialogue, runEnter), "MATSIM");
+        ASSERT_EQ(runFlow(dialogue, dialogueFiles, runEnter), "MATSIM");
 
         const auto& s = dialogue.screens();
         const Screen& message = s[s.size() - 2];
@@ -519,9 +523,10 @@ TEST_F(EnterDialogue, EscKeepsTheRecordAndTheDataReadyFlagItFound) {
         testing::TempDir caseDir;
         caseDir.put("MATSIM.TMP", record);
         if (c.held) caseDir.put("FLAG.TMP", c.held);
-        EnterConsole dialogue(caseDir.path());
+        DataFiles dialogueFiles{caseDir.path()};
+        EnterConsole dialogue;
         dialogue.type("70").press(keys::kRight).press(keys::kEscape);  // an edit, then Esc
-        ASSERT_EQ(runFlow(dialogue, runEnter), "MATSIM");
+        ASSERT_EQ(runFlow(dialogue, dialogueFiles, runEnter), "MATSIM");
         EXPECT_EQ(caseDir.read("MATSIM.TMP"), record);
         EXPECT_EQ(caseDir.read("FLAG.TMP"), c.expected);
     }
@@ -596,17 +601,20 @@ TEST_F(EnterDialogue, MatsimAnalysesTheConfirmedDataWithoutSendingThemBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempDir caseDir;
-        EnterConsole enter(caseDir.path());
-        ASSERT_TRUE(writeMatInputs(enter.files(), c.inputs));
+        DataFiles enterFiles{caseDir.path()};
+        EnterConsole enter;
+        ASSERT_TRUE(writeMatInputs(enterFiles, c.inputs));
         for (int i = 0; i < (c.inputs.matCount == 2 ? 12 : 9); ++i) enter.press(keys::kEnter);
         enter.type("Y");
-        ASSERT_EQ(runFlow(enter, runEnter), "MATSIM");
+        ASSERT_EQ(runFlow(enter, enterFiles, runEnter), "MATSIM");
 
-        MemoryConsole matsim(caseDir.path());
+        DataFiles matsimFiles{caseDir.path()};
+
+        MemoryConsole matsim;
         matsim.press("3").press(keys::kEnter).press(" ");  // Data Analysis, and the key at its end
         matsim.press("5").press(keys::kEnter);             // then on to the graph
         // Inputs MATSIM refuses send the user back: it would start ENTER instead.
-        EXPECT_EQ(runFlow(matsim, runMatsim), "XSGRAPH") << matsim.screenText();
+        EXPECT_EQ(runFlow(matsim, matsimFiles, runMatsim), "XSGRAPH") << matsim.screenText();
         EXPECT_TRUE(caseDir.has("OUTP.TMP"));
         EXPECT_TRUE(caseDir.has("PRES.DAT"));
     }

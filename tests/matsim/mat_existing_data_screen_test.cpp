@@ -15,8 +15,9 @@ constexpr const char* kContinuePrompt = "DO YOU WANT TO CONTINUE ANALYZING THESE
 
 class ExistingData : public ::testing::Test {
   protected:
-    ExistingData() : console(dir.path()) { console.setColour(kLightGrey, kBlue); }
+    ExistingData() : files(dir.path()) { console.setColour(kLightGrey, kBlue); }
     testing::TempDir dir;
+    DataFiles files;
     MemoryConsole console;
 };
 
@@ -29,7 +30,7 @@ TEST_F(ExistingData, ShowsTheDefaultTextsWhateverTheRecordHolds) {
         if (screen.empty() && c.text(19, 3, 50) == kEditPrompt) screen = c.screenText();
     });
     console.type("Y");
-    const ExistingDataAnswers answers = showExistingData(console, current);
+    const ExistingDataAnswers answers = showExistingData(console, files, current);
     EXPECT_EQ(answers.edit, "Y");
     EXPECT_EQ(answers.continueAnswer, "");
     auto at = [&](int row, int column, std::size_t length) {
@@ -56,10 +57,10 @@ TEST_F(ExistingData, AcceptingWritesTheDefaultsWithTheSecondMatOfTheRecord) {
     current.matLength[1] = 30;
     current.matDistance[1] = 10;
     console.type("n").type("y");
-    const ExistingDataAnswers answers = showExistingData(console, current);
+    const ExistingDataAnswers answers = showExistingData(console, files, current);
     EXPECT_EQ(answers.edit, "n");
     EXPECT_EQ(answers.continueAnswer, "y");
-    const std::optional<MatInputs> written = readMatInputs(console.files());
+    const std::optional<MatInputs> written = readMatInputs(files);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->slabLength, 50);
     EXPECT_EQ(written->matCount, 1);
@@ -72,7 +73,7 @@ TEST_F(ExistingData, DecliningBothLeavesMatsimTmpAlone) {
     dir.put("MATSIM.TMP", "entered");
     MatInputs current;
     console.type("N").type("N");
-    const ExistingDataAnswers answers = showExistingData(console, current);
+    const ExistingDataAnswers answers = showExistingData(console, files, current);
     EXPECT_EQ(answers.continueAnswer, "N");
     EXPECT_EQ(dir.read("MATSIM.TMP"), "entered");
 }
@@ -86,7 +87,7 @@ TEST_F(ExistingData, OtherAnswersBeepAndAskAgainInPlace) {
         if (c.beeps() == 0) row19 = c.row(19);
         if (c.beeps() == 1) row20 = c.row(20);
     });
-    const ExistingDataAnswers answers = showExistingData(console, current);
+    const ExistingDataAnswers answers = showExistingData(console, files, current);
     EXPECT_EQ(console.beeps(), 2);
     EXPECT_EQ(answers.edit, "N");
     EXPECT_EQ(answers.continueAnswer, "Y");

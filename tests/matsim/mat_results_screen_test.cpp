@@ -19,9 +19,9 @@ constexpr const char* kNamePrompt = "Enter filename (max. 6 characters, without 
 
 class MatResults : public ::testing::Test {
   protected:
-    MatResults() : console(dir.path()) {
+    MatResults() : files(dir.path()) {
         console.setColour(kLightGrey, kBlue);
-        writeMatInputs(console.files(), defaultMatInputs());
+        writeMatInputs(files, defaultMatInputs());
         dir.put("OUTP.TMP", kSummary);
         dir.put("PRES.DAT", "pressures");
     }
@@ -39,6 +39,7 @@ class MatResults : public ::testing::Test {
     }
 
     testing::TempDir dir;
+    DataFiles files;
     MemoryConsole console;
     std::string question;
 };
@@ -46,7 +47,7 @@ class MatResults : public ::testing::Test {
 TEST_F(MatResults, ShowsTheInputsAndFlowsOfTheRunWithOneMat) {
     watchQuestion();
     console.type("N");
-    showMatResults(console);
+    showMatResults(console, files);
     ASSERT_FALSE(question.empty());
     expectAt(3, 25, "A N A L Y S I S    R E S U L T S");
     expectAt(6, 5, "Slab length (ft)    :   50 ");
@@ -75,10 +76,10 @@ TEST_F(MatResults, ShowsTheSecondMatOfTwo) {
     two.matPosition[1] = kTransversal;
     two.matLength[1] = 30;
     two.matDistance[1] = 12.5f;
-    writeMatInputs(console.files(), two);
+    writeMatInputs(files, two);
     watchQuestion();
     console.type("n");
-    showMatResults(console);
+    showMatResults(console, files);
     expectAt(13, 8, "1              1                25                         20 ");
     expectAt(14, 8, "2             -1                30                         12.5 ");
 }
@@ -89,7 +90,7 @@ TEST_F(MatResults, AWrongAnswerBeepsAndIsAskedAgain) {
     console.onScreenChange([&](MemoryConsole& c) {
         if (afterBeep.empty() && c.beeps() == 1) afterBeep = c.row(21);
     });
-    showMatResults(console);
+    showMatResults(console, files);
     EXPECT_EQ(console.beeps(), 1);
     EXPECT_EQ(afterBeep.substr(4, 45), kRenamePrompt);
     EXPECT_EQ(afterBeep.substr(49, 4), "    ");
@@ -102,7 +103,7 @@ TEST_F(MatResults, ANameOfSixCharactersIsTakenSevenAreNot) {
     console.onScreenChange([&](MemoryConsole& c) {
         if (row22.empty() && c.beeps() == 1) row22 = c.row(22);
     });
-    showMatResults(console);
+    showMatResults(console, files);
     EXPECT_EQ(console.beeps(), 1);
     EXPECT_EQ(row22.substr(4, 56), kNamePrompt);
     EXPECT_EQ(row22.substr(60, 13), std::string(13, ' '));
@@ -114,7 +115,7 @@ TEST_F(MatResults, ANameOfSixCharactersIsTakenSevenAreNot) {
 
 TEST_F(MatResults, AnEmptyNameIsAskedAgain) {
     console.type("y").type("").type("RUN1");
-    showMatResults(console);
+    showMatResults(console, files);
     EXPECT_EQ(console.beeps(), 1);
     EXPECT_FALSE(dir.has(".DAT"));
     EXPECT_EQ(dir.read("RUN1.DAT"), "pressures");
@@ -123,7 +124,7 @@ TEST_F(MatResults, AnEmptyNameIsAskedAgain) {
 
 TEST_F(MatResults, NamesThatAreNoPlainFileNameAreAskedAgain) {
     console.type("Y").type("../x").type("a,b").type("a*").type("SAFE");
-    showMatResults(console);
+    showMatResults(console, files);
     EXPECT_EQ(console.beeps(), 3);
     EXPECT_EQ(dir.read("SAFE.DAT"), "pressures");
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x.DAT"));
@@ -139,7 +140,7 @@ TEST_F(MatResults, AnExistingFileIsNeverOverwritten) {
             EXPECT_EQ(c.beeps(), 1);
         }
     });
-    showMatResults(console);
+    showMatResults(console, files);
     EXPECT_EQ(dir.read("OLD.DAT"), "mine");
     EXPECT_NE(row21.find("A file named old.DAT already exists: choose another name."), std::string::npos);
     EXPECT_EQ(dir.read("NEW.DAT"), "pressures");
@@ -149,16 +150,17 @@ TEST_F(MatResults, AnExistingFileIsNeverOverwritten) {
 TEST_F(MatResults, WhenPresDatIsGoneTheUserIsToldAndNfileKeepsItsName) {
     // An earlier visit moved PRES.DAT to MINE.DAT.
     console.type("Y").type("MINE");
-    showMatResults(console);
+    showMatResults(console, files);
     ASSERT_EQ(dir.read("NFILE.NMA"), "MINE.DAT\r\n");
     for (const char* answer : {"Y", "N"}) {
-        MemoryConsole again(dir.path());
+        DataFiles againFiles{dir.path()};
+        MemoryConsole again;
         again.type(answer).press(" ");
         std::string row21;
         again.onScreenChange([&](MemoryConsole& c) {
             if (c.text(22, 5, 36) == "Press any key to return to MAIN MENU") row21 = c.row(21);
         });
-        showMatResults(again);
+        showMatResults(again, againFiles);
         EXPECT_NE(row21.find("PRES.DAT is no longer there: it was given a name of its own earlier."),
                   std::string::npos)
             << answer;
@@ -171,15 +173,16 @@ TEST_F(MatResults, WhenPresDatIsGoneTheUserIsToldAndNfileKeepsItsName) {
 
 TEST_F(MatResults, TheMessageNamesPresDatAfterARenameToo) {
     console.type("Y").type("MINE");
-    showMatResults(console);
+    showMatResults(console, files);
     dir.put("PRES.DAT", "newer pressures");  // a later analysis
-    MemoryConsole again(dir.path());
+    DataFiles againFiles{dir.path()};
+    MemoryConsole again;
     again.type("N");
     std::string row19;
     again.onScreenChange([&](MemoryConsole& c) {
         if (row19.empty() && c.text(21, 5, 45) == kRenamePrompt) row19 = c.row(19);
     });
-    showMatResults(again);
+    showMatResults(again, againFiles);
     EXPECT_EQ(row19.substr(4, 54), "DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
     EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
 }
@@ -197,8 +200,9 @@ TEST_F(MatResults, MissingOrShortFilesAreReportedAndNothingIsWritten) {
     };
     for (const Case& c : cases) {
         testing::TempDir place;
-        MemoryConsole screen(place.path());
-        writeMatInputs(screen.files(), defaultMatInputs());
+        DataFiles screenFiles{place.path()};
+        MemoryConsole screen;
+        writeMatInputs(screenFiles, defaultMatInputs());
         place.put("OUTP.TMP", kSummary);
         place.put("PRES.DAT", "pressures");
         if (c.contents == nullptr) {
@@ -211,7 +215,7 @@ TEST_F(MatResults, MissingOrShortFilesAreReportedAndNothingIsWritten) {
         screen.onScreenChange([&](MemoryConsole& s) {
             if (s.text(12, 7, 36) == "Press any key to return to MAIN MENU") row11 = s.row(11);
         });
-        showMatResults(screen);
+        showMatResults(screen, screenFiles);
         EXPECT_EQ(row11.substr(6, std::string(c.message).size()), c.message) << c.file;
         EXPECT_FALSE(place.has("NFILE.NMA")) << c.file;
         EXPECT_EQ(place.read("PRES.DAT"), "pressures") << c.file;

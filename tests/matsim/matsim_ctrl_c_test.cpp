@@ -28,22 +28,23 @@ MatInputs smallSlab() {
 
 class CtrlCTrap : public ::testing::Test {
   protected:
-    CtrlCTrap() : console(dir.path()) {}
+    CtrlCTrap() : files(dir.path()) {}
 
     // An earlier, completed analysis of a smaller slab, as a return from the graph leaves it.
     void earlierRun() {
-        MemoryConsole first(dir.path());
-        writeHandoverFlags(first.files(), {-1, -1});
-        writeMatInputs(first.files(), smallSlab());
+        DataFiles firstFiles{dir.path()};
+        MemoryConsole first;
+        writeHandoverFlags(firstFiles, {-1, -1});
+        writeMatInputs(firstFiles, smallSlab());
         first.press("3").press(keys::kEnter).press(" ").press("4").press(keys::kEnter).type("N");
         first.press("5").press(keys::kEnter);
-        ASSERT_EQ(runFlow(first, runMatsim), "XSGRAPH");
+        ASSERT_EQ(runFlow(first, firstFiles, runMatsim), "XSGRAPH");
         for (const char* name : {"PRES.DAT", "OUTP.TMP", "MATDIM.TMP", "NFILE.NMA"}) {
             ASSERT_TRUE(dir.has(name)) << name;
             earlier[name] = dir.read(name);
         }
-        writeHandoverFlags(console.files(), {-1, -1});
-        writeMatInputs(console.files(), defaultMatInputs());
+        writeHandoverFlags(files, {-1, -1});
+        writeMatInputs(files, defaultMatInputs());
     }
     void expectEarlierFilesWhole() {
         for (const auto& [name, contents] : earlier) EXPECT_EQ(dir.read(name), contents) << name;
@@ -71,6 +72,7 @@ class CtrlCTrap : public ::testing::Test {
     }
 
     testing::TempDir dir;
+    DataFiles files;
     MemoryConsole console;
     std::map<std::string, std::string> earlier;
     bool pressed = false;
@@ -87,7 +89,7 @@ TEST_F(CtrlCTrap, MidRunAbandonsTheRunAndLeavesTheEarlierFilesWhole) {
     console.press("4").press(keys::kEnter);  // refused: no analysis completed in this program run
     console.press(" ");
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(sixthPass) << "the run went on after Ctrl+C";
     EXPECT_EQ(trapShown, 1);
@@ -108,16 +110,16 @@ TEST_F(CtrlCTrap, MidTwoMatRunAbandonsItToo) {
     two.matPosition[1] = kAxial;
     two.matLength[1] = 25;
     two.matDistance[1] = 30;
-    writeMatInputs(console.files(), two);
+    writeMatInputs(files, two);
     ctrlCAtCounter("5", 20);
     console.press("3").press(keys::kEnter);
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(sixthPass);
     EXPECT_EQ(trapShown, 1);
     expectEarlierFilesWhole();
-    EXPECT_EQ(readHandoverFlags(console.files()), (HandoverFlags{0, 0}));
+    EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{0, 0}));
 }
 
 TEST_F(CtrlCTrap, DuringASweepNoFurtherFiguresAreDrawn) {
@@ -137,7 +139,7 @@ TEST_F(CtrlCTrap, DuringASweepNoFurtherFiguresAreDrawn) {
     });
     console.press("3").press(keys::kEnter);
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_TRUE(inSweep);
     EXPECT_EQ(passesDrawnAfter, 0);
     EXPECT_EQ(trapShown, 1);
@@ -149,23 +151,23 @@ TEST_F(CtrlCTrap, AtTheFinalKeyNothingIsWritten) {
     console.onScreenChange([&](MemoryConsole& c) { watchTrap(c); });
     console.press("3").press(keys::kEnter).press(keys::kCtrlC);
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_EQ(trapShown, 1);
     expectEarlierFilesWhole();
 }
 
 TEST_F(CtrlCTrap, BeforeTheFirstAnalysisCtrlCEndsTheProgram) {
-    writeHandoverFlags(console.files(), {-1, -1});
+    writeHandoverFlags(files, {-1, -1});
     console.press(keys::kCtrlC);
     console.onScreenChange([&](MemoryConsole& c) { watchTrap(c); });
-    EXPECT_THROW(runFlow(console, runMatsim), ProgramInterrupted);
+    EXPECT_THROW(runFlow(console, files, runMatsim), ProgramInterrupted);
     EXPECT_EQ(trapShown, 0);
-    EXPECT_EQ(readHandoverFlags(console.files()), (HandoverFlags{-1, -1})) << "FLAG.TMP untouched";
+    EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{-1, -1})) << "FLAG.TMP untouched";
 }
 
 TEST_F(CtrlCTrap, AfterAnAnalysisTheMenuTrapsItAndKeepsTheResults) {
-    writeHandoverFlags(console.files(), {-1, -1});
-    writeMatInputs(console.files(), defaultMatInputs());
+    writeHandoverFlags(files, {-1, -1});
+    writeMatInputs(files, defaultMatInputs());
     console.onScreenChange([&](MemoryConsole& c) { watchTrap(c); });
     console.press("3").press(keys::kEnter).press(" ");  // a completed analysis
     console.press(keys::kCtrlC);                        // at the menu
@@ -181,17 +183,17 @@ TEST_F(CtrlCTrap, AfterAnAnalysisTheMenuTrapsItAndKeepsTheResults) {
             results = c.row(17);
         if (c.text(3, 27, 25) == "E X I S T I N G   D A T A") existingData = true;
     });
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_EQ(trapShown, 1);
     EXPECT_NE(results.find("-1167.336"), std::string::npos) << "analysisDone kept";
     EXPECT_TRUE(existingData);
-    EXPECT_EQ(readHandoverFlags(console.files()), (HandoverFlags{0, 0}));
+    EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{0, 0}));
     EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
 }
 
 TEST_F(CtrlCTrap, AtTheSlabFigureTheTextScreenComesBackWithTheMessage) {
-    writeHandoverFlags(console.files(), {-1, -1});
-    writeMatInputs(console.files(), defaultMatInputs());
+    writeHandoverFlags(files, {-1, -1});
+    writeMatInputs(files, defaultMatInputs());
     bool pictureAtTrap = true;
     console.onScreenChange([&](MemoryConsole& c) {
         if (c.text(23, 5, 58) == kTrapMessage && trapShown == 0) pictureAtTrap = c.showingPicture();
@@ -200,7 +202,7 @@ TEST_F(CtrlCTrap, AtTheSlabFigureTheTextScreenComesBackWithTheMessage) {
     console.press("3").press(keys::kEnter).press(" ");  // a completed analysis arms the trap
     console.press("2").press(keys::kEnter).press(keys::kCtrlC);
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_EQ(console.picturesShown().size(), 1u);
     EXPECT_EQ(trapShown, 1);
     EXPECT_FALSE(pictureAtTrap);
@@ -208,14 +210,14 @@ TEST_F(CtrlCTrap, AtTheSlabFigureTheTextScreenComesBackWithTheMessage) {
 }
 
 TEST_F(CtrlCTrap, ALaterAnalysisRunsAgainAfterTheTrap) {
-    writeHandoverFlags(console.files(), {-1, -1});
-    writeMatInputs(console.files(), defaultMatInputs());
+    writeHandoverFlags(files, {-1, -1});
+    writeMatInputs(files, defaultMatInputs());
     ctrlCAtCounter("5");
     console.press("3").press(keys::kEnter);                      // abandoned
     console.press("3").press(keys::kEnter).type("N").type("Y");  // the defaults, offered again
     console.press(" ");                                          // the run's final key
     console.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_EQ(trapShown, 1);
     EXPECT_FALSE(gridRecordAtTrap) << "no earlier run: the abandoned run's MATDIM.TMP is removed";
     EXPECT_TRUE(dir.has("PRES.DAT"));

@@ -19,10 +19,10 @@ constexpr const char* kNoResults = "YOU HAVE TO RUN THE ANALYSIS PROCESS PRIOR T
 
 class MatsimFlow : public ::testing::Test {
   protected:
-    MatsimFlow() : console(dir.path()) {}
+    MatsimFlow() : files(dir.path()) {}
 
-    void flags(HandoverFlags f) { ASSERT_TRUE(writeHandoverFlags(console.files(), f)); }
-    void inputs(const MatInputs& in) { ASSERT_TRUE(writeMatInputs(console.files(), in)); }
+    void flags(HandoverFlags f) { ASSERT_TRUE(writeHandoverFlags(files, f)); }
+    void inputs(const MatInputs& in) { ASSERT_TRUE(writeMatInputs(files, in)); }
     MemoryConsole& choose(const char* digit) { return console.press(digit).press(keys::kEnter); }
     // Remembers every screen that showed the text at the place given.
     void watchFor(int row, int column, std::string text) {
@@ -31,9 +31,10 @@ class MatsimFlow : public ::testing::Test {
                 seen = c.screenText();
         });
     }
-    std::string run() { return runFlow(console, runMatsim); }
+    std::string run() { return runFlow(console, files, runMatsim); }
 
     testing::TempDir dir;
+    DataFiles files;
     MemoryConsole console;
     std::string seen;
 };
@@ -143,7 +144,7 @@ TEST_F(MatsimFlow, TheDefaultsServeOneAnalysis) {
     EXPECT_EQ(dir.read("MATDIM.TMP"),
               " 15" + std::string(11, ' ') + " 31" + std::string(11, ' ') + " 31 \r\n");
     EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n") << "the results screen was shown after the analysis";
-    EXPECT_EQ(readHandoverFlags(console.files()), (HandoverFlags{0, 0})) << "nothing wrote FLAG.TMP";
+    EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{0, 0})) << "nothing wrote FLAG.TMP";
 }
 
 TEST_F(MatsimFlow, EditingTheDefaultsStartsEnter) {
@@ -157,9 +158,10 @@ TEST_F(MatsimFlow, MenuItemsOneAndFiveHandOver) {
     flags({-1, 0});
     choose("1");
     EXPECT_EQ(run(), "ENTER");
-    MemoryConsole second(dir.path());
+    DataFiles secondFiles{dir.path()};
+    MemoryConsole second;
     second.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(second, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(second, secondFiles, runMatsim), "XSGRAPH");
 }
 
 TEST_F(MatsimFlow, AMissingProgramIsReportedAndTheMenuComesBack) {
@@ -196,7 +198,7 @@ TEST_F(MatsimFlow, QuitPassesOverMissingRunFiles) {
     console.press(" ");  // the introduction
     choose("6");
     EXPECT_EQ(run(), "RADON");
-    EXPECT_EQ(readHandoverFlags(console.files()), (HandoverFlags{0, 0}));
+    EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{0, 0}));
     EXPECT_TRUE(dir.has("FLAG.TMP"));
 }
 
@@ -246,11 +248,12 @@ TEST_F(MatsimFlow, InputsThatCannotRunAreRefusedBeforeTheRun) {
     };
     for (const RefusalCase& c : cases) {
         testing::TempDir place;
-        MemoryConsole screen(place.path());
-        writeHandoverFlags(screen.files(), {-1, -1});
+        DataFiles screenFiles{place.path()};
+        MemoryConsole screen;
+        writeHandoverFlags(screenFiles, {-1, -1});
         MatInputs in = defaultMatInputs();
         c.change(in);
-        writeMatInputs(screen.files(), in);
+        writeMatInputs(screenFiles, in);
         screen.press("3").press(keys::kEnter).press(" ");
         std::string row22, row23;
         screen.onScreenChange([&](MemoryConsole& s) {
@@ -260,7 +263,7 @@ TEST_F(MatsimFlow, InputsThatCannotRunAreRefusedBeforeTheRun) {
                 row23 = s.row(23);
             }
         });
-        EXPECT_EQ(runFlow(screen, runMatsim), "ENTER") << c.what;
+        EXPECT_EQ(runFlow(screen, screenFiles, runMatsim), "ENTER") << c.what;
         const std::string message = c.message;
         const std::size_t column = (80 - message.size()) / 2;
         EXPECT_EQ(row22.substr(column, message.size()), message) << c.what;
@@ -301,10 +304,11 @@ TEST_F(MatsimFlow, AnAnalysisReplacesTheFieldAndTheFilesOfTheLastOne) {
               " 12" + std::string(11, ' ') + " 25" + std::string(11, ' ') + " 25 \r\n");
 
     inputs(defaultMatInputs());
-    MemoryConsole second(dir.path());
+    DataFiles secondFiles{dir.path()};
+    MemoryConsole second;
     second.press("3").press(keys::kEnter).press(" ").press("3").press(keys::kEnter).press(" ");
     second.press("5").press(keys::kEnter);
-    EXPECT_EQ(runFlow(second, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(second, secondFiles, runMatsim), "XSGRAPH");
     EXPECT_NE(dir.read("PRES.DAT"), smallPressures);
     EXPECT_EQ(dir.read("MATDIM.TMP"),
               " 15" + std::string(11, ' ') + " 31" + std::string(11, ' ') + " 31 \r\n");

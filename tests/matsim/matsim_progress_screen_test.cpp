@@ -24,10 +24,11 @@ struct ProgressScreens {
 // presentEvery: the console shows one pass in so many, as a terminal shows a few a second.
 ProgressScreens screensOfRun(const MatInputs& inputs, int messageRow, int endColumn, int presentEvery = 1) {
     testing::TempDir dir;
-    MemoryConsole console(dir.path());
+    DataFiles files{dir.path()};
+    MemoryConsole console;
     console.setPresentEvery(presentEvery);
-    EXPECT_TRUE(writeHandoverFlags(console.files(), {-1, -1}));
-    EXPECT_TRUE(writeMatInputs(console.files(), inputs));
+    EXPECT_TRUE(writeHandoverFlags(files, {-1, -1}));
+    EXPECT_TRUE(writeMatInputs(files, inputs));
     console.setTime("09:15:00");
     console.press("3").press(keys::kEnter).press(" ").press("5").press(keys::kEnter);
     ProgressScreens screens;
@@ -42,7 +43,7 @@ ProgressScreens screensOfRun(const MatInputs& inputs, int messageRow, int endCol
             c.text(messageRow, endColumn, 36) == "Press any key to return to MAIN MENU")
             screens.last = c.screenText();
     });
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     screens.pressures = dir.read("PRES.DAT");
     return screens;
 }
@@ -153,9 +154,10 @@ TEST(MatProgressScreens, ATerminalThatShowsFewPassesEndsOnTheSameScreenAndFiles)
 
 TEST(MatProgressScreens, TheMessageIsRedAndTheFiguresNormal) {
     testing::TempDir dir;
-    MemoryConsole console(dir.path());
-    writeHandoverFlags(console.files(), {-1, -1});
-    writeMatInputs(console.files(), defaultMatInputs());
+    DataFiles files{dir.path()};
+    MemoryConsole console;
+    writeHandoverFlags(files, {-1, -1});
+    writeMatInputs(files, defaultMatInputs());
     console.press("3").press(keys::kEnter).press(" ").press("5").press(keys::kEnter);
     bool seen = false;
     console.onScreenChange([&](MemoryConsole& c) {
@@ -167,7 +169,7 @@ TEST(MatProgressScreens, TheMessageIsRedAndTheFiguresNormal) {
         EXPECT_EQ(c.cell(14, 7).background, kBlue);
         EXPECT_EQ(c.cell(1, 1).background, kBlue);
     });
-    EXPECT_EQ(runFlow(console, runMatsim), "XSGRAPH");
+    EXPECT_EQ(runFlow(console, files, runMatsim), "XSGRAPH");
     EXPECT_TRUE(seen);
 }
 

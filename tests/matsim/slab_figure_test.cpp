@@ -38,13 +38,13 @@ int pixelsOf(const Picture& picture, int colour) {
 class SlabFigureTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
+    DataFiles files{dir.path()};
+    MemoryConsole console;
 
     const Picture& draw(const MatInputs& inputs) {
-        DataFiles files(dir.path());
         EXPECT_TRUE(writeMatInputs(files, inputs));
         console.press("x");
-        drawSlabFigure(console);
+        drawSlabFigure(console, files);
         EXPECT_EQ(console.keysLeft(), 0u);
         EXPECT_FALSE(console.picturesShown().empty());
         return console.picturesShown().back();
@@ -197,30 +197,30 @@ TEST_F(SlabFigureTest, APictureThatCannotBeSavedIsToldOfThenTheScreenComesBack) 
     ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
 
     console.press("x");  // the key that ends the figure; the notice waits for one more
-    EXPECT_THROW(drawSlabFigure(console), ScriptExhausted);
+    EXPECT_THROW(drawSlabFigure(console, files), ScriptExhausted);
     EXPECT_FALSE(console.showingPicture());
     EXPECT_EQ(console.text(11, 1, 76),
               "The picture could not be saved as slab-figure.png: a directory has that name");
     EXPECT_EQ(console.text(14, 1, 25), "Press any key to continue");
 
-    MemoryConsole leaving(dir.path());
+    MemoryConsole leaving;
     leaving.setColour(kLightGrey, kBlue);
     leaving.clearScreen();
     leaving.moveTo(7, 17);
     leaving.write("MAIN MENU");
     leaving.press("x").press("y");
-    drawSlabFigure(leaving);
+    drawSlabFigure(leaving, files);
     EXPECT_EQ(leaving.keysLeft(), 0u);
     EXPECT_EQ(leaving.screenText(), menu);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "slab-figure.png"));
 }
 
 TEST_F(SlabFigureTest, TheCtrlCTrapLeavesTheGraphicsScreen) {
-    DataFiles files(dir.path());
+    DataFiles files{dir.path()};
     ASSERT_TRUE(writeMatInputs(files, defaultMatInputs()));
     console.armCtrlCTrap(true);
     console.press(keys::kCtrlC);
-    EXPECT_THROW(drawSlabFigure(console), CtrlCTrapSprung);
+    EXPECT_THROW(drawSlabFigure(console, files), CtrlCTrapSprung);
     EXPECT_FALSE(console.showingPicture());
     EXPECT_TRUE(dir.has("slab-figure.png"));  // saved on the way out as well
 }
@@ -229,15 +229,18 @@ TEST_F(SlabFigureTest, WithoutMatsimTmpItSaysSoAndGoesBack) {
     for (const char* contents : {static_cast<const char*>(nullptr), " 50            50 \r\n"}) {
         TempDir d;
         if (contents) d.put("MATSIM.TMP", contents);
-        MemoryConsole waiting(d.path());
-        EXPECT_THROW(drawSlabFigure(waiting), ScriptExhausted);
+        DataFiles waitingFiles{d.path()};
+        MemoryConsole waiting;
+        EXPECT_THROW(drawSlabFigure(waiting, waitingFiles), ScriptExhausted);
         EXPECT_EQ(waiting.text(12, 17, 51), "THE INPUTS FILE MATSIM.TMP IS MISSING OR INCOMPLETE");
         EXPECT_EQ(waiting.text(13, 17, 36), "Press any key to return to MAIN MENU");
         EXPECT_TRUE(waiting.picturesShown().empty());
 
-        MemoryConsole leaving(d.path());
+        DataFiles leavingFiles{d.path()};
+
+        MemoryConsole leaving;
         leaving.press("x");
-        drawSlabFigure(leaving);
+        drawSlabFigure(leaving, leavingFiles);
         EXPECT_EQ(leaving.keysLeft(), 0u);
         EXPECT_TRUE(leaving.picturesShown().empty());
     }

@@ -406,7 +406,8 @@ TEST(EditEntryScreen, EscAfterConfirmedDataKeepsDataReadyWithTheStartValues) {
 
 TEST(EditEntryScreen, DataAnalysisAfterThatEscIsRefusedForTheSuctionLocation) {
     testing::TempDir dir;
-    ScreenRecorder console(dir.path());
+    DataFiles files{dir.path()};
+    ScreenRecorder console;
     console.watch(13, 20, " Your suction location is too close ");
     console.watch(19, 3, "DO YOU WISH TO EDIT THE EXISTING DATA ? (Y/N) : ");
     console.press(" ");                       // the introduction
@@ -416,7 +417,7 @@ TEST(EditEntryScreen, DataAnalysisAfterThatEscIsRefusedForTheSuctionLocation) {
     console.pressEach("1").press(kEnter).press(kEsc);  // again, and out at once
     console.pressEach("2").press(kEnter).press(" ");   // Data Analysis, refused
     console.pressEach("4").press(kEnter);
-    EXPECT_EQ(runFlow(console, runPitsim), "RADON");
+    EXPECT_EQ(runFlow(console, files, runPitsim), "RADON");
     EXPECT_EQ(console.appearances(13, 20, " Your suction location is too close ").size(), 1u);
     EXPECT_TRUE(console.appearances(19, 3, "DO YOU WISH TO EDIT THE EXISTING DATA ? (Y/N) : ").empty());
 }

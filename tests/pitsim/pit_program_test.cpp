@@ -29,7 +29,7 @@ void choose(MemoryConsole& console, int item) {
 // A console that keeps the progress screen's final state, the existing-data and results screens,
 // with the key that leaves the introduction already scripted.
 struct Pitsim {
-    explicit Pitsim(const std::filesystem::path& dir = ".") : console(dir) {
+    explicit Pitsim(const std::filesystem::path& dir = ".") : files(dir) {
         console.watch(22, 23, kFinalPrompt);
         console.watch(19, 3, "DO YOU WISH TO EDIT THE EXISTING DATA ? (Y/N) : ");
         console.watch(21, 5, "Do you wish to rename the data file ? (Y/N): ");
@@ -44,7 +44,8 @@ struct Pitsim {
     const std::vector<ScreenRecorder::Screen>& resultScreens() const {
         return console.appearances(21, 5, "Do you wish to rename the data file ? (Y/N): ");
     }
-    std::string run() { return runFlow(console, runPitsim); }
+    std::string run() { return runFlow(console, files, runPitsim); }
+    DataFiles files;
     ScreenRecorder console;
 };
 

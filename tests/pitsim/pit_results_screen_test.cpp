@@ -41,7 +41,7 @@ FlowSummary defaultFlows() {
 // A directory as a finished default analysis leaves it.
 struct AfterAnalysis {
     explicit AfterAnalysis(const PitInputs& inputs = defaultPitInputs()) {
-        DataFiles files(dir.path());
+        DataFiles files{dir.path()};
         EXPECT_TRUE(writeRunRecord(files, inputs, defaultFlows()));
         dir.put("contour.dat", " 1             1             0 \r\n");
     }
@@ -50,9 +50,10 @@ struct AfterAnalysis {
 
 TEST(PitResults, ShowsTheRunRecord) {
     AfterAnalysis after;
-    ScreenRecorder console(after.dir.path());
+    DataFiles files{after.dir.path()};
+    ScreenRecorder console;
     console.type("n");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     const auto& s = console.keyScreens().at(0);
     EXPECT_TEXT(s, 3, 25, "A N A L Y S I S    R E S U L T S");
     EXPECT_TEXT(s, 6, 5, "Slab length (ft)    :   50 ");
@@ -87,9 +88,10 @@ TEST(PitResults, PointRowsFollowTheCount) {
         SCOPED_TRACE(count);
         inputs.suctionCount = count;
         AfterAnalysis after(inputs);
-        ScreenRecorder console(after.dir.path());
+        DataFiles files{after.dir.path()};
+        ScreenRecorder console;
         console.type("N");
-        showPitResults(fromMenu(console));
+        showPitResults(fromMenu(console), files);
         const auto& s = console.keyScreens().at(0);
         EXPECT_EQ(s.text(14, 13, 1), rows >= 2 ? "2" : " ");
         EXPECT_EQ(s.text(15, 13, 1), rows >= 3 ? "3" : " ");
@@ -104,9 +106,10 @@ TEST(PitResults, PointRowsFollowTheCount) {
 
 TEST(PitResults, RenamesTheContourFile) {
     AfterAnalysis after;
-    ScreenRecorder console(after.dir.path());
+    DataFiles files{after.dir.path()};
+    ScreenRecorder console;
     console.type("Y").type("run1");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     EXPECT_TRUE(after.dir.has("run1.dat"));
     EXPECT_FALSE(after.dir.has("contour.dat"));
     EXPECT_EQ(console.beeps(), 0);
@@ -116,9 +119,10 @@ TEST(PitResults, RenamesTheContourFile) {
 
 TEST(PitResults, OnlySingleLettersAnswerTheRenameQuestion) {
     AfterAnalysis after;
-    ScreenRecorder console(after.dir.path());
+    DataFiles files{after.dir.path()};
+    ScreenRecorder console;
     console.type("x").type("yes").type("y").type("r2");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     EXPECT_EQ(console.beeps(), 2);
     EXPECT_TRUE(after.dir.has("r2.dat"));
     // The typed answer is blanked and the question asked at the same place.
@@ -131,9 +135,10 @@ TEST(PitResults, LongOrUnsafeNamesAreAskedAgain) {
     for (const std::string& name : refused) {
         SCOPED_TRACE(name);
         AfterAnalysis after;
-        ScreenRecorder console(after.dir.path());
+        DataFiles files{after.dir.path()};
+        ScreenRecorder console;
         console.type("y").type(name).type("ok");
-        showPitResults(fromMenu(console));
+        showPitResults(fromMenu(console), files);
         EXPECT_EQ(console.beeps(), 1);
         EXPECT_TRUE(after.dir.has("ok.dat"));
         const auto& retyped = console.keyScreens().at(2 + name.size() + 1);  // first key of the new name
@@ -148,9 +153,10 @@ TEST(PitResults, ExistingFileIsNeverOverwritten) {
         SCOPED_TRACE(existing);
         AfterAnalysis after;
         after.dir.put(existing, "an earlier run");
-        ScreenRecorder console(after.dir.path());
+        DataFiles files{after.dir.path()};
+        ScreenRecorder console;
         console.type("Y").type("run1").type("run2");
-        showPitResults(fromMenu(console));
+        showPitResults(fromMenu(console), files);
         EXPECT_EQ(after.dir.read(existing), "an earlier run");
         EXPECT_TRUE(after.dir.has("run2.dat"));
         EXPECT_FALSE(after.dir.has("contour.dat"));
@@ -164,9 +170,10 @@ TEST(PitResults, ExistingFileIsNeverOverwritten) {
 TEST(PitResults, MissingContourFileIsReported) {
     AfterAnalysis after;
     std::filesystem::remove(after.dir / "contour.dat");
-    ScreenRecorder console(after.dir.path());
+    DataFiles files{after.dir.path()};
+    ScreenRecorder console;
     console.type("y").press(" ");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     EXPECT_EQ(console.keysLeft(), 0u);
     const auto& told = console.keyScreens().back();
     EXPECT_TEXT(told, 21, 5, "CONTOUR.DAT is no longer there (renamed earlier): nothing to rename.");
@@ -176,13 +183,14 @@ TEST(PitResults, MissingContourFileIsReported) {
 
 TEST(PitResults, SecondVisitAfterARename) {
     AfterAnalysis after;
-    ScreenRecorder console(after.dir.path());
+    DataFiles files{after.dir.path()};
+    ScreenRecorder console;
     console.type("y").type("run1");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     console.type("n");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     console.type("y").press(" ");
-    showPitResults(fromMenu(console));
+    showPitResults(fromMenu(console), files);
     EXPECT_TRUE(after.dir.has("run1.dat"));
     EXPECT_EQ(console.keysLeft(), 0u);
     EXPECT_TEXT(console.keyScreens().back(), 19, 5,
@@ -197,9 +205,10 @@ TEST(PitResults, MissingOrShortRunRecordIsReported) {
         TempDir dir;
         if (content != nullptr) dir.put("SUCTPIT.TMP", content);
         dir.put("contour.dat", "1 1 0\r\n");
-        ScreenRecorder console(dir.path());
+        DataFiles files{dir.path()};
+        ScreenRecorder console;
         console.press(" ");
-        showPitResults(fromMenu(console));
+        showPitResults(fromMenu(console), files);
         ASSERT_EQ(console.keyScreens().size(), 1u);
         const auto& s = console.keyScreens()[0];
         EXPECT_TEXT(s, 11, 7, "THE RESULTS OF THE LAST ANALYSIS COULD NOT BE READ FROM SUCTPIT.TMP");

@@ -11,6 +11,7 @@ namespace {
 
 TEST(Radon, ShowsTheLauncherMenu) {
     MemoryConsole screen;
+    DataFiles screenFiles;
     screen.press(keys::kDown).press(keys::kDown).press(keys::kEnter);
     bool checked = false;
     screen.onScreenChange([&](MemoryConsole& c) {
@@ -26,7 +27,7 @@ TEST(Radon, ShowsTheLauncherMenu) {
         EXPECT_EQ(c.cell(11, 26).background, kLightGrey);
         EXPECT_EQ(c.cell(12, 26).background, kBlue);
     });
-    EXPECT_EQ(runFlow(screen, runRadon), "") << "Quit ends the launcher";
+    EXPECT_EQ(runFlow(screen, screenFiles, runRadon), "") << "Quit ends the launcher";
     EXPECT_TRUE(checked);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.row(row), std::string(80, ' '));
     EXPECT_EQ(screen.cell(12, 40).background, kBlue);
@@ -34,17 +35,20 @@ TEST(Radon, ShowsTheLauncherMenu) {
 
 TEST(Radon, HandsOverToTheChosenModel) {
     testing::TempDir dir;
-    MemoryConsole pit(dir.path());
+    DataFiles pitFiles{dir.path()};
+    MemoryConsole pit;
     pit.press(keys::kEnter);
-    EXPECT_EQ(runFlow(pit, runRadon), "PITSIM");
-    MemoryConsole mat(dir.path());
+    EXPECT_EQ(runFlow(pit, pitFiles, runRadon), "PITSIM");
+    DataFiles matFiles{dir.path()};
+    MemoryConsole mat;
     mat.press("2").press(keys::kEnter);
-    EXPECT_EQ(runFlow(mat, runRadon), "MATSIM");
+    EXPECT_EQ(runFlow(mat, matFiles, runRadon), "MATSIM");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the launcher writes no file";
 }
 
 TEST(Radon, AMissingModelIsReportedAndTheMenuComesBack) {
     MemoryConsole screen;
+    DataFiles screenFiles;
     screen.setStartablePrograms({});
     screen.press("2").press(keys::kEnter);  // DRAINMAT, which is missing
     screen.press(" ");                      // dismisses the message
@@ -53,7 +57,7 @@ TEST(Radon, AMissingModelIsReportedAndTheMenuComesBack) {
     screen.onScreenChange([&](MemoryConsole& c) {
         if (message.empty() && c.row(11).find("MATSIM") != std::string::npos) message = c.row(11);
     });
-    EXPECT_EQ(runFlow(screen, runRadon), "");
+    EXPECT_EQ(runFlow(screen, screenFiles, runRadon), "");
     EXPECT_NE(message.find("The program MATSIM cannot be started"), std::string::npos);
 }
 

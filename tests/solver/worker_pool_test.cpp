@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <thread>
@@ -8,6 +10,31 @@
 
 namespace radon {
 namespace {
+
+// Only the main thread takes the signals the programs handle: on a worker their handlers would
+// run beside the computation they are to stop. The calling thread keeps its own mask.
+TEST(WorkerPool, WorkersBlockTheSignalsTheProgramsHandle) {
+    constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
+    constexpr int kThreads = 4;
+    std::vector<sigset_t> masks(kThreads);
+    std::vector<int> queried(kThreads, -1);
+    sigset_t callerMask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &callerMask), 0);
+    WorkerPool& pool = WorkerPool::shared();
+    ASSERT_EQ(pool.reserve(kThreads), kThreads) << "the system started too few threads";
+    pool.run(kThreads, [&](int index) {
+        const auto at = static_cast<std::size_t>(index);
+        queried[at] = pthread_sigmask(SIG_BLOCK, nullptr, &masks[at]);
+    });
+    for (int index = 0; index < kThreads; ++index) {
+        const auto at = static_cast<std::size_t>(index);
+        ASSERT_EQ(queried[at], 0) << "thread " << index;
+        for (int signal : kHandled) {
+            EXPECT_EQ(sigismember(&masks[at], signal), index == 0 ? sigismember(&callerMask, signal) : 1)
+                << "thread " << index << ", signal " << signal;
+        }
+    }
+}
 
 // Each index once per run, all of them at the same time (a task may wait for another), for runs
 // of growing and shrinking size one after the other.

@@ -2,6 +2,7 @@
 // terminal back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -211,15 +212,42 @@ TEST(RadonOnTerminal, ASmallerTerminalAsksToBeEnlargedWhileTheProgramGoesOn) {
     TmuxSession session;
     session.start(60, 20, installRadon(session));
     ASSERT_TRUE(session.waitForText("at least 80x25")) << session.dump();
-    session.sendKeys({"Down"});  // the menu works on, unseen
+    session.sendKeys({"Down"});  // typed at the notice: no answer to a menu the user cannot see
     session.resize(80, 25);
-    ASSERT_TRUE(session.waitFor([&] {
-        return menuShown(session) && session.screen()[11][25].background == 7;
-    })) << "the menu comes back, item 2 highlighted:\n"
-        << session.dump();
+    ASSERT_TRUE(session.waitFor([&] { return menuShown(session); })) << session.dump();
+    EXPECT_EQ(session.screen()[10][25].background, 7) << "item 1 still highlighted:\n" << session.dump();
     EXPECT_FALSE(session.showsText("at least 80x25"));
+    session.sendKeys({"Down"});
+    EXPECT_TRUE(session.waitFor([&] { return session.screen()[11][25].background == 7; }))
+        << "keys act again once the screen shows:\n"
+        << session.dump();
     session.resize(70, 25);
     EXPECT_TRUE(session.waitForText("at least 80x25")) << session.dump();
+}
+
+// Shrunk at the launcher, the terminal shows only the notice: "2" and Enter typed then start no
+// model unseen, while Ctrl+C still ends the program.
+TEST(RadonOnTerminal, WhileTheTooSmallNoticeIsUpNoKeyReachesTheProgram) {
+    REQUIRE_TMUX();
+    TmuxSession session;
+    const std::string script = installRadon(session);
+    putScript(session, "matsim", "#!/bin/sh\necho \"MATSIM STARTED\"\n");
+    session.start(80, 25, script);
+    ASSERT_TRUE(session.waitFor([&] { return menuShown(session); })) << session.dump();
+    session.resize(60, 20);
+    ASSERT_TRUE(session.waitForText("at least 80x25")) << session.dump();
+    session.sendKeys({"2", "Enter"});
+    EXPECT_FALSE(session.waitForText("MATSIM STARTED", std::chrono::milliseconds(1000))) << session.dump();
+    session.resize(80, 25);
+    ASSERT_TRUE(session.waitFor([&] { return menuShown(session); })) << session.dump();
+    EXPECT_EQ(session.screen()[10][25].background, 7) << "item 1 still highlighted:\n" << session.dump();
+    EXPECT_NE(session.text(16, 49, 1), "2") << "the 2 was not taken:\n" << session.dump();
+
+    session.resize(60, 20);
+    ASSERT_TRUE(session.waitForText("at least 80x25")) << session.dump();
+    session.sendKeys({"C-c"});
+    ASSERT_TRUE(session.waitForText("AFTER rc=130")) << session.dump();
+    EXPECT_FALSE(session.showsText("MATSIM STARTED")) << session.dump();
 }
 
 TEST(RadonArguments, HelpAndVersionAnswerWithoutATerminalAndOthersAreRefused) {

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "picture/picture.h"
+#include "records/data_files.h"
 #include "terminal/program_main.h"
 
 namespace radon {
@@ -150,7 +151,7 @@ void showAndLeavePicture(Console& console) {
     console.waitKey();
 }
 
-void runProbe(Console& console) {
+void runProbe(Console& console, DataFiles&) {
     console.setTextMode();
     show(console, 1, "PROBE READY");
     const std::string mode = console.nextKey();

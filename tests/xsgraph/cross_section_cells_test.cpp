@@ -22,7 +22,7 @@ using testing::shows;
 // and shows it while it waits for the answer to its last question.
 Picture graphPicture() {
     testing::TempDir dir;
-    MemoryConsole console(dir.path());
+    MemoryConsole console;
     GraphicsScreen screen(console, dir.path());
     TopLayer layer;
     layer.nWidth = layer.nLength = 31;

@@ -37,7 +37,7 @@ float fallingAcross(int j, int) {
 class GraphTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
+    MemoryConsole console;
     GraphicsScreen screen{console, dir.path()};
 
     const Picture& draw(const TopLayer& layer, Slice slice) {

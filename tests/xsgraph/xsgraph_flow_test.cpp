@@ -23,9 +23,10 @@ const std::string kHandBackFlags = "-1            -1 \r\n";
 class XsgraphTest : public ::testing::Test {
   protected:
     TempDir dir;
-    MemoryConsole console{dir.path()};
+    DataFiles files{dir.path()};
+    MemoryConsole console;
 
-    std::string run() { return runFlow(console, runXsgraph); }
+    std::string run() { return runFlow(console, files, runXsgraph); }
     // Runs until the script has no key left for the program, which then waits with its screen up.
     void runUntilWaiting() { EXPECT_THROW(run(), ScriptExhausted); }
     std::vector<std::string> pngFiles() const {
@@ -68,9 +69,10 @@ TEST_F(XsgraphTest, SlicePositionsInsideTheirRangeAreDrawn) {
     };
     writeRun(dir, 31, 63, cellCode);
     for (const Case& c : cases) {
-        MemoryConsole fresh(dir.path());
+        DataFiles freshFiles{dir.path()};
+        MemoryConsole fresh;
         fresh.type(c.axis).type(c.position).type("n");
-        EXPECT_EQ(runFlow(fresh, runXsgraph), "MATSIM") << c.axis << c.position;
+        EXPECT_EQ(runFlow(fresh, freshFiles, runXsgraph), "MATSIM") << c.axis << c.position;
         ASSERT_FALSE(fresh.picturesShown().empty()) << c.axis << c.position;
         EXPECT_EQ(fresh.picturesShown().back().name, c.picture);
     }
@@ -82,9 +84,10 @@ TEST_F(XsgraphTest, SlicePositionsOutsideTheirRangeAreRefusedAndTheMessageStaysU
     };
     writeRun(dir, 31, 63, cellCode);
     for (const auto& [axis, position] : cases) {
-        MemoryConsole fresh(dir.path());
+        DataFiles freshFiles{dir.path()};
+        MemoryConsole fresh;
         fresh.type(axis).type(position);
-        EXPECT_THROW(runFlow(fresh, runXsgraph), ScriptExhausted);
+        EXPECT_THROW(runFlow(fresh, freshFiles, runXsgraph), ScriptExhausted);
         // Waiting for the next cross-section answer, with the message still readable.
         EXPECT_EQ(fresh.text(15, 15, 27), "wrong position,...try again") << axis << position;
         EXPECT_EQ(fresh.cursorRow(), 13) << axis << position;
@@ -103,9 +106,10 @@ TEST_F(XsgraphTest, TheMessageGoesOnceTheNextAnswerIsGiven) {
 TEST_F(XsgraphTest, AnswersOtherThanKOrJAreAskedAgain) {
     writeRun(dir, 31, 31, cellCode);
     for (const char* answer : {"", "x", "kk", "1"}) {
-        MemoryConsole fresh(dir.path());
+        DataFiles freshFiles{dir.path()};
+        MemoryConsole fresh;
         fresh.type(answer);
-        EXPECT_THROW(runFlow(fresh, runXsgraph), ScriptExhausted);
+        EXPECT_THROW(runFlow(fresh, freshFiles, runXsgraph), ScriptExhausted);
         EXPECT_EQ(fresh.cursorRow(), 13) << answer;
         EXPECT_EQ(fresh.text(13, 15, 40), "    Your cross section (k/K or j/J)?    ") << answer;
         EXPECT_EQ(fresh.text(16, 15, 34), std::string(34, ' ')) << answer;  // no ranges shown
@@ -125,9 +129,10 @@ TEST_F(XsgraphTest, AnotherSliceThenBackToMatsimWithoutItsTitle) {
               (std::vector<std::string>{"cross-section-axial-k15.png", "cross-section-transversal-j12.png"}));
 
     // The same slice again gets a file of its own.
-    MemoryConsole again(dir.path());
+    DataFiles againFiles{dir.path()};
+    MemoryConsole again;
     again.type("k").type("15").type("y").type("k").type("15").type("anything");
-    EXPECT_EQ(runFlow(again, runXsgraph), "MATSIM");
+    EXPECT_EQ(runFlow(again, againFiles, runXsgraph), "MATSIM");
     EXPECT_EQ(pngFiles(),
               (std::vector<std::string>{"cross-section-axial-k15-2.png", "cross-section-axial-k15-3.png",
                                         "cross-section-axial-k15.png", "cross-section-transversal-j12.png"}));
@@ -156,9 +161,10 @@ TEST_F(XsgraphTest, AGraphThatCannotBeSavedIsToldOfBeforeTheNextQuestion) {
     EXPECT_EQ(console.cell(11, 1).background, kBlue);
 
     // After the key the next slice is asked for as always; the other graphs are saved.
-    MemoryConsole again(dir.path());
+    MemoryConsole again;
+    DataFiles againFiles{dir.path()};
     again.type("k").type("15").type("y").press("x").type("j").type("12").type("n");
-    EXPECT_EQ(runFlow(again, runXsgraph), "MATSIM");
+    EXPECT_EQ(runFlow(again, againFiles, runXsgraph), "MATSIM");
     EXPECT_EQ(again.keysLeft(), 0u);
     EXPECT_EQ(pngFiles(),
               (std::vector<std::string>{"cross-section-axial-k15.png", "cross-section-transversal-j12.png"}));
@@ -204,16 +210,19 @@ TEST_F(XsgraphTest, RunsThatCannotBeLoadedSendTheUserBackToMatsim) {
             TempDir d;
             c.files(d);
             if (before) d.put("FLAG.TMP", before);
-            MemoryConsole waiting(d.path());
-            EXPECT_THROW(runFlow(waiting, runXsgraph), ScriptExhausted);
+            DataFiles waitingFiles{d.path()};
+            MemoryConsole waiting;
+            EXPECT_THROW(runFlow(waiting, waitingFiles, runXsgraph), ScriptExhausted);
             EXPECT_EQ(waiting.text(10, 10, 45), "The pressure extension graph cannot be drawn:") << c.what;
             EXPECT_EQ(waiting.text(12, 10, static_cast<int>(std::string(c.problem).size())), c.problem)
                 << c.what;
             EXPECT_EQ(waiting.text(16, 10, 33), "Press any key to return to MATSIM") << c.what;
 
-            MemoryConsole leaving(d.path());
+            DataFiles leavingFiles{d.path()};
+
+            MemoryConsole leaving;
             leaving.press("x");
-            EXPECT_EQ(runFlow(leaving, runXsgraph), "MATSIM") << c.what;
+            EXPECT_EQ(runFlow(leaving, leavingFiles, runXsgraph), "MATSIM") << c.what;
             EXPECT_EQ(d.read("FLAG.TMP"), after) << c.what << " with " << (before ? before : "no FLAG.TMP");
             EXPECT_TRUE(leaving.picturesShown().empty());
         }

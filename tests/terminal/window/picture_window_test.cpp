@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "terminal/key_decoder.h"
 #include "tests/terminal/window/xvfb_display.h"
 
 #ifdef RADON_HAVE_SDL2
@@ -240,9 +241,12 @@ SDL_Event closeButton() {
     return event;
 }
 
+// The keys of the bytes the window hands back, as the console's key decoder makes them.
 std::vector<std::string> keysUntilNone(PictureWindow& window) {
     std::vector<std::string> keys;
-    for (std::string key = window.pollKey(); !key.empty(); key = window.pollKey()) keys.push_back(key);
+    for (std::string bytes = window.pollKey(); !bytes.empty(); bytes = window.pollKey()) {
+        for (std::string& key : decodeKeys(bytes)) keys.push_back(std::move(key));
+    }
     return keys;
 }
 
@@ -279,7 +283,8 @@ TEST(PictureWindow, HandsBackKeysAsTheConsoleKnowsThem) {
         {textInput("y"), {"y"}},
         {keyDown(SDLK_c), {}},
         {textInput("K2."), {"K", "2", "."}},
-        {textInput("\xC3\xA9"), {"\xC3\xA9"}},
+        {textInput("\xC3\xA9"), {"\x82"}},  // é, code page 437's 130
+        {textInput("\xE2\x82\xAC"), {}},    // the euro sign, which the PC lacks
         {closeButton(), {keys::kEscape}},
     };
     for (const Case& c : cases) {
