@@ -4,8 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
+
+#include "records/temporary_file.h"
 
 namespace radon {
 
@@ -13,24 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a file that is being replaced is kept until every file is in place: beside it, so that
-// it can be renamed back.
-fs::path backupPathFor(const fs::path& target) {
-    return target.parent_path() /
-           ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".old");
-}
-
-// Keeps the present file at the target, if there is one. False when it could not be kept.
+// Keeps a copy of the present file at the target, if there is one, in a new file of its own
+// beside it (never a name that is there already), so that it can be renamed back. False when it
+// could not be kept.
 bool keepPresentFile(const fs::path& target, std::optional<fs::path>& backup) {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(target, error))) return true;
-    const fs::path path = backupPathFor(target);
-    fs::remove(path, error);
-    fs::create_hard_link(target, path, error);
-    if (error) fs::copy_file(target, path, fs::copy_options::overwrite_existing, error);
-    if (error) return false;
-    backup = path;
-    return true;
+    if (!fs::is_regular_file(fs::symlink_status(target, error)))
+        return !fs::exists(fs::symlink_status(target, error));
+    std::ifstream in(target, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (!in && !in.eof()) return false;
+    std::optional<TemporaryFile> copy = TemporaryFile::besideTarget(target);
+    if (!copy || !copy->write(contents.str())) return false;
+    backup = copy->keep();
+    return !backup->empty();
 }
 
 }  // namespace
@@ -60,10 +61,11 @@ RunOutput::~RunOutput() {
 }
 
 fs::path RunOutput::temporaryFor(const fs::path& finalPath) {
-    const fs::path directory = finalPath.has_parent_path() ? finalPath.parent_path() : fs::path(".");
-    const fs::path temporary =
-        directory / ("." + finalPath.filename().string() + "." + std::to_string(::getpid()) + ".part");
-    temporaries_.push_back({temporary, finalPath});
+    // A name of its own, taken exclusively: a link planted at a name the writer might use is never
+    // followed (the writer replaces this file with the whole picture).
+    std::optional<TemporaryFile> reserved = TemporaryFile::besideTarget(finalPath);
+    const fs::path temporary = reserved ? reserved->keep() : fs::path();
+    if (!temporary.empty()) temporaries_.push_back({temporary, finalPath});
     return temporary;
 }
 

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "picture/vga_palette.h"
 #include "records/data_files.h"
+#include "records/temporary_file.h"
 
 namespace radon {
 
@@ -71,38 +73,72 @@ std::string fileStem(const std::string& pictureName) {
     return stem.empty() ? "picture" : stem;
 }
 
+// Opens a new temporary of its own beside the path (never a name that is there already) as a
+// stream for the writer.
+std::FILE* openTemporaryStream(std::optional<TemporaryFile>& temporary, const fs::path& besideOf,
+                               std::string& problem) {
+    temporary = TemporaryFile::besideTarget(besideOf);
+    if (!temporary) {
+        problem = systemError(errno);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(temporary->releaseDescriptor(), "wb");
+    if (file == nullptr) problem = systemError(errno);
+    return file;
+}
+
+// Writes through a temporary that is renamed onto the path once the file is whole, so the path
+// holds a whole picture or stays as it was, and a link planted at it is replaced, not followed.
+template <typename Write>
+PngWrite writePngWhole(const fs::path& path, Write write) {
+    std::optional<TemporaryFile> temporary;
+    std::string problem;
+    std::FILE* file = openTemporaryStream(temporary, path, problem);
+    if (file == nullptr) return {problem};
+    PngWrite written = write(file);
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written.written()) return written;
+    if (!closed) return {systemError(errno)};
+    if (!temporary->renameOnto(path)) return {systemError(errno)};
+    return {};
+}
+
 }  // namespace
 
-PngWrite writePicturePng(const Picture& picture, const fs::path& path) {
+PngWrite writePicturePng(const Picture& picture, std::FILE* file) {
     std::vector<png_byte> pixels(picture.pixels.begin(), picture.pixels.end());
     for (auto& pixel : pixels) pixel &= 15;
     std::vector<png_bytep> rows(Picture::kHeight);
     for (int y = 0; y < Picture::kHeight; ++y)
         rows[static_cast<std::size_t>(y)] = &pixels[static_cast<std::size_t>(y) * Picture::kWidth];
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return {systemError(errno)};
     errno = 0;
     LibpngError error;
     const char* failed = writeRows(file, rows.data(), error);
     // A failed write of the file itself says more in the system's words than in libpng's.
     const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    const int closeErrno = errno;
     if (failed != nullptr) return {writeErrno != 0 ? systemError(writeErrno) : std::string(failed)};
-    if (!closed) return {systemError(closeErrno)};
     return {};
 }
 
-PngWrite writeRgbPng(const RgbImage& image, const fs::path& path) {
+PngWrite writeRgbPng(const RgbImage& image, std::FILE* file) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width());
     png.height = static_cast<png_uint_32>(image.height());
     png.format = PNG_FORMAT_RGB;
-    const int written = png_image_write_to_file(&png, path.c_str(), 0, image.bytes().data(), 0, nullptr);
+    const int written = png_image_write_to_stdio(&png, file, 0, image.bytes().data(), 0, nullptr);
     png_image_free(&png);
     if (written != 0) return {};
     return {png.message[0] != '\0' ? std::string(png.message) : "the PNG file could not be written"};
+}
+
+PngWrite writePicturePng(const Picture& picture, const fs::path& path) {
+    return writePngWhole(path, [&picture](std::FILE* file) { return writePicturePng(picture, file); });
+}
+
+PngWrite writeRgbPng(const RgbImage& image, const fs::path& path) {
+    return writePngWhole(path, [&image](std::FILE* file) { return writeRgbPng(image, file); });
 }
 
 std::string freshPngName(const fs::path& directory, const std::string& pictureName) {
@@ -114,23 +150,22 @@ std::string freshPngName(const fs::path& directory, const std::string& pictureNa
 }
 
 PictureSave savePictureAsNewPng(const Picture& picture, const fs::path& directory) {
-    const fs::path temporary = directory / (".picture." + std::to_string(::getpid()) + ".png.part");
-    const PngWrite write = writePicturePng(picture, temporary);
-    if (!write.written()) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return {freshPngName(directory, picture.name), {}, write.problem};
-    }
+    std::optional<TemporaryFile> written;
+    std::string openProblem;
+    std::FILE* file = openTemporaryStream(written, directory / "picture.png", openProblem);
+    if (file == nullptr) return {freshPngName(directory, picture.name), {}, openProblem};
+    PngWrite write = writePicturePng(picture, file);
+    errno = 0;
+    if (std::fclose(file) != 0 && write.written()) write = {systemError(errno)};
+    if (!write.written()) return {freshPngName(directory, picture.name), {}, write.problem};
+    const fs::path temporary = written->path();  // removed when `written` goes
     // link() never replaces a file: when another file took the name meanwhile, the next is tried.
     std::string name;
     std::string problem = "no free file name";
     for (int attempt = 0; attempt < 1000; ++attempt) {
         name = freshPngName(directory, picture.name);
         const fs::path target = directory / name;
-        if (::link(temporary.c_str(), target.c_str()) == 0) {
-            ::unlink(temporary.c_str());
-            return {name, target, ""};
-        }
+        if (::link(temporary.c_str(), target.c_str()) == 0) return {name, target, ""};
         if (errno == EEXIST) {
             // Another file took the name meanwhile: the next one is tried. A name held by what is
             // not a file (a directory) stays the fresh name, so trying again would not help.
@@ -141,12 +176,10 @@ PictureSave savePictureAsNewPng(const Picture& picture, const fs::path& director
         }
         // A file system without hard links: the name was free a moment ago.
         std::error_code error;
-        fs::rename(temporary, target, error);
-        if (!error) return {name, target, ""};
-        problem = error.message();
+        if (written->renameOnto(target)) return {name, target, ""};
+        problem = systemError(errno);
         break;
     }
-    ::unlink(temporary.c_str());
     return {name, {}, problem};
 }
 

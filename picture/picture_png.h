@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,11 +16,14 @@ struct PngWrite {
     bool written() const { return problem.empty(); }
 };
 
-// Writes the picture as an 8-bit palette PNG file of the 16 colours.
+// Writes the picture as an 8-bit palette PNG file of the 16 colours, whole or not at all (through
+// a temporary of a new name beside it).
 PngWrite writePicturePng(const Picture& picture, const std::filesystem::path& path);
+PngWrite writePicturePng(const Picture& picture, std::FILE* file);
 
-// Writes the image as an 8-bit RGB PNG file.
+// Writes the image as an 8-bit RGB PNG file, whole or not at all.
 PngWrite writeRgbPng(const RgbImage& image, const std::filesystem::path& path);
+PngWrite writeRgbPng(const RgbImage& image, std::FILE* file);
 
 // The file name for a picture of this name: letters, digits and '-' kept, ".png" added, and
 // "-2", "-3", ... before it when a file of the name already exists there (in any letter case).

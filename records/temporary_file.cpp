@@ -42,6 +42,18 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     other.placed_ = true;  // the moved-from object owns nothing to remove
 }
 
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        placed_ = other.placed_;
+        other.fd_ = -1;
+        other.placed_ = true;
+    }
+    return *this;
+}
+
 TemporaryFile::~TemporaryFile() {
     discard();
 }
@@ -83,6 +95,17 @@ int TemporaryFile::releaseDescriptor() {
     const int fd = fd_;
     fd_ = -1;
     return fd;
+}
+
+fs::path TemporaryFile::keep() {
+    const bool closed = fd_ < 0 || ::close(fd_) == 0;
+    fd_ = -1;
+    if (!closed) {
+        discard();
+        return {};
+    }
+    placed_ = true;
+    return path_;
 }
 
 bool TemporaryFile::renameOnto(const fs::path& target) {

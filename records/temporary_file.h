@@ -15,7 +15,7 @@ class TemporaryFile {
     static std::optional<TemporaryFile> besideTarget(const std::filesystem::path& target);
 
     TemporaryFile(TemporaryFile&& other) noexcept;
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    TemporaryFile& operator=(TemporaryFile&& other) noexcept;
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
@@ -31,6 +31,9 @@ class TemporaryFile {
     // Hands the open descriptor to a writer that closes it itself (a stdio stream); the file is
     // still removed when dropped unless placed.
     int releaseDescriptor();
+    // Closes the file and keeps it under its name, which it returns (empty when closing failed):
+    // the caller removes or renames it.
+    std::filesystem::path keep();
     // Renames the closed file onto the target (after releaseDescriptor's writer closed it).
     bool renameOnto(const std::filesystem::path& target);
 

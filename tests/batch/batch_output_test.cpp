@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -82,6 +83,27 @@ TEST(BatchOutput, AFileThatCannotBePutInPlaceUndoesTheOthers) {
     EXPECT_NE(run.err.find("no files written"), std::string::npos) << run.err;
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"OUTP.TMP", "PRES.DAT"}));
     EXPECT_EQ(dir.read("PRES.DAT"), "earlier\r\n");
+}
+
+// Someone who can write the output folder plants links at the names the run used to give its
+// temporaries and backups; the files they point at stay as they were, and the run's files are
+// whole.
+TEST(BatchOutput, PlantedLinksAreNeverFollowed) {
+    TempDir out;
+    TempDir elsewhere;
+    elsewhere.put("precious", "keep me");
+    out.put("contour.dat", "earlier\r\n");
+    const std::string pid = std::to_string(::getpid());
+    for (const std::string& name : {".map.png." + pid + ".part", ".contour.dat." + pid + ".old",
+                                    ".contour.dat." + pid + ".part", ".picture." + pid + ".png.part"})
+        std::filesystem::create_symlink(elsewhere / "precious", out / name);
+    const BatchResult run =
+        runRadonModel({"pit", "--out", out.path().string(), "--map", (out / "map.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(elsewhere.read("precious"), "keep me");
+    EXPECT_EQ(out.read("map.png").substr(1, 3), "PNG");
+    EXPECT_NE(out.read("contour.dat"), "earlier\r\n");
+    EXPECT_EQ(out.read("contour.dat").substr(0, 4), " 1  ");
 }
 
 TEST(BatchOutput, CtrlCBeforeTheEndWritesNothing) {
