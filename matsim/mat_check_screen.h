@@ -2,20 +2,18 @@
 
 #include <string_view>
 
-#include "model/mat_inputs.h"
 #include "model/mat_run_check.h"
 
 namespace radon {
 
 class Console;
 
-// The rules of the inputs: on a broken rule, the error message and a key. True when a rule is
-// broken.
-bool checkMatInputs(Console& console, const MatInputs& inputs);
+// Inputs that break a rule (matInputsBreakRules): the error message and a key.
+void showMatRulesBroken(Console& console);
 
-// Why inputs that keep the rules cannot be run, under the error message, and a key.
+// Why inputs that keep the rules cannot be run (matRunRefusalText), under the error message, and
+// a key.
 void showMatRunRefusal(Console& console, const MatRunRefusal& refusal);
-std::string matRunRefusalText(const MatRunRefusal& refusal);
 
 // A data file that could not be read or written, on a cleared screen, and a key.
 void showMatFileProblem(Console& console, std::string_view problem);
