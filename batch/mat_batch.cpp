@@ -105,7 +105,8 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     const MatAnalysis analysis = analyseMats(inputs, grid, field, matFieldCellLimit(), watch);
     switch (analysis.end) {
         case MatAnalysisEnd::RulesBroken:
-            return messages.refused("There has been an error detected: " + matRuleText(inputs, analysis.rule));
+            return messages.refused("There has been an error detected: " +
+                                    matRuleText(inputs, analysis.rule));
         case MatAnalysisEnd::Refused:
             return messages.refused(refusalLine(analysis.refusal));
         case MatAnalysisEnd::GridNotWritten:

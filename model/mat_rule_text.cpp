@@ -23,8 +23,8 @@ std::string matRuleText(const MatInputs& in, const BrokenMatRule& broken) {
             const bool axial = in.matPosition[m] == kAxial;
             const float margin = matMargin(broken.mat);
             const float longest = (axial ? in.slabLength : in.slabWidth) - margin;
-            return name + " is " + plainNumber(in.matLength[m]) + " ft long: " +
-                   (axial ? "an axial" : "a transversal") + " mat may be at most the slab " +
+            return name + " is " + plainNumber(in.matLength[m]) +
+                   " ft long: " + (axial ? "an axial" : "a transversal") + " mat may be at most the slab " +
                    (axial ? "length" : "width") + " less " + plainNumber(margin) + " ft, " +
                    plainNumber(longest) + " ft";
         }

@@ -20,7 +20,8 @@ EditField upperField(int row, int column, FieldRange range) {
 
 EditField pitEditField(int row, int column) {
     if (row == kSlabRow)
-        return upperField(row, column, column == kLeftColumn ? kSlabLengthInput.range : kSlabWidthInput.range);
+        return upperField(row, column,
+                          column == kLeftColumn ? kSlabLengthInput.range : kSlabWidthInput.range);
     if (row == kSoilRow)
         return upperField(row, column,
                           column == kLeftColumn ? kPermeabilityInput.range : kPitRadiusInput.range);
