@@ -109,7 +109,7 @@ MatAnalysisOutcome runMatAnalysis(Console& console, MatInputs& current, Pressure
         analyseMats(current, grid, field, matFieldCellLimit(), progressScreenWatch(console, current, screen));
     switch (analysis.end) {
         case MatAnalysisEnd::RulesBroken:
-            showMatRulesBroken(console);
+            checkMatInputs(console, current);  // the screen of the rule the analysis found broken
             return MatAnalysisOutcome::Refused;
         case MatAnalysisEnd::Refused:
             showMatRunRefusal(console, analysis.refusal);

@@ -21,9 +21,11 @@ void writeCentred(Console& console, int row, const std::string& text) {
 
 }  // namespace
 
-void showMatRulesBroken(Console& console) {
+bool checkMatInputs(Console& console, const MatInputs& inputs) {
+    if (!matInputsBreakRules(inputs)) return false;
     writeErrorDetected(console);
     console.waitKey();
+    return true;
 }
 
 void showMatRunRefusal(Console& console, const MatRunRefusal& refusal) {

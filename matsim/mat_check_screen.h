@@ -2,14 +2,16 @@
 
 #include <string_view>
 
+#include "model/mat_inputs.h"
 #include "model/mat_run_check.h"
 
 namespace radon {
 
 class Console;
 
-// Inputs that break a rule (matInputsBreakRules): the error message and a key.
-void showMatRulesBroken(Console& console);
+// The rules of the inputs (matInputsBreakRules): on a broken rule, the error message and a key.
+// True when a rule is broken.
+bool checkMatInputs(Console& console, const MatInputs& inputs);
 
 // Why inputs that keep the rules cannot be run (matRunRefusalText), under the error message, and
 // a key.

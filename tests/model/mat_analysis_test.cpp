@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "model/mat_run_check.h"
+#include "tests/model/earlier_field.h"
 
 namespace radon {
 namespace {
+
+using testing::earlierField;
+using testing::isEarlierField;
 
 constexpr double kPlentyOfCells = 1e9;
 
@@ -39,17 +43,6 @@ MatAnalysisWatch loggingWatch(std::vector<std::string>& log) {
         if (log.back() != "pass") log.push_back("pass");
     };
     return watch;
-}
-
-// A field of an earlier analysis, which a refusal before the grid is sized leaves alone.
-PressureField earlierField() {
-    PressureField field(2, 3, 4);
-    field.at(1, 2, 2) = -7;
-    return field;
-}
-
-bool isEarlierField(const PressureField& field) {
-    return field.depth() == 2 && field.width() == 3 && field.length() == 4 && field.at(1, 2, 2) == -7;
 }
 
 TEST(MatAnalysis, TheGridRecordIsWrittenAndReadBackBeforeTheFieldIsSizedFromIt) {

@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/model/earlier_field.h"
+
 namespace radon {
 namespace {
+
+using testing::earlierField;
+using testing::isEarlierField;
 
 struct StepLog {
     std::vector<std::string> steps;
@@ -30,16 +35,6 @@ struct StepLog {
         return watch;
     }
 };
-
-PressureField earlierField() {
-    PressureField field(2, 3, 4);
-    field.at(1, 2, 2) = -7;
-    return field;
-}
-
-bool isEarlierField(const PressureField& field) {
-    return field.depth() == 2 && field.width() == 3 && field.length() == 4 && field.at(1, 2, 2) == -7;
-}
 
 TEST(PitAnalysis, TheDefaultsAreAcceptedThenSizedThenRun) {
     StepLog log;
