@@ -1,17 +1,13 @@
 #include "batch/mat_batch.h"
 
-#include <new>
 #include <optional>
 
 #include "batch/batch_finish.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
-#include "matsim/mat_analysis.h"
-#include "matsim/mat_check_screen.h"
-#include "model/mat_grid.h"
+#include "model/mat_analysis.h"
 #include "model/mat_model.h"
 #include "model/mat_rule_text.h"
-#include "model/mat_run_check.h"
 #include "records/mat_grid_record.h"
 #include "records/mat_inputs_record.h"
 #include "records/mat_run_files.h"
@@ -20,16 +16,6 @@
 namespace radon {
 
 namespace {
-
-// The grid the field is sized from: the counts as MATDIM.TMP gave them back.
-MatGrid gridOfCounts(const MatInputs& inputs, const MatGridCounts& counts) {
-    MatGrid grid;
-    grid.cellSize = inputs.matWidth;
-    grid.nDepth = static_cast<float>(counts.nDepth);
-    grid.nWidth = static_cast<float>(counts.nWidth);
-    grid.nLength = static_cast<float>(counts.nLength);
-    return grid;
-}
 
 std::string refusalLine(const MatRunRefusal& refusal) {
     return "There has been an error detected: " + matRunRefusalText(refusal);
@@ -108,35 +94,31 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     if (!read) return messages.failed("MATSIM.TMP could not be read back");
     const MatInputs& inputs = *read;
 
-    if (matInputsBreakRules(inputs)) {
-        const std::string rule = brokenMatRuleText(inputs);
-        return messages.refused("There has been an error detected" + (rule.empty() ? "" : ": " + rule));
-    }
-    const double maxCells = matFieldCellLimit();
-    if (const MatRunRefusal refusal = matRunRefusal(inputs, matGridOf(inputs), maxCells);
-        refusal.problem != MatRunProblem::None)
-        return messages.refused(refusalLine(refusal));
-    if (!setUpMatGrid(files)) return messages.failed("MATDIM.TMP could not be written");
-    const std::optional<MatGridCounts> counts = readMatGridRecord(files);
-    if (!counts) return messages.failed("MATDIM.TMP could not be read back");
-    if (const MatRunRefusal refusal = matRunRefusal(inputs, gridOfCounts(inputs, *counts), maxCells);
-        refusal.problem != MatRunProblem::None)
-        return messages.refused(refusalLine(refusal));
+    std::optional<ProgressLine> progress;
+    MatAnalysisWatch watch;
+    watch.runStarting = [&](const PressureField&) { progress.emplace(err, session.showProgress); };
+    watch.run.passStarted = [&](const FlowSummary& summary) { progress->update(summary); };
+    watch.run.passSeen = [&progress] { return progress->due(); };
+    watch.cancel = session.cancel;
+    MatGridFiles grid(files);
     PressureField field;
-    try {
-        field = PressureField(counts->nDepth, counts->nWidth, counts->nLength);
-    } catch (const std::bad_alloc&) {
-        return messages.refused(refusalLine({MatRunProblem::GridTooLarge}));
+    const MatAnalysis analysis = analyseMats(inputs, grid, field, matFieldCellLimit(), watch);
+    switch (analysis.end) {
+        case MatAnalysisEnd::RulesBroken:
+            return messages.refused("There has been an error detected: " +
+                                    matRuleText(inputs, analysis.rule));
+        case MatAnalysisEnd::Refused:
+            return messages.refused(refusalLine(analysis.refusal));
+        case MatAnalysisEnd::GridNotWritten:
+            return messages.failed("MATDIM.TMP could not be written");
+        case MatAnalysisEnd::GridNotRead:
+            return messages.failed("MATDIM.TMP could not be read back");
+        case MatAnalysisEnd::Solved:
+        case MatAnalysisEnd::Cancelled:
+            break;
     }
-
-    ProgressLine progress(err, session.showProgress);
-    MatRunWatcher watcher;
-    watcher.passStarted = [&](const FlowSummary& summary) { progress.update(summary); };
-    watcher.passSeen = [&progress] { return progress.due(); };
-    const std::optional<FlowSummary> summary = matsInRun(inputs) == 1
-                                                   ? solveSingleMat(inputs, field, watcher, session.cancel)
-                                                   : solveTwoMats(inputs, field, watcher, session.cancel);
-    progress.finish();
+    progress->finish();
+    const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary || cancelled(session)) return messages.interrupted();
 
     const MatRunFilesResult stored = writeMatRunFiles(files, field, *summary);

@@ -1,16 +1,14 @@
 #include "batch/pit_batch.h"
 
-#include <new>
 #include <optional>
 
 #include "batch/batch_finish.h"
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
-#include "model/pit_grid.h"
-#include "model/pit_model.h"
+#include "model/pit_analysis.h"
+#include "model/pit_refusal_text.h"
 #include "model/plain_number.h"
-#include "pitsim/pit_refusal_screen.h"
 #include "records/contour_file.h"
 #include "records/run_record.h"
 #include "solver/relaxation.h"
@@ -19,10 +17,10 @@ namespace radon {
 
 namespace {
 
-// A value to hold to the range of its entry-screen field: as typed when it was given as an option
+// A value to hold to the range of its input: as typed when it was given as an option
 // (the entry screen checks the exact decimal), as stored when it came from the defaults or a file.
 struct RangeCheck {
-    const PitInputField* field;
+    const PitInputRange* input;
     int point;  // 0 for point 1; 0 for the fields of the slab and the soil
     double value;
     std::string text;
@@ -30,10 +28,10 @@ struct RangeCheck {
 
 class PitInputsBuilder {
   public:
-    void take(const std::optional<OptionNumber>& option, float& member, const PitInputField& field,
+    void take(const std::optional<OptionNumber>& option, float& member, const PitInputRange& input,
               int point = 0) {
         if (option) member = option->value;
-        checks.push_back({&field, point, option ? option->exact : static_cast<double>(member),
+        checks.push_back({&input, point, option ? option->exact : static_cast<double>(member),
                           option ? option->text : plainNumber(member)});
     }
     std::vector<RangeCheck> checks;
@@ -100,28 +98,28 @@ bool loadPitInputs(const BatchRequest& request, PitInputs& inputs, std::string& 
 
 bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string& problem) {
     PitInputsBuilder builder;
-    builder.take(request.slabLength, inputs.slabLength, kSlabLengthField);
-    builder.take(request.slabWidth, inputs.slabWidth, kSlabWidthField);
-    builder.take(request.permeability, inputs.permeability, kPermeabilityField);
-    builder.take(request.pitRadius, inputs.pitRadius, kPitRadiusField);
+    builder.take(request.slabLength, inputs.slabLength, kSlabLengthInput);
+    builder.take(request.slabWidth, inputs.slabWidth, kSlabWidthInput);
+    builder.take(request.permeability, inputs.permeability, kPermeabilityInput);
+    builder.take(request.pitRadius, inputs.pitRadius, kPitRadiusInput);
     if (!request.pits.empty()) {
         inputs.suctionCount = static_cast<float>(request.pits.size());
         inputs.suctionX.fill(0);
         inputs.suctionY.fill(0);
         inputs.appliedPressure.fill(0);
     }
-    builder.take(std::nullopt, inputs.suctionCount, kSuctionCountField);
+    builder.take(std::nullopt, inputs.suctionCount, kSuctionCountInput);
     for (int i = 0; i < activeSuctionPoints(inputs); ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
         const PitPointOption* pit = at < request.pits.size() ? &request.pits[at] : nullptr;
-        builder.take(pit ? std::optional(pit->x) : std::nullopt, inputs.suctionX[at], kSuctionXField, i);
-        builder.take(pit ? std::optional(pit->y) : std::nullopt, inputs.suctionY[at], kSuctionYField, i);
+        builder.take(pit ? std::optional(pit->x) : std::nullopt, inputs.suctionX[at], kSuctionXInput, i);
+        builder.take(pit ? std::optional(pit->y) : std::nullopt, inputs.suctionY[at], kSuctionYInput, i);
         builder.take(pit ? std::optional(pit->pressure) : std::nullopt, inputs.appliedPressure[at],
-                     kAppliedPressureField, i);
+                     kAppliedPressureInput, i);
     }
     for (const RangeCheck& check : builder.checks) {
-        if (!isInPitFieldRange(*check.field, check.point, check.value)) {
-            problem = pitRangeProblem(*check.field, check.point, check.text);
+        if (!check.input->range.contains(check.value)) {
+            problem = pitRangeProblem(*check.input, check.point, check.text);
             return false;
         }
     }
@@ -135,34 +133,33 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);
     if (!applyPitOptions(request, inputs, problem)) return messages.refused(problem);
-    const PitGrid grid = setUpPitGrid(inputs);
-    if (grid.refusal != PitRefusal::None) return messages.refused(refusalLine(grid.refusal, grid));
-
-    RunOutput output(request.outDir);
-    if (!output.ready()) return messages.failed(output.problem());
-    PressureField field;
-    try {
-        field = PressureField(grid.depthCells, grid.widthCells, grid.lengthCells);
-    } catch (const std::bad_alloc&) {
-        return messages.refused(refusalLine(PitRefusal::GridTooLarge, grid));
-    }
-
-    ProgressLine progress(err, session.showProgress);
-    const auto watcher = [&](const FlowSummary& summary) {
-        progress.update(summary);
+    // The output directory is made ready once the grid is accepted: a refusal is told first.
+    std::optional<RunOutput> output;
+    std::optional<ProgressLine> progress;
+    PitAnalysisWatch watch;
+    watch.gridAccepted = [&](const PitGrid&) { return output.emplace(request.outDir).ready(); };
+    watch.runStarting = [&](const PitGrid&) { progress.emplace(err, session.showProgress); };
+    watch.passStarted = [&](const FlowSummary& summary) {
+        progress->update(summary);
         return !cancelled(session);
     };
-    const std::optional<FlowSummary> summary =
-        runPitModel(field, grid, watcher, session.cancel, [&progress] { return progress.due(); });
-    progress.finish();
+    watch.passSeen = [&progress] { return progress->due(); };
+    watch.cancel = session.cancel;
+    PressureField field;
+    const PitAnalysis analysis = analysePit(inputs, field, watch);
+    const PitGrid& grid = analysis.grid;
+    if (analysis.end == PitAnalysisEnd::Refused) return messages.refused(refusalLine(grid.refusal, grid));
+    if (analysis.end == PitAnalysisEnd::Held) return messages.failed(output->problem());
+    progress->finish();
+    const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary || cancelled(session)) return messages.interrupted();
 
-    if (!writeContourFile(output.files(), field))
+    if (!writeContourFile(output->files(), field))
         return messages.failed("CONTOUR.DAT could not be written; no files written");
-    if (!writeRunRecord(output.files(), inputs, *summary))
+    if (!writeRunRecord(output->files(), inputs, *summary))
         return messages.failed("SUCTPIT.TMP could not be written; no files written");
     const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary};
-    return finishBatchRun(output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
+    return finishBatchRun(*output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
                           out, messages, session);
 }
 

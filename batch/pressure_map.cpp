@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/plain_number.h"
+#include "model/units.h"
 #include "picture/bitmap_font.h"
 
 namespace radon {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr Rgb kBackground{255, 255, 255};
 constexpr Rgb kInk{0, 0, 0};
-constexpr double kCmPerFoot = 30.48;
 
 // The plot is at most about this many pixels across, in whole pixels per cell.
 constexpr int kPlotPixels = 560;
@@ -122,7 +122,7 @@ void drawSuctionMarks(RgbImage& image, const PressureMapData& data, const Pressu
 
 // The smallest round step in feet whose ticks stand far enough apart.
 double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout) {
-    const double pixelsPerFoot = kCmPerFoot / data.cellSize * layout.cellPixels;
+    const double pixelsPerFoot = kCmPerFootExact / data.cellSize * layout.cellPixels;
     for (double step : {1.0, 2.0, 5.0, 10.0, 20.0, 25.0, 50.0, 100.0, 200.0, 500.0, 1000.0})
         if (step * pixelsPerFoot >= kMinTickPixels) return step;
     return 1000.0;
@@ -130,7 +130,7 @@ double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout
 
 // Cell i covers i to i + 1 cell sizes from the slab edge; the plot shows cells 1 to n.
 void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
-    const double cellsPerFoot = kCmPerFoot / data.cellSize;
+    const double cellsPerFoot = kCmPerFootExact / data.cellSize;
     const double step = tickStepFeet(data, layout);
     const int s = layout.cellPixels;
     const int plotBottom = layout.plotTop + layout.plotHeight;

@@ -73,23 +73,18 @@ RunResult runToStop(const BenchCase& c, const Sweep& sweep) {
     return result;
 }
 
-// A whole run as the models run it on a terminal, whose progress screen shows a pass every 30 ms.
+// A whole analysis as the models run it on a terminal, whose progress screen shows a pass every
+// 30 ms.
 RunResult modelRun(const BenchCase& c) {
     PressureField field;
-    c.initialise(field);
-    RelaxationRun run;
-    run.faceFactor = c.faceFactor;
-    run.faceArea = c.faceArea;
-    run.flowOut = [&c](const PressureField& cells) { return c.flowOut(cells); };
     Clock::time_point lastShown = Clock::now();
-    run.passSeen = [&lastShown] { return Clock::now() - lastShown >= std::chrono::milliseconds(30); };
-    run.passStarted = [&lastShown](const FlowSummary&) {
-        lastShown = Clock::now();
-        return true;
-    };
     RunResult result;
+    BenchWatch watch;
+    watch.passSeen = [&lastShown] { return Clock::now() - lastShown >= std::chrono::milliseconds(30); };
+    watch.passStarted = [&lastShown] { lastShown = Clock::now(); };
+    watch.times = &result.times;
     const auto start = Clock::now();
-    const std::optional<FlowSummary> summary = runRelaxation(field, c.mask(), run, nullptr, &result.times);
+    const std::optional<FlowSummary> summary = c.analyse(field, watch);
     result.seconds = secondsSince(start);
     if (summary) {
         result.sweeps = static_cast<int>(summary->counter);

@@ -7,7 +7,9 @@ cmake_minimum_required(VERSION 3.20)
 # The programs use the console and what lies under it, never the terminal (but for the main.cpp
 # that starts them on it) and never each other or the batch tool. The batch tool uses the layers
 # up to the picture, never a console. The bench uses the solver and the model. Tests may use what
-# their folder may use, their folder itself and the test support.
+# their folder may use, their folder itself and the test support. The suite (tests/suite only)
+# holds the cases that drive two programs, or a program and the batch tool, on the same files: it
+# may use every folder but the terminal.
 
 set(below_solver "")
 set(below_model solver)
@@ -19,6 +21,7 @@ set(below_program console picture records model solver)
 set(below_batch picture records model solver)
 set(below_bench model solver)
 set(programs radon pitsim matsim xsgraph enter)
+set(below_suite solver model records picture console batch bench ${programs})
 
 function(allowed_for folder out)
   if(folder IN_LIST programs)
@@ -32,7 +35,8 @@ function(allowed_for folder out)
 endfunction()
 
 set(problems "")
-set(folders solver model records picture console terminal batch bench ${programs})
+# suite: the cross-program tests, which have no folder of their own outside tests/.
+set(folders solver model records picture console terminal batch bench ${programs} suite)
 foreach(folder ${folders})
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.inc
        ${SOURCE_DIR}/tests/${folder}/*.h ${SOURCE_DIR}/tests/${folder}/*.cpp)

@@ -5,22 +5,12 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "model/input_range.h"
 
 namespace radon {
 
-// The accepted values of a field, compared in double precision before rounding to single.
-struct FieldRange {
-    double low = 1;  // the default range accepts nothing
-    double high = 0;
-    bool lowIncluded = true;
-    bool highIncluded = true;
-
-    bool contains(double value) const {
-        const bool aboveLow = lowIncluded ? value >= low : value > low;
-        const bool belowHigh = highIncluded ? value <= high : value < high;
-        return aboveLow && belowHigh;
-    }
-};
+// The accepted values of a field: the range of the input it stands for.
+using FieldRange = InputRange;
 
 // One input field of a data-entry screen, as the program's field table describes it.
 struct EditField {

@@ -6,7 +6,7 @@
 #include "enter/entry_fields.h"
 #include "enter/entry_screen.h"
 #include "enter/entry_store.h"
-#include "matsim/mat_analysis.h"
+#include "model/mat_analysis.h"
 #include "model/mat_inputs.h"
 #include "records/mat_inputs_record.h"
 

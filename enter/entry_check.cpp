@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "matsim/mat_check_screen.h"
 #include "model/mat_grid.h"
+#include "model/mat_rule_text.h"
 #include "model/mat_run_check.h"
 #include "model/num_text.h"
+#include "model/units.h"
 
 namespace radon {
 
 namespace {
-
-constexpr double kCmPerFoot = 30.48;
-// The margins of the slab side a mat must leave, as the mat program's rules have them.
-constexpr float kFirstMatMargin = 6;
-constexpr float kSecondMatMargin = 5;
 
 std::string shown(float value) {
     const std::string text = numText(value);
@@ -68,7 +64,7 @@ std::optional<float> smallestKeeping(double lowest, double highest, Test keeps) 
 
 // The mat program's length rule: the mat leaves the margin of the slab side it runs along.
 std::optional<EntryProblem> lengthProblem(const MatInputs& inputs, int mat) {
-    const float margin = mat == 1 ? kFirstMatMargin : kSecondMatMargin;
+    const float margin = matMargin(mat);
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const float side = axial ? inputs.slabLength : inputs.slabWidth;
     const float limit = side - margin;
@@ -138,7 +134,7 @@ std::optional<DistanceSpan> matDistanceSpan(const MatInputs& inputs, int mat) {
     const MatGrid grid = matGridOf(inputs);
     const bool axial = inputs.matPosition[matIndex(mat)] == kAxial;
     const double cells = axial ? grid.nWidth : grid.nLength;
-    const double cellFeet = grid.cellSize / kCmPerFoot;
+    const double cellFeet = grid.cellSize / kCmPerFootExact;
     const FieldRange& range = entryFieldDescription(distanceField(mat)).edit.range;
     // The mat's line of cells is the second or later (the first is the open side, and the
     // index is the distance in whole cells) and short of the last, which is open too.

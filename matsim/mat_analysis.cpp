@@ -1,16 +1,11 @@
 #include "matsim/mat_analysis.h"
 
-#include <unistd.h>
-
-#include <new>
 #include <optional>
 
 #include "console/console.h"
 #include "matsim/mat_check_screen.h"
 #include "matsim/mat_progress_screen.h"
-#include "model/mat_grid.h"
-#include "model/mat_model.h"
-#include "model/mat_run_check.h"
+#include "model/mat_analysis.h"
 #include "records/data_files.h"
 #include "records/mat_grid_record.h"
 #include "records/mat_inputs_record.h"
@@ -47,14 +42,21 @@ class GridRecordGuard {
     bool kept_ = false;
 };
 
-MatGrid gridOfCounts(const MatInputs& inputs, const MatGridCounts& counts) {
-    MatGrid grid;
-    grid.cellSize = inputs.matWidth;
-    grid.nDepth = static_cast<float>(counts.nDepth);
-    grid.nWidth = static_cast<float>(counts.nWidth);
-    grid.nLength = static_cast<float>(counts.nLength);
-    return grid;
-}
+// MATDIM.TMP through the data files, its earlier record guarded from the moment it is written.
+class GuardedGridFiles : public MatGridFiles {
+  public:
+    using MatGridFiles::MatGridFiles;
+    bool writeGrid() override {
+        guard_.emplace(files());
+        return MatGridFiles::writeGrid();
+    }
+    void keep() {
+        if (guard_) guard_->keep();
+    }
+
+  private:
+    std::optional<GridRecordGuard> guard_;
+};
 
 void showFilesNotStored(Console& console, MatRunFilesResult result) {
     console.beep();
@@ -67,48 +69,32 @@ void showFilesNotStored(Console& console, MatRunFilesResult result) {
     console.waitKey();
 }
 
-// The progress screen around the model, the final key and the run files. A Ctrl+C noticed by the
-// model or between its steps leaves by CtrlCTrapSprung before anything is written; nothing is
-// returned only if the run stopped without one.
-std::optional<MatRunFilesResult> runWithProgressScreen(Console& console, DataFiles& files,
-                                                       const MatInputs& inputs, PressureField& field) {
-    const MatProgressScreen screen = progressScreenFor(inputs);
-    const float cellCount =
-        static_cast<float>(static_cast<double>(field.depth()) * field.width() * field.length());
-    drawMatProgressFixedPart(console, screen, inputs, cellCount);
-    MatRunWatcher watcher;
-    watcher.passStarted = [&](const FlowSummary& summary) {
+// The progress screen around the run. A Ctrl+C noticed by the model or between its steps leaves
+// by CtrlCTrapSprung.
+MatAnalysisWatch progressScreenWatch(Console& console, const MatInputs& inputs, MatProgressScreen screen) {
+    MatAnalysisWatch watch;
+    watch.runStarting = [&console, &inputs, screen](const PressureField& field) {
+        const float cellCount =
+            static_cast<float>(static_cast<double>(field.depth()) * field.width() * field.length());
+        drawMatProgressFixedPart(console, screen, inputs, cellCount);
+    };
+    watch.run.passStarted = [&console, screen](const FlowSummary& summary) {
         console.checkTrap();
         drawMatProgressPass(console, screen, summary);
     };
-    watcher.sweepDone = [&] {
+    watch.run.sweepDone = [&console, screen] {
         console.checkTrap();
         eraseMatProgressMessage(console, screen);
     };
     // A pass the terminal would not show is not drawn (nor its figures worked out).
-    watcher.passSeen = [&console] { return console.presentDue(); };
-    const std::atomic<bool>* cancel = &console.ctrlCFlag();
-    const std::optional<FlowSummary> summary = screen == MatProgressScreen::SingleMat
-                                                   ? solveSingleMat(inputs, field, watcher, cancel)
-                                                   : solveTwoMats(inputs, field, watcher, cancel);
-    console.checkTrap();
-    if (!summary) return std::nullopt;
-    showMatProgressEnd(console, screen);
-    console.waitKey();
-    return writeMatRunFiles(files, field, *summary);
+    watch.run.passSeen = [&console] { return console.presentDue(); };
+    watch.cancel = &console.ctrlCFlag();
+    return watch;
 }
 
 }  // namespace
 
-double matFieldCellLimit() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return 1 << 28;
-    return static_cast<double>(pages) * static_cast<double>(pageSize) / 2 / sizeof(float);
-}
-
-MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
-                                  PressureField& field) {
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current, PressureField& field) {
     console.armCtrlCTrap(true);
     const std::optional<MatInputs> read = readMatInputs(files);
     if (!read) {
@@ -116,49 +102,40 @@ MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs&
         return MatAnalysisOutcome::NotRun;
     }
     current = *read;
-    if (checkMatInputs(console, current)) return MatAnalysisOutcome::Refused;
-    const double maxCells = matFieldCellLimit();
-    if (const MatRunRefusal refusal = matRunRefusal(current, matGridOf(current), maxCells);
-        refusal.problem != MatRunProblem::None) {
-        showMatRunRefusal(console, refusal);
-        return MatAnalysisOutcome::Refused;
+    const MatProgressScreen screen = progressScreenFor(current);
+    GuardedGridFiles grid(files);
+    const MatAnalysis analysis =
+        analyseMats(current, grid, field, matFieldCellLimit(), progressScreenWatch(console, current, screen));
+    switch (analysis.end) {
+        case MatAnalysisEnd::RulesBroken:
+            checkMatInputs(console, current);  // the screen of the rule the analysis found broken
+            return MatAnalysisOutcome::Refused;
+        case MatAnalysisEnd::Refused:
+            showMatRunRefusal(console, analysis.refusal);
+            return MatAnalysisOutcome::Refused;
+        case MatAnalysisEnd::GridNotWritten:
+            showMatFileProblem(console, "THE GRID COULD NOT BE WRITTEN TO MATDIM.TMP");
+            return MatAnalysisOutcome::NotRun;
+        case MatAnalysisEnd::GridNotRead:
+            showMatFileProblem(console, "THE GRID COULD NOT BE READ FROM MATDIM.TMP");
+            return MatAnalysisOutcome::NotRun;
+        case MatAnalysisEnd::Solved:
+        case MatAnalysisEnd::Cancelled:
+            break;
     }
-
-    GridRecordGuard gridRecord(files);
-    if (!setUpMatGrid(files)) {
-        showMatFileProblem(console, "THE GRID COULD NOT BE WRITTEN TO MATDIM.TMP");
-        return MatAnalysisOutcome::NotRun;
-    }
-    const std::optional<MatGridCounts> counts = readMatGridRecord(files);
-    if (!counts) {
-        showMatFileProblem(console, "THE GRID COULD NOT BE READ FROM MATDIM.TMP");
-        return MatAnalysisOutcome::NotRun;
-    }
-    // The field is sized from the record as read, so the record is held to the same bounds.
-    if (const MatRunRefusal refusal = matRunRefusal(current, gridOfCounts(current, *counts), maxCells);
-        refusal.problem != MatRunProblem::None) {
-        showMatRunRefusal(console, refusal);
-        return MatAnalysisOutcome::Refused;
-    }
-    field = PressureField();  // the field of an earlier analysis is given back first
-    try {
-        field = PressureField(counts->nDepth, counts->nWidth, counts->nLength);
-    } catch (const std::bad_alloc&) {
-        field = PressureField();
-        showMatRunRefusal(console, {MatRunProblem::GridTooLarge});
-        return MatAnalysisOutcome::Refused;
-    }
-
-    const std::optional<MatRunFilesResult> stored = runWithProgressScreen(console, files, current, field);
-    if (!stored) return MatAnalysisOutcome::NotRun;
-    if (*stored != MatRunFilesResult::PressuresNotStored) {
-        gridRecord.keep();
+    console.checkTrap();
+    if (!analysis.summary) return MatAnalysisOutcome::NotRun;
+    showMatProgressEnd(console, screen);
+    console.waitKey();
+    const MatRunFilesResult stored = writeMatRunFiles(files, field, *analysis.summary);
+    if (stored != MatRunFilesResult::PressuresNotStored) {
+        grid.keep();
         // The graph viewer plots the file NFILE.NMA names against MATDIM.TMP: once the new
         // pressures are in PRES.DAT, a name given to an earlier run's file must not stand.
         writeResultFileName(files, "PRES.DAT");
     }
-    if (*stored != MatRunFilesResult::Stored) {
-        showFilesNotStored(console, *stored);
+    if (stored != MatRunFilesResult::Stored) {
+        showFilesNotStored(console, stored);
         return MatAnalysisOutcome::NotRun;
     }
     return MatAnalysisOutcome::Completed;

@@ -14,15 +14,11 @@ enum class MatAnalysisOutcome {
     NotRun,     // a data file could not be read or written; the user has been told
 };
 
-// One analysis of MATSIM.TMP: arms the Ctrl+C trap, checks the inputs, sets up the grid (MATDIM.TMP),
-// sizes the field afresh, runs the one-mat or the two-mat model with its progress screen, waits for
-// a key and writes the run files. `current` becomes the inputs read. A Ctrl+C leaves the run by
-// CtrlCTrapSprung; it and any other way out but completion leave the run files and MATDIM.TMP of
-// the earlier run as they were.
-MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
-                                  PressureField& field);
-
-// How many cells a field may have on this computer (half the physical memory).
-double matFieldCellLimit();
+// One analysis of MATSIM.TMP: arms the Ctrl+C trap, reads the inputs, runs the model's analysis
+// (analyseMats: the rules, the run checks, the grid through MATDIM.TMP, the field, the run) with
+// its progress screen and refusal screens, waits for a key and writes the run files. `current` becomes the
+// inputs read. A Ctrl+C leaves the run by CtrlCTrapSprung; it and any other way out but completion leave the
+// run files and MATDIM.TMP of the earlier run as they were.
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current, PressureField& field);
 
 }  // namespace radon

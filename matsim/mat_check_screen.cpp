@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "model/mat_rule_text.h"
 
 namespace radon {
 
@@ -25,31 +26,6 @@ bool checkMatInputs(Console& console, const MatInputs& inputs) {
     writeErrorDetected(console);
     console.waitKey();
     return true;
-}
-
-std::string matRunRefusalText(const MatRunRefusal& refusal) {
-    const std::string mat = "DRAINMAT (" + std::to_string(refusal.mat) + ")";
-    switch (refusal.problem) {
-        case MatRunProblem::None:
-            return "";
-        case MatRunProblem::MatPosition:
-            return mat + " POSITION MUST BE 1 (AXIAL) OR -1 (TRANSVERSAL)";
-        case MatRunProblem::NoPressure:
-            return "A PRESSURE OF 0 Pa DRAWS NO FLOW: THE ANALYSIS COULD NEVER END";
-        case MatRunProblem::NoPermeability:
-            return "A PERMEABILITY OF 0 cm2 LETS NO FLOW: THE ANALYSIS COULD NEVER END";
-        case MatRunProblem::NoFlow:
-            return "PRESSURE AND PERMEABILITY ARE TOO SMALL TO DRAW ANY FLOW";
-        case MatRunProblem::GridTooSmall:
-            return "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT";
-        case MatRunProblem::GridTooLarge:
-            return "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER";
-        case MatRunProblem::MatOutsideGrid:
-            return mat + " DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES";
-        case MatRunProblem::MatsShareCells:
-            return "THE TWO DRAINMATS LIE ON THE SAME CELLS: THE ANALYSIS COULD NEVER END";
-    }
-    return "";
 }
 
 void showMatRunRefusal(Console& console, const MatRunRefusal& refusal) {

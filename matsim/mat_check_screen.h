@@ -9,13 +9,13 @@ namespace radon {
 
 class Console;
 
-// The rules of the inputs: on a broken rule, the error message and a key. True when a rule is
-// broken.
+// The rules of the inputs (matInputsBreakRules): on a broken rule, the error message and a key.
+// True when a rule is broken.
 bool checkMatInputs(Console& console, const MatInputs& inputs);
 
-// Why inputs that keep the rules cannot be run, under the error message, and a key.
+// Why inputs that keep the rules cannot be run (matRunRefusalText), under the error message, and
+// a key.
 void showMatRunRefusal(Console& console, const MatRunRefusal& refusal);
-std::string matRunRefusalText(const MatRunRefusal& refusal);
 
 // A data file that could not be read or written, on a cleared screen, and a key.
 void showMatFileProblem(Console& console, std::string_view problem);

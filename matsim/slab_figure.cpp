@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/graphics_screen.h"
 #include "model/mat_inputs.h"
+#include "model/units.h"
 #include "records/mat_inputs_record.h"
 
 namespace radon {
@@ -19,7 +20,7 @@ constexpr double kMostCells = 100000;
 
 // Feet as whole cells of the grid: the fraction of a cell is dropped.
 double cellsOf(float feet, float matWidth) {
-    const double cells = std::trunc(static_cast<double>(std::fabs(feet)) * 30.48f / matWidth);
+    const double cells = std::trunc(static_cast<double>(std::fabs(feet)) * kCmPerFoot / matWidth);
     return std::isfinite(cells) ? std::clamp(cells, 0.0, kMostCells) : kMostCells;
 }
 

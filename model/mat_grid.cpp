@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "model/units.h"
+
 namespace radon {
 
 namespace {
-
-constexpr float kCmPerFoot = 30.48f;
 
 // Whole cells of a distance in feet from the slab corner.
 float cellsOf(float feet, float cellSize) {

@@ -1,20 +1,22 @@
 #include "model/mat_inputs.h"
 
+#include "model/units.h"
+
 namespace radon {
 
 namespace {
 
-// A mat must have a length, leave the margin (ft) of the slab side it runs along, and lie 2 ft
-// or more from the edge. A position other than axial or transversal meets no length rule.
-bool matBreaksRules(const MatInputs& in, int mat, float margin) {
-    bool broken = false;
-    const float position = in.matPosition[mat];
-    const float length = in.matLength[mat];
-    if (length == 0) broken = true;
-    if (position == kAxial && length > in.slabLength - margin) broken = true;
-    if (position == kTransversal && length > in.slabWidth - margin) broken = true;
-    if (in.matDistance[mat] < 2) broken = true;
-    return broken;
+// The first rule mat m (1 or 2) breaks.
+std::optional<MatRule> ruleBrokenBy(const MatInputs& in, int mat) {
+    const std::size_t m = static_cast<std::size_t>(mat - 1);
+    const float position = in.matPosition[m];
+    const float length = in.matLength[m];
+    const float margin = matMargin(mat);
+    if (length == 0) return MatRule::HasLength;
+    if (position == kAxial && length > in.slabLength - margin) return MatRule::LeavesMargin;
+    if (position == kTransversal && length > in.slabWidth - margin) return MatRule::LeavesMargin;
+    if (in.matDistance[m] < 2) return MatRule::ClearOfEdge;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -33,16 +35,16 @@ MatInputs defaultMatInputs(const MatInputs& current) {
     return in;
 }
 
+std::optional<BrokenMatRule> brokenMatRule(const MatInputs& inputs) {
+    const int mats = inputs.matCount == 1 ? 1 : inputs.matCount == 2 ? 2 : 0;
+    for (int mat = 1; mat <= mats; ++mat) {
+        if (const std::optional<MatRule> rule = ruleBrokenBy(inputs, mat)) return BrokenMatRule{mat, *rule};
+    }
+    return std::nullopt;
+}
+
 bool matInputsBreakRules(const MatInputs& inputs) {
-    bool broken = false;
-    if (inputs.matCount == 1) {
-        if (matBreaksRules(inputs, 0, 6)) broken = true;
-    }
-    if (inputs.matCount == 2) {
-        if (matBreaksRules(inputs, 0, 6)) broken = true;
-        if (matBreaksRules(inputs, 1, 5)) broken = true;
-    }
-    return broken;
+    return brokenMatRule(inputs).has_value();
 }
 
 }  // namespace radon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 namespace radon {
 
@@ -28,9 +29,27 @@ struct MatInputs {
 // The second mat's fields are taken over from the record given.
 MatInputs defaultMatInputs(const MatInputs& current = {});
 
-// The rules every analysis checks first: each mat has a length, leaves 6 ft (mat 1) or 5 ft
-// (mat 2) of the slab it runs along, and lies at least 2 ft from the edge. True when a rule is
-// broken.
+// The rules every analysis checks first, for mat 1 and, with a count of 2, for mat 2: each mat
+// has a length, leaves its margin (matMargin: 6 ft for mat 1, 5 ft for mat 2) of the slab side it
+// runs along, and lies at least 2 ft from the edge. A position other than axial or transversal
+// meets no margin rule.
+enum class MatRule {
+    HasLength,
+    LeavesMargin,
+    ClearOfEdge,
+};
+
+struct BrokenMatRule {
+    int mat = 0;  // 1 or 2
+    MatRule rule = MatRule::HasLength;
+    bool operator==(const BrokenMatRule&) const = default;
+};
+
+// The first rule broken, mat 1 before mat 2 and each mat's rules in the order above; nothing when
+// the inputs keep them all. matRuleText (model/mat_rule_text.h) words it.
+std::optional<BrokenMatRule> brokenMatRule(const MatInputs& inputs);
+
+// True when a rule is broken.
 bool matInputsBreakRules(const MatInputs& inputs);
 
 }  // namespace radon

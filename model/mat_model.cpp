@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "model/units.h"
 #include "solver/relaxation_run.h"
 
 namespace radon {
 
 namespace {
-
-constexpr float kAirViscosity = 0.00018f;  // poise
 
 int whole(float count) {
     return static_cast<int>(count);
@@ -146,7 +145,7 @@ std::optional<FlowSummary> runMatModel(PressureField& field, const MatGrid& grid
         };
     }
     run.sweepDone = watcher.sweepDone;
-    return runRelaxation(field, matMask(grid), run, cancel);
+    return runRelaxation(field, matMask(grid), run, cancel, watcher.times);
 }
 
 std::optional<FlowSummary> solveSingleMat(const MatInputs& inputs, PressureField& field,

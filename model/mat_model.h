@@ -8,6 +8,7 @@
 #include "model/mat_inputs.h"
 #include "solver/flow_summary.h"
 #include "solver/relaxation.h"
+#include "solver/relaxation_run.h"
 
 namespace radon {
 
@@ -53,6 +54,7 @@ struct MatRunWatcher {
     std::function<void(const FlowSummary&)> passStarted;
     std::function<void()> sweepDone;
     std::function<bool()> passSeen;
+    RelaxationTimes* times = nullptr;  // where the run's time went, for measuring it
 };
 
 // A whole analysis on a field of the grid's sizes with the grid's mats placed: the initial

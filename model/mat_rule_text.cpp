@@ -1,43 +1,68 @@
 #include "model/mat_rule_text.h"
 
 #include "model/plain_number.h"
+#include "model/units.h"
 
 namespace radon {
 
 namespace {
 
 std::string matName(int mat) {
-    return "DRAINMAT (" + std::to_string(mat + 1) + ")";
-}
-
-// The first rule the mat breaks, or "". The margin is 6 ft for the first mat, 5 ft for the second.
-std::string brokenRule(const MatInputs& in, int mat, float margin) {
-    const float position = in.matPosition[mat];
-    const float length = in.matLength[mat];
-    const std::string name = matName(mat);
-    if (length == 0) return name + " has no length";
-    const auto tooLong = [&](const char* kind, const char* side, float slab) {
-        const float longest = slab - margin;
-        return name + " is " + plainNumber(length) + " ft long: " + kind + " mat may be at most the slab " +
-               side + " less " + plainNumber(margin) + " ft, " + plainNumber(longest) + " ft";
-    };
-    if (position == kAxial && length > in.slabLength - margin)
-        return tooLong("an axial", "length", in.slabLength);
-    if (position == kTransversal && length > in.slabWidth - margin)
-        return tooLong("a transversal", "width", in.slabWidth);
-    if (in.matDistance[mat] < 2)
-        return name + " lies " + plainNumber(in.matDistance[mat]) +
-               " ft from the slab edge: at least 2 ft is needed";
-    return "";
+    return "DRAINMAT (" + std::to_string(mat) + ")";
 }
 
 }  // namespace
 
+std::string matRuleText(const MatInputs& in, const BrokenMatRule& broken) {
+    const std::size_t m = static_cast<std::size_t>(broken.mat - 1);
+    const std::string name = matName(broken.mat);
+    switch (broken.rule) {
+        case MatRule::HasLength:
+            return name + " has no length";
+        case MatRule::LeavesMargin: {
+            const bool axial = in.matPosition[m] == kAxial;
+            const float margin = matMargin(broken.mat);
+            const float longest = (axial ? in.slabLength : in.slabWidth) - margin;
+            return name + " is " + plainNumber(in.matLength[m]) +
+                   " ft long: " + (axial ? "an axial" : "a transversal") + " mat may be at most the slab " +
+                   (axial ? "length" : "width") + " less " + plainNumber(margin) + " ft, " +
+                   plainNumber(longest) + " ft";
+        }
+        case MatRule::ClearOfEdge:
+            return name + " lies " + plainNumber(in.matDistance[m]) +
+                   " ft from the slab edge: at least 2 ft is needed";
+    }
+    return "";
+}
+
 std::string brokenMatRuleText(const MatInputs& inputs) {
-    std::string rule;
-    if (inputs.matCount == 1 || inputs.matCount == 2) rule = brokenRule(inputs, 0, 6);
-    if (rule.empty() && inputs.matCount == 2) rule = brokenRule(inputs, 1, 5);
-    return rule;
+    const std::optional<BrokenMatRule> broken = brokenMatRule(inputs);
+    return broken ? matRuleText(inputs, *broken) : "";
+}
+
+std::string matRunRefusalText(const MatRunRefusal& refusal) {
+    const std::string mat = matName(refusal.mat);
+    switch (refusal.problem) {
+        case MatRunProblem::None:
+            return "";
+        case MatRunProblem::MatPosition:
+            return mat + " POSITION MUST BE 1 (AXIAL) OR -1 (TRANSVERSAL)";
+        case MatRunProblem::NoPressure:
+            return "A PRESSURE OF 0 Pa DRAWS NO FLOW: THE ANALYSIS COULD NEVER END";
+        case MatRunProblem::NoPermeability:
+            return "A PERMEABILITY OF 0 cm2 LETS NO FLOW: THE ANALYSIS COULD NEVER END";
+        case MatRunProblem::NoFlow:
+            return "PRESSURE AND PERMEABILITY ARE TOO SMALL TO DRAW ANY FLOW";
+        case MatRunProblem::GridTooSmall:
+            return "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT";
+        case MatRunProblem::GridTooLarge:
+            return "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER";
+        case MatRunProblem::MatOutsideGrid:
+            return mat + " DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES";
+        case MatRunProblem::MatsShareCells:
+            return "THE TWO DRAINMATS LIE ON THE SAME CELLS: THE ANALYSIS COULD NEVER END";
+    }
+    return "";
 }
 
 }  // namespace radon

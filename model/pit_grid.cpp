@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/units.h"
+
 namespace radon {
 
 namespace {
 
-constexpr float kCmPerFoot = 30.48f;
 constexpr float kTwoPi = 6.28318f;
-constexpr float kAirViscosity = 0.00018f;  // g/(cm s)
 
 // Whole cells of a distance in feet, counted from the slab edge.
 double cellsOf(float feet, float cellSize) {

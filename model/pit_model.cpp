@@ -43,7 +43,7 @@ FlowSummary pitFlowBalance(const PressureField& field, const PitGrid& grid) {
 
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
                                        const PitPassWatcher& watcher, const std::atomic<bool>* cancel,
-                                       const std::function<bool()>& passSeen) {
+                                       const std::function<bool()>& passSeen, RelaxationTimes* times) {
     initialisePitField(field, grid);
     RelaxationRun run;
     run.faceFactor = grid.faceFactor;
@@ -51,7 +51,7 @@ std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid
     run.flowOut = [&grid](const PressureField& cells) { return pitFlowOut(cells, grid); };
     run.passSeen = passSeen;
     run.passStarted = watcher;
-    return runRelaxation(field, suctionMask(grid), run, cancel);
+    return runRelaxation(field, suctionMask(grid), run, cancel, times);
 }
 
 }  // namespace radon

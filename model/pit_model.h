@@ -7,6 +7,7 @@
 #include "model/pit_grid.h"
 #include "solver/flow_summary.h"
 #include "solver/relaxation.h"
+#include "solver/relaxation_run.h"
 
 namespace radon {
 
@@ -39,10 +40,12 @@ using PitPassWatcher = std::function<bool(const FlowSummary&)>;
 // and the flow balance until the stop rule holds. Returns the measures of the last sweep, or
 // nothing when the watcher or the cancel flag abandoned the run. The watcher is called for the
 // passes that passSeen says will be seen (all when it is empty), and so is the balance worked out
-// for them (see runRelaxation); the results do not depend on it.
+// for them (see runRelaxation); the results do not depend on it. times, when given, says where
+// the run's time went.
 std::optional<FlowSummary> runPitModel(PressureField& field, const PitGrid& grid,
                                        const PitPassWatcher& watcher = nullptr,
                                        const std::atomic<bool>* cancel = nullptr,
-                                       const std::function<bool()>& passSeen = nullptr);
+                                       const std::function<bool()>& passSeen = nullptr,
+                                       RelaxationTimes* times = nullptr);
 
 }  // namespace radon

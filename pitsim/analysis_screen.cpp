@@ -5,7 +5,8 @@
 #include "console/console.h"
 #include "console/frames.h"
 #include "console/screen_lines.h"
-#include "model/pit_model.h"
+#include "model/pit_analysis.h"
+#include "pitsim/pit_refusal_screen.h"
 #include "records/contour_file.h"
 #include "records/run_record.h"
 
@@ -79,14 +80,14 @@ bool storeResults(Console& console, DataFiles& files, const PitInputs& inputs, c
 
 }  // namespace
 
-AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs,
-                                  const PitGrid& grid, PressureField& field) {
-    drawFixedPart(console, inputs, grid);
+AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs, PressureField& field) {
     // A key typed during the run is kept for the final key press, as a waiting key would be;
     // Esc abandons the run. Keys after the first one stay waiting for the menu.
     bool keyTypedAhead = false;
     bool escaped = false;
-    const auto watcher = [&](const FlowSummary& summary) {
+    PitAnalysisWatch watch;
+    watch.runStarting = [&](const PitGrid& grid) { drawFixedPart(console, inputs, grid); };
+    watch.passStarted = [&](const FlowSummary& summary) {
         if (summary.counter > 1 && !keyTypedAhead) {
             const std::string key = console.readKey();
             if (key == keys::kEscape) {
@@ -100,9 +101,14 @@ AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitI
     };
     // A pass the terminal would not show is not drawn (nor its figures worked out); Esc is looked
     // for at the passes drawn, many times a second.
-    const auto passSeen = [&console] { return console.presentDue(); };
-    const std::optional<FlowSummary> summary =
-        runPitModel(field, grid, watcher, &console.ctrlCFlag(), passSeen);
+    watch.passSeen = [&console] { return console.presentDue(); };
+    watch.cancel = &console.ctrlCFlag();
+    const PitAnalysis analysis = analysePit(inputs, field, watch);
+    if (analysis.end == PitAnalysisEnd::Refused) {
+        showPitRefusal(console, analysis.grid.refusal);
+        return AnalysisOutcome::Refused;
+    }
+    const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary) {
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
         return AnalysisOutcome::Abandoned;

@@ -1,6 +1,7 @@
 #include "pitsim/pit_fields.h"
 
 #include "console/console.h"
+#include "model/pit_input_ranges.h"
 #include "pitsim/pit_help.h"
 
 namespace radon {
@@ -11,15 +12,6 @@ bool isPointRow(int row) {
     return row >= kFirstPointRow && row < kFirstPointRow + kMaxSuctionPoints;
 }
 
-constexpr FieldRange kSlabRange{0, 75, false, true};
-// Soil lets gas through or it does not: a permeability of 0 or below would give a run without
-// meaning (no flow, or flows of the wrong sign), so only positive values are taken.
-constexpr FieldRange kPermeabilityRange{0, 3, false, true};
-constexpr FieldRange kPitRadiusRange{30, 50, true, true};
-constexpr FieldRange kCountRange{1, 3, true, true};
-constexpr FieldRange kPositionRange{0, 70, true, true};
-constexpr FieldRange kPressureRange{0, 2000, true, true};
-
 EditField upperField(int row, int column, FieldRange range) {
     return EditField{row, column, kUpperWidth, range, false, kBlack, kLightGrey};
 }
@@ -27,15 +19,20 @@ EditField upperField(int row, int column, FieldRange range) {
 }  // namespace
 
 EditField pitEditField(int row, int column) {
-    if (row == kSlabRow) return upperField(row, column, kSlabRange);
+    if (row == kSlabRow)
+        return upperField(row, column,
+                          column == kLeftColumn ? kSlabLengthInput.range : kSlabWidthInput.range);
     if (row == kSoilRow)
-        return upperField(row, column, column == kLeftColumn ? kPermeabilityRange : kPitRadiusRange);
+        return upperField(row, column,
+                          column == kLeftColumn ? kPermeabilityInput.range : kPitRadiusInput.range);
     if (row == kCountRow)
-        return EditField{row, column, kCoordinateWidth, kCountRange, true, kBlack, kLightGrey};
+        return EditField{row, column, kCoordinateWidth, kSuctionCountInput.range, true, kBlack, kLightGrey};
     if (isPointRow(row)) {
-        if (column == kXColumn || column == kYColumn)
-            return EditField{row, column, kCoordinateWidth, kPositionRange, false, kLightGrey, kBlue};
-        return EditField{row, column, kPressureWidth, kPressureRange, false, kLightGrey, kBlue};
+        if (column == kXColumn)
+            return EditField{row, column, kCoordinateWidth, kSuctionXInput.range, false, kLightGrey, kBlue};
+        if (column == kYColumn)
+            return EditField{row, column, kCoordinateWidth, kSuctionYInput.range, false, kLightGrey, kBlue};
+        return EditField{row, column, kPressureWidth, kAppliedPressureInput.range, false, kLightGrey, kBlue};
     }
     return upperField(row, column, FieldRange{});
 }

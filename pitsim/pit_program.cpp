@@ -1,17 +1,14 @@
 #include "pitsim/pit_program.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/menu_box.h"
-#include "model/pit_grid.h"
 #include "model/pit_inputs.h"
 #include "pitsim/analysis_screen.h"
 #include "pitsim/edit_entry_screen.h"
 #include "pitsim/existing_data_screen.h"
-#include "pitsim/pit_refusal_screen.h"
 #include "pitsim/results_screen.h"
 #include "pitsim/title_screens.h"
 #include "records/data_files.h"
@@ -83,20 +80,8 @@ class PitProgram {
 
     void analyse() {
         console_.clearScreen();
-        const PitGrid grid = setUpPitGrid(inputs_);
-        if (grid.refusal != PitRefusal::None) {
-            showPitRefusal(console_, grid.refusal);
-            return;
-        }
-        field_ = PressureField();  // the field of an earlier run is given back first
-        try {
-            field_ = PressureField(grid.depthCells, grid.widthCells, grid.lengthCells);
-        } catch (const std::bad_alloc&) {
-            field_ = PressureField();
-            showPitRefusal(console_, PitRefusal::GridTooLarge);
-            return;
-        }
-        const AnalysisOutcome outcome = runAnalysisScreen(console_, files_, inputs_, grid, field_);
+        const AnalysisOutcome outcome = runAnalysisScreen(console_, files_, inputs_, field_);
+        if (outcome == AnalysisOutcome::Refused) return;
         if (outcome == AnalysisOutcome::Stored) analysisDone_ = true;
         // The defaults serve one analysis; the next Data Analysis offers them again.
         if (fromDefaults_) dataReady_ = false;

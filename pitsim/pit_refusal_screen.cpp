@@ -1,28 +1,9 @@
 #include "pitsim/pit_refusal_screen.h"
 
 #include "console/console.h"
+#include "model/pit_refusal_text.h"
 
 namespace radon {
-
-const char* pitRefusalText(PitRefusal refusal) {
-    switch (refusal) {
-        case PitRefusal::None:
-            return "";
-        case PitRefusal::NoCellSize:
-            return " Your pit radius must be more than 0 ";
-        case PitRefusal::GridTooLarge:
-            return " Your grid has too many cells for memory ";
-        case PitRefusal::SuctionTooClose:
-            return " Your suction location is too close ";
-        case PitRefusal::NoSuction:
-            return " Your applied pressures are all 0 Pa ";
-        case PitRefusal::NoPermeability:
-            return " Your permeability must not be 0 ";
-        case PitRefusal::SharedSuctionCell:
-            return " Two suction points share one cell ";
-    }
-    return "";
-}
 
 void showPitRefusal(Console& console, PitRefusal refusal) {
     console.moveTo(13, 20);

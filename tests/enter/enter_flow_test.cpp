@@ -1,5 +1,5 @@
 // Whole dialogues of ENTER: where it starts from, the fields, their checks and help, the
-// confirmation and both ways out to MATSIM.
+// confirmation and both ways out to MATSIM (MATSIM itself taking the data: tests/suite).
 #include "enter/enter_flow.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "matsim/matsim_program.h"
 #include "model/mat_inputs.h"
 #include "records/handover_flags.h"
 #include "records/mat_inputs_record.h"
 #include "tests/enter/enter_console.h"
+#include "tests/enter/enter_inputs.h"
 #include "tests/support/temp_dir.h"
 
 namespace radon {
 namespace {
 
+using testing::defaultsWith;
 using testing::EnterConsole;
+using testing::twoMats;
 using Screen = EnterConsole::Screen;
 
 const std::string kInvalid = "Invalid entry. Try again...";
@@ -36,21 +38,6 @@ std::string zonedLine(const std::vector<std::string>& texts) {
 
 const std::string kFlagsDataReady = zonedLine({"-1", "-1"});
 const std::string kFlagsNoData = zonedLine({"-1", " 0"});
-
-// Two mats on a 60 ft by 40 ft slab with 30 cm mats: mat 1 across the slab, mat 2 along it.
-MatInputs twoMats() {
-    MatInputs in;
-    in.slabLength = 60;
-    in.slabWidth = 40;
-    in.permeability = 1E-06f;
-    in.pressure = 250;
-    in.matCount = 2;
-    in.matWidth = 30;
-    in.matPosition = {kTransversal, kAxial};
-    in.matLength = {30, 50};
-    in.matDistance = {10, 25};
-    return in;
-}
 
 void expectSameInputs(const MatInputs& a, const MatInputs& b) {
     EXPECT_EQ(a.slabLength, b.slabLength);
@@ -394,12 +381,6 @@ struct RefusedCase {
     EntryField field;  // where the user is taken to correct it
 };
 
-MatInputs defaultsWith(void (*change)(MatInputs&)) {
-    MatInputs in = defaultMatInputs();
-    change(in);
-    return in;
-}
-
 TEST_F(EnterDialogue, ConfirmationRefusesWhatTheMatProgramWouldRefuse) {
     const RefusedCase cases[] = {
         {"axial mat 1 without its 6 ft", defaultsWith([](MatInputs& in) { in.matLength[0] = 44.5f; }),
@@ -579,45 +560,6 @@ TEST_F(EnterDialogue, WithoutMatsimTheStoredDataStayAndEnterEnds) {
     EXPECT_FALSE(console.screensShowing(11, 23, "The program MATSIM cannot be started:").empty());
     EXPECT_EQ(dir.read("FLAG.TMP"), kFlagsDataReady);
     expectSameInputs(stored(), defaultMatInputs());
-}
-
-// ---------------------------------------------------------------------------------------------
-// MATSIM takes what ENTER confirms
-
-TEST_F(EnterDialogue, MatsimAnalysesTheConfirmedDataWithoutSendingThemBack) {
-    const struct {
-        const char* name;
-        MatInputs inputs;
-    } cases[] = {
-        {"two mats", twoMats()},
-        {"the nearest distance of the widest mat", defaultsWith([](MatInputs& in) {
-             in.slabWidth = 10;
-             in.slabLength = 10;
-             in.matWidth = 60;
-             in.matLength[0] = 2;
-             in.matDistance[0] = 3.94f;
-         })},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        testing::TempDir caseDir;
-        DataFiles enterFiles{caseDir.path()};
-        EnterConsole enter;
-        ASSERT_TRUE(writeMatInputs(enterFiles, c.inputs));
-        for (int i = 0; i < (c.inputs.matCount == 2 ? 12 : 9); ++i) enter.press(keys::kEnter);
-        enter.type("Y");
-        ASSERT_EQ(runFlow(enter, enterFiles, runEnter), "MATSIM");
-
-        DataFiles matsimFiles{caseDir.path()};
-
-        MemoryConsole matsim;
-        matsim.press("3").press(keys::kEnter).press(" ");  // Data Analysis, and the key at its end
-        matsim.press("5").press(keys::kEnter);             // then on to the graph
-        // Inputs MATSIM refuses send the user back: it would start ENTER instead.
-        EXPECT_EQ(runFlow(matsim, matsimFiles, runMatsim), "XSGRAPH") << matsim.screenText();
-        EXPECT_TRUE(caseDir.has("OUTP.TMP"));
-        EXPECT_TRUE(caseDir.has("PRES.DAT"));
-    }
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "matsim/mat_check_screen.h"
 #include "model/mat_grid.h"
 #include "model/mat_model.h"
+#include "model/mat_rule_text.h"
 #include "model/mat_run_check.h"
 
 namespace radon {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace radon {
 namespace {
 
@@ -26,31 +28,38 @@ struct RuleCase {
     float count;
     float position1, length1, distance1;
     float position2, length2, distance2;
-    bool broken;
+    std::optional<BrokenMatRule> broken;  // the first rule broken
 };
+
+constexpr std::nullopt_t none = std::nullopt;
+constexpr MatRule kLength = MatRule::HasLength;
+constexpr MatRule kMargin = MatRule::LeavesMargin;
+constexpr MatRule kEdge = MatRule::ClearOfEdge;
 
 TEST(MatInputsRules, Table) {
     const RuleCase cases[] = {
-        {"the defaults", 1, 1, 25, 20, 0, 0, 0, false},
-        {"axial mat of 44 ft on 50 ft", 1, 1, 44, 20, 0, 0, 0, false},
-        {"axial mat just over 44 ft", 1, 1, 44.01f, 20, 0, 0, 0, true},
-        {"transversal mat of 44 ft", 1, -1, 44, 20, 0, 0, 0, false},
-        {"transversal mat of 45 ft", 1, -1, 45, 20, 0, 0, 0, true},
-        {"distance of exactly 2 ft", 1, 1, 25, 2, 0, 0, 0, false},
-        {"distance of 1.9 ft", 1, 1, 25, 1.9f, 0, 0, 0, true},
-        {"no length", 1, 1, 0, 20, 0, 0, 0, true},
-        {"one mat ignores the second", 1, 1, 25, 20, 1, 0, 0, false},
-        {"two axial mats of 44 and 45 ft", 2, 1, 44, 20, 1, 45, 30, false},
-        {"second axial mat of 46 ft", 2, 1, 44, 20, 1, 46, 30, true},
-        {"second transversal mat of 45 ft", 2, 1, 25, 20, -1, 45, 30, false},
-        {"second transversal mat of 45.5 ft", 2, 1, 25, 20, -1, 45.5f, 30, true},
-        {"first of two mats 45 ft", 2, 1, 45, 20, 1, 25, 30, true},
-        {"second mat without length", 2, 1, 25, 20, 1, 0, 30, true},
-        {"second mat 1 ft from the edge", 2, 1, 25, 20, 1, 25, 1, true},
-        {"position 3 meets only the length and distance rules", 1, 3, 400, 20, 0, 0, 0, false},
-        {"position 3 without length", 1, 3, 0, 20, 0, 0, 0, true},
-        {"position 3 close to the edge", 1, 3, 25, 1, 0, 0, 0, true},
-        {"a count of 3 meets no rule", 3, 1, 0, 0, 1, 0, 0, false},
+        {"the defaults", 1, 1, 25, 20, 0, 0, 0, none},
+        {"axial mat of 44 ft on 50 ft", 1, 1, 44, 20, 0, 0, 0, none},
+        {"axial mat just over 44 ft", 1, 1, 44.01f, 20, 0, 0, 0, {{1, kMargin}}},
+        {"transversal mat of 44 ft", 1, -1, 44, 20, 0, 0, 0, none},
+        {"transversal mat of 45 ft", 1, -1, 45, 20, 0, 0, 0, {{1, kMargin}}},
+        {"distance of exactly 2 ft", 1, 1, 25, 2, 0, 0, 0, none},
+        {"distance of 1.9 ft", 1, 1, 25, 1.9f, 0, 0, 0, {{1, kEdge}}},
+        {"no length", 1, 1, 0, 20, 0, 0, 0, {{1, kLength}}},
+        {"one mat ignores the second", 1, 1, 25, 20, 1, 0, 0, none},
+        {"two axial mats of 44 and 45 ft", 2, 1, 44, 20, 1, 45, 30, none},
+        {"second axial mat of 46 ft", 2, 1, 44, 20, 1, 46, 30, {{2, kMargin}}},
+        {"second transversal mat of 45 ft", 2, 1, 25, 20, -1, 45, 30, none},
+        {"second transversal mat of 45.5 ft", 2, 1, 25, 20, -1, 45.5f, 30, {{2, kMargin}}},
+        {"first of two mats 45 ft", 2, 1, 45, 20, 1, 25, 30, {{1, kMargin}}},
+        {"second mat without length", 2, 1, 25, 20, 1, 0, 30, {{2, kLength}}},
+        {"second mat 1 ft from the edge", 2, 1, 25, 20, 1, 25, 1, {{2, kEdge}}},
+        {"position 3 meets only the length and distance rules", 1, 3, 400, 20, 0, 0, 0, none},
+        {"position 3 without length", 1, 3, 0, 20, 0, 0, 0, {{1, kLength}}},
+        {"position 3 close to the edge", 1, 3, 25, 1, 0, 0, 0, {{1, kEdge}}},
+        {"a count of 3 meets no rule", 3, 1, 0, 0, 1, 0, 0, none},
+        {"no length and near the edge: the length comes first", 1, 1, 0, 1, 0, 0, 0, {{1, kLength}}},
+        {"both mats broken: mat 1 comes first", 2, 1, 25, 1, 1, 0, 30, {{1, kEdge}}},
     };
     for (const RuleCase& c : cases) {
         MatInputs in = defaultMatInputs();
@@ -58,7 +67,8 @@ TEST(MatInputsRules, Table) {
         in.matPosition = {c.position1, c.position2};
         in.matLength = {c.length1, c.length2};
         in.matDistance = {c.distance1, c.distance2};
-        EXPECT_EQ(matInputsBreakRules(in), c.broken) << c.what;
+        EXPECT_EQ(brokenMatRule(in), c.broken) << c.what;
+        EXPECT_EQ(matInputsBreakRules(in), c.broken.has_value()) << c.what;
     }
 }
 

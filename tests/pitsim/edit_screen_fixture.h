@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "model/pit_inputs.h"
 #include "pitsim/edit_entry_screen.h"
-#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/screen_recorder.h"
 
 namespace radon::testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/screen_recorder.h"
 #include "tests/support/temp_dir.h"
 
 namespace radon {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/screen_recorder.h"
 
 namespace radon {
 namespace {

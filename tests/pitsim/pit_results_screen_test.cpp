@@ -8,7 +8,7 @@
 #include "pitsim/results_screen.h"
 #include "records/data_files.h"
 #include "records/run_record.h"
-#include "tests/pitsim/pit_screen_recorder.h"
+#include "tests/support/screen_recorder.h"
 #include "tests/support/temp_dir.h"
 
 namespace radon {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pitsim/pit_fields.h"
-#include "tests/pitsim/pit_screen_recorder.h"
+#include "console/memory_console.h"
+#include "tests/support/screen_recorder.h"
 
 namespace radon {
 namespace {
@@ -17,48 +17,37 @@ using testing::ScreenRecorder;
 
 const std::string kInvalid = "Invalid entry. Try again...";
 
-// The pit inputs as the edit/entry screen starts them, with a point 1 in the table.
-PitInputs startInputs() {
-    PitInputs inputs;
-    inputs.slabLength = 50;
-    inputs.slabWidth = 50;
-    inputs.permeability = 6E-07f;
-    inputs.pitRadius = 48;
-    inputs.suctionCount = 1;
-    inputs.suctionX[0] = 25;
-    inputs.suctionY[0] = 25;
-    inputs.appliedPressure[0] = 400;
-    return inputs;
-}
-
+// A field table of the kind the data-entry screens have: wide fields that come to rest black on
+// light grey, narrow fields of a table that come to rest light grey on blue, and a choice.
 struct FieldAt {
     const char* name;
-    int row, column;
+    EditField edit;
+    int row() const { return edit.row; }
+    int column() const { return edit.column; }
 };
-const FieldAt kSlabLength{"slab length", 5, 25};
-const FieldAt kSlabWidth{"slab width", 5, 59};
-const FieldAt kPermeability{"permeability", 7, 25};
-const FieldAt kPitRadius{"pit radius", 7, 59};
-const FieldAt kX1{"X of point 1", 13, 21};
-const FieldAt kY2{"Y of point 2", 14, 36};
-const FieldAt kPressure3{"pressure of point 3", 15, 51};
+const FieldAt kSlabLength{"slab length", {5, 25, 11, {0, 75, false, true}, false, kBlack, kLightGrey}};
+const FieldAt kSlabWidth{"slab width", {5, 59, 11, {0, 75, false, true}, false, kBlack, kLightGrey}};
+const FieldAt kPermeability{"permeability", {7, 25, 11, {0, 3, false, true}, false, kBlack, kLightGrey}};
+const FieldAt kPitRadius{"pit radius", {7, 59, 11, {30, 50, true, true}, false, kBlack, kLightGrey}};
+const FieldAt kCount{"count", {9, 28, 3, {1, 3, true, true}, true, kBlack, kLightGrey}};
+const FieldAt kX1{"X of point 1", {13, 21, 3, {0, 70, true, true}, false, kLightGrey, kBlue}};
+const FieldAt kY2{"Y of point 2", {14, 36, 3, {0, 70, true, true}, false, kLightGrey, kBlue}};
+const FieldAt kPressure3{"pressure of point 3", {15, 51, 8, {0, 2000, true, true}, false, kLightGrey, kBlue}};
 const std::vector<FieldAt> kTypedFields{kSlabLength, kSlabWidth, kPermeability, kPitRadius,
                                         kX1,         kY2,        kPressure3};
 
-// One pit field edited on a console that keeps the screens the message appeared on.
-struct PitField {
-    explicit PitField(FieldAt at) : at(at) { console.watch(23, 2, kInvalid); }
-    FieldEdit edit(float preset = 0) { return editField(console, inputs, at.row, at.column, preset); }
-    float stored() { return *pitFieldMember(inputs, at.row, at.column); }
+// One field edited on a console that keeps the screens the message appeared on.
+struct EditedField {
+    explicit EditedField(FieldAt at) : at(at) { console.watch(23, 2, kInvalid); }
+    FieldEdit edit(float preset = 0) { return editField(console, at.edit, preset, nullptr); }
     std::size_t refusals() const { return console.appearances(23, 2, kInvalid).size(); }
 
     FieldAt at;
     ScreenRecorder console;
-    PitInputs inputs = startInputs();
 };
 
 // ---------------------------------------------------------------------------------------------
-// Syntax and range tests
+// Syntax tests
 
 TEST(FieldSyntax, IntegerText) {
     const struct {
@@ -141,29 +130,6 @@ TEST(FieldSyntax, NumberATextDenotes) {
     EXPECT_EQ(fieldTextSingle("1.E-50"), 0.0f);
 }
 
-TEST(FieldRanges, IsInFieldRange) {
-    const struct {
-        int row, column;
-        const char* text;
-        bool inRange;
-    } cases[] = {
-        {5, 25, "75", true},     {5, 25, "75.5", false},    {5, 25, "0", false},
-        {5, 25, ".001", true},   {5, 59, "75", true},       {5, 40, "-1", false},
-        {7, 25, "3", true},      {7, 25, "3.001", false},   {7, 25, ".0000006", true},
-        {7, 25, "0", false},     {7, 25, "-.00001", false}, {7, 59, "30", true},
-        {7, 59, "50", true},     {7, 59, "29.99", false},   {7, 59, "50.01", false},
-        {7, 59, "0", false},     {9, 25, "1", true},        {9, 31, "3", true},
-        {9, 28, "0", false},     {9, 25, "4", false},       {13, 21, "0", true},
-        {14, 36, "70", true},    {15, 21, "70.5", false},   {13, 51, "2000", true},
-        {14, 51, "2001", false}, {15, 51, "0", true},       {13, 40, "2000", true},
-        {13, 51, "-1", false},   {12, 21, "5", false},      {16, 21, "5", false},
-        {4, 25, "5", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isInFieldRange(c.row, c.column, c.text), c.inRange)
-            << "row " << c.row << ", column " << c.column << ", '" << c.text << "'";
-}
-
 // ---------------------------------------------------------------------------------------------
 // Committing typed text
 
@@ -207,8 +173,7 @@ TEST(FieldEditor, TypedTextIsCheckedOnCommit) {
 
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.field.name) + ": '" + c.text + "'");
-        PitField field(c.field);
-        const float before = field.stored();
+        EditedField field(c.field);
         // A refused text waits for a key after its message; Esc then ends the edit.
         field.console.pressEach(c.text).press(keys::kEnter).press(" ").press(keys::kEscape);
         const FieldEdit edit = field.edit();
@@ -216,25 +181,22 @@ TEST(FieldEditor, TypedTextIsCheckedOnCommit) {
             EXPECT_FALSE(edit.escaped);
             EXPECT_TRUE(edit.typed);
             EXPECT_EQ(edit.value, c.value);
-            EXPECT_EQ(field.stored(), c.value);
             EXPECT_EQ(field.refusals(), 0u);
         } else {
             EXPECT_TRUE(edit.escaped);
-            EXPECT_EQ(field.stored(), before);
+            EXPECT_FALSE(edit.typed);
             EXPECT_EQ(field.refusals(), 1u);
         }
     }
 }
 
 TEST(FieldEditor, NothingTypedGivesThePresetAndStoresNothing) {
-    PitField field(kSlabLength);
-    field.inputs.slabLength = 60;
+    EditedField field(kSlabLength);
     field.console.press(keys::kEnter);
     FieldEdit edit = field.edit(50);
     EXPECT_EQ(edit.value, 50);
     EXPECT_EQ(edit.exitKey, ExitKey::Enter);
-    EXPECT_FALSE(edit.typed);
-    EXPECT_EQ(field.inputs.slabLength, 60);  // the screen stores the value of Enter itself
+    EXPECT_FALSE(edit.typed);  // the screen stores the value of Enter itself
     // Redrawn at rest with the value it takes, black on light grey.
     EXPECT_EQ(field.console.text(5, 25, 12), " 50         ");
     EXPECT_EQ(field.console.cell(5, 26).foreground, kBlack);
@@ -250,28 +212,26 @@ TEST(FieldEditor, NothingTypedGivesThePresetAndStoresNothing) {
                    {keys::kLeft, ExitKey::Left},
                    {keys::kRight, ExitKey::Right}};
     for (const auto& cursor : cursors) {
-        PitField moved(kSlabLength);
-        moved.inputs.slabLength = 60;
+        EditedField moved(kSlabLength);
         moved.console.press(cursor.key);
         edit = moved.edit(50);
         EXPECT_EQ(edit.exitKey, cursor.exit);
         EXPECT_FALSE(edit.typed);
-        EXPECT_EQ(moved.inputs.slabLength, 60);
         EXPECT_EQ(moved.console.text(5, 25, 12), std::string(12, ' '));  // the caller redraws it
     }
 }
 
 TEST(FieldEditor, CursorKeyCommitsTypedText) {
-    PitField field(kPitRadius);
+    EditedField field(kPitRadius);
     field.console.pressEach("35").press(keys::kDown);
     const FieldEdit edit = field.edit(48);
     EXPECT_EQ(edit.exitKey, ExitKey::Down);
     EXPECT_TRUE(edit.typed);
-    EXPECT_EQ(field.inputs.pitRadius, 35);
+    EXPECT_EQ(edit.value, 35);
 }
 
 TEST(FieldEditor, TableFieldsComeToRestInLightGreyOnBlue) {
-    PitField field(kPressure3);
+    EditedField field(kPressure3);
     field.console.pressEach("1500").press(keys::kEnter);
     field.edit();
     EXPECT_EQ(field.console.text(15, 51, 9), " 1500    ");
@@ -280,7 +240,7 @@ TEST(FieldEditor, TableFieldsComeToRestInLightGreyOnBlue) {
 }
 
 TEST(FieldEditor, TypedTextIsEchoedHighlighted) {
-    PitField field(kPermeability);
+    EditedField field(kPermeability);
     field.console.pressEach("6.E-").press(keys::kEscape);
     field.edit();
     EXPECT_EQ(field.console.text(7, 25, 12), " 6.E-       ");
@@ -302,19 +262,19 @@ TEST(FieldEditor, TextBeyondTheLongestIsRefusedWithTheBell) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.name);
-        PitField field(c.field);
+        EditedField field(c.field);
         field.console.pressEach(c.text).press(keys::kEscape);
         const FieldEdit edit = field.edit();
         EXPECT_TRUE(edit.escaped);
         EXPECT_EQ(field.console.beeps(), 1);
         const std::string shown = c.shown;
-        EXPECT_EQ(field.console.text(c.field.row, c.field.column, static_cast<int>(shown.size()) + 1),
+        EXPECT_EQ(field.console.text(c.field.row(), c.field.column(), static_cast<int>(shown.size()) + 1),
                   shown + " ");
     }
 }
 
 TEST(FieldEditor, OtherKeysOnlySoundTheBell) {
-    PitField field(kSlabLength);
+    EditedField field(kSlabLength);
     field.console.pressEach("6a").press(keys::kOtherExtended).press("\t").pressEach("0").press(keys::kEnter);
     const FieldEdit edit = field.edit(50);
     EXPECT_EQ(field.console.beeps(), 3);
@@ -322,7 +282,7 @@ TEST(FieldEditor, OtherKeysOnlySoundTheBell) {
 }
 
 TEST(FieldEditor, BackspaceRemovesTypedCharacters) {
-    PitField field(kSlabLength);
+    EditedField field(kSlabLength);
     field.console.pressEach("605").press(keys::kBackspace).press(keys::kEscape);
     field.edit(50);
     EXPECT_EQ(field.console.text(5, 25, 4), " 60 ");
@@ -330,7 +290,7 @@ TEST(FieldEditor, BackspaceRemovesTypedCharacters) {
 
     // Removing the last character, or Backspace with nothing typed, blanks the field with the
     // bell and starts the edit again, so Enter finds nothing typed.
-    PitField emptied(kSlabLength);
+    EditedField emptied(kSlabLength);
     emptied.console.pressEach("6").press(keys::kBackspace).press(keys::kBackspace).press(keys::kEnter);
     const FieldEdit edit = emptied.edit(50);
     EXPECT_EQ(emptied.console.beeps(), 2);
@@ -339,7 +299,7 @@ TEST(FieldEditor, BackspaceRemovesTypedCharacters) {
 }
 
 TEST(FieldEditor, RefusedTextShowsTheMessageAndRestarts) {
-    PitField field(kSlabLength);
+    EditedField field(kSlabLength);
     field.console.pressEach("80").press(keys::kEnter).press(" ").pressEach("7").press(keys::kEnter);
     const FieldEdit edit = field.edit(50);
     EXPECT_EQ(edit.value, 7);  // the refused text is gone: only the 7 typed afterwards counts
@@ -357,7 +317,7 @@ TEST(FieldEditor, RefusedTextShowsTheMessageAndRestarts) {
     }
     EXPECT_EQ(field.console.screenChar(23, 29), ' ');  // nothing beyond the message is drawn
 
-    PitField moved(kSlabLength);
+    EditedField moved(kSlabLength);
     moved.console.pressEach("80").press(keys::kUp).press(" ").press(keys::kEscape);
     moved.edit(50);
     ASSERT_EQ(moved.refusals(), 1u);
@@ -365,28 +325,26 @@ TEST(FieldEditor, RefusedTextShowsTheMessageAndRestarts) {
 }
 
 TEST(FieldEditor, EscapeLeavesTheStoredValue) {
-    PitField field(kPermeability);
+    EditedField field(kPermeability);
     field.console.pressEach(".00001").press(keys::kEscape);
     const FieldEdit edit = field.edit(6E-07f);
     EXPECT_TRUE(edit.escaped);
     EXPECT_FALSE(edit.typed);
-    EXPECT_EQ(field.inputs.permeability, 6E-07f);
     EXPECT_EQ(field.console.foreground(), kLightGrey);
     EXPECT_EQ(field.console.background(), kBlue);
 }
 
-TEST(FieldEditor, CountFieldTakesNoTyping) {
-    PitField field({"count", 9, 28});
-    field.inputs.suctionCount = 2;
+TEST(FieldEditor, AChoiceTakesNoTyping) {
+    EditedField field(kCount);
     field.console.pressEach("2").press(keys::kEnter).press(" ");
     field.console.press(keys::kBackspace).press(keys::kRight).press(" ");
     field.console.press(keys::kEnter);
-    const FieldEdit edit = field.edit(1);
+    const FieldEdit edit = field.edit(2);
     EXPECT_EQ(field.refusals(), 2u);
     EXPECT_EQ(field.console.appearances(23, 2, kInvalid)[0].text(9, 28, 4), "    ");  // nothing echoed
     EXPECT_EQ(field.console.beeps(), 2);                                              // the refusals only
-    EXPECT_EQ(edit.value, 2);  // with nothing typed, the current count
-    EXPECT_EQ(field.inputs.suctionCount, 2);
+    EXPECT_FALSE(edit.typed);
+    EXPECT_EQ(edit.value, 2);  // with nothing typed, the preset
     EXPECT_EQ(field.console.text(9, 28, 4), " 2  ");
     EXPECT_EQ(field.console.cell(9, 29).background, kLightGrey);
 }
