@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "batch/batch_finish.h"
+#include "batch/converged_batch.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "matsim/mat_analysis.h"
@@ -133,9 +134,12 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     MatRunWatcher watcher;
     watcher.passStarted = [&](const FlowSummary& summary) { progress.update(summary); };
     watcher.passSeen = [&progress] { return progress.due(); };
-    const std::optional<FlowSummary> summary = matsInRun(inputs) == 1
-                                                   ? solveSingleMat(inputs, field, watcher, session.cancel)
-                                                   : solveTwoMats(inputs, field, watcher, session.cancel);
+    std::optional<ConvergedRun> converged;
+    const std::optional<FlowSummary> summary =
+        request.solver == BatchSolver::Converged
+            ? solveMatConverged(inputs, field, progress, session, converged)
+        : matsInRun(inputs) == 1 ? solveSingleMat(inputs, field, watcher, session.cancel)
+                                 : solveTwoMats(inputs, field, watcher, session.cancel);
     progress.finish();
     if (!summary || cancelled(session)) return messages.interrupted();
 
@@ -145,7 +149,7 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
             std::string(stored == MatRunFilesResult::PressuresNotStored ? "PRES.DAT" : "OUTP.TMP") +
             " could not be written; no files written");
     }
-    const RunSummary printed{BatchModel::Mat, static_cast<long long>(field.cellCount()), *summary};
+    const RunSummary printed{BatchModel::Mat, static_cast<long long>(field.cellCount()), *summary, converged};
     return finishBatchRun(output, {"MATDIM.TMP", "PRES.DAT", "OUTP.TMP"}, request, matMapData(inputs, field),
                           printed, out, messages, session);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "batch/batch_finish.h"
+#include "batch/converged_batch.h"
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
@@ -152,8 +153,11 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         progress.update(summary);
         return !cancelled(session);
     };
+    std::optional<ConvergedRun> converged;
     const std::optional<FlowSummary> summary =
-        runPitModel(field, grid, watcher, session.cancel, [&progress] { return progress.due(); });
+        request.solver == BatchSolver::Converged
+            ? solvePitConverged(field, grid, progress, session, converged)
+            : runPitModel(field, grid, watcher, session.cancel, [&progress] { return progress.due(); });
     progress.finish();
     if (!summary || cancelled(session)) return messages.interrupted();
 
@@ -161,7 +165,7 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         return messages.failed("CONTOUR.DAT could not be written; no files written");
     if (!writeRunRecord(output.files(), inputs, *summary))
         return messages.failed("SUCTPIT.TMP could not be written; no files written");
-    const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary};
+    const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary, converged};
     return finishBatchRun(output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
                           out, messages, session);
 }
