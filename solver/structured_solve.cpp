@@ -12,28 +12,21 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 
 namespace radon {
 
 namespace {
 
-// hypre runs on MPI even in one process; a program that has not started MPI gets it here, once,
-// and ends it on the way out.
+// hypre runs on MPI even in one process; a program that has not started MPI gets it here, once.
+// It is not finished on the way out: finishing unloads MPI's own modules and strands what they
+// hold, and the process ends anyway.
 void startLibraries() {
     static std::once_flag started;
     std::call_once(started, [] {
         int running = 0;
         MPI_Initialized(&running);
-        if (!running) {
-            MPI_Init(nullptr, nullptr);
-            std::atexit([] {
-                int finished = 0;
-                MPI_Finalized(&finished);
-                if (!finished) MPI_Finalize();
-            });
-        }
+        if (!running) MPI_Init(nullptr, nullptr);
         HYPRE_Init();
     });
 }
@@ -133,6 +126,20 @@ void precondition(HypreObjects& h) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Builds with the leak checker: MPI keeps what it set up for the life of the process, in its own
+// libraries and the modules it loads.
+// Some of those modules are built without frame pointers: the slow unwinder still finds the
+// library an allocation came from.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libmpi.so\nleak:libopen-pal.so\nleak:libopen-rte.so\nleak:libpmix.so\nleak:libhwloc.so\n"
+           "leak:libevent\nleak:/openmpi/\nleak:libHYPRE\n";
+}
+#endif
 
 StructuredSolution solveStructured(const StructuredSystem& system, const StructuredSolveControls& controls) {
     StructuredSolution solution;
