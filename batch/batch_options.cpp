@@ -49,6 +49,11 @@ const std::string kOptions =
     "                       OUTP.TMP; all of them or none\n"
     "  --map FILE.png       also draw the pressure under the slab as a colour map\n"
     "  --json               print the summary as one JSON object\n"
+    "Solver:\n"
+    "  --solver NAME        exact (default): the models' relaxation, which stops\n"
+    "                       once the inflow has caught up with the outflow;\n"
+    "                       converged: the same cells solved to a relative residual\n"
+    "                       of 1e-8, its flows counted through every face\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -107,6 +112,7 @@ class OptionReader {
         if (!pit && name == "--pressure") return setNumber(request_.pressure, name, value);
         if (!pit && name == "--mat-width") return setNumber(request_.matWidth, name, value);
         if (!pit && name == "--mat") return addMat(value);
+        if (name == "--solver") return setSolver(value);
         if (name == "--radius" || name == "--pit") return name + " is an option of the pit model";
         if (name == "--pressure" || name == "--mat-width" || name == "--mat")
             return name + " is an option of the mat model";
@@ -135,6 +141,19 @@ class OptionReader {
         if (field) return name + " is given twice";
         field = numberOf(value);
         if (!field) return name + " " + value + ": not a number";
+        return "";
+    }
+
+    std::string setSolver(const std::string& value) {
+        if (solverGiven_) return "--solver is given twice";
+        solverGiven_ = true;
+        if (value == "exact") {
+            request_.solver = BatchSolver::Exact;
+        } else if (value == "converged") {
+            request_.solver = BatchSolver::Converged;
+        } else {
+            return "--solver " + value + ": exact or converged";
+        }
         return "";
     }
 
@@ -174,6 +193,7 @@ class OptionReader {
 
     BatchRequest& request_;
     bool outGiven_ = false;
+    bool solverGiven_ = false;
 };
 
 bool isFlagOption(const std::string& name) {
@@ -183,7 +203,7 @@ bool isFlagOption(const std::string& name) {
 // The options of either model that take a value.
 bool isValueOption(const std::string& name) {
     for (const char* known : {"--from", "--out", "--map", "--length", "--width", "--permeability", "--radius",
-                              "--pit", "--pressure", "--mat-width", "--mat"})
+                              "--pit", "--pressure", "--mat-width", "--mat", "--solver"})
         if (name == known) return true;
     return false;
 }

@@ -8,6 +8,10 @@ namespace radon {
 
 enum class BatchModel { Pit, Mat };
 
+// Exact: the models' own relaxation, as the interactive programs run it. Converged: the same
+// system solved to a small residual (see model/converged_run.h).
+enum class BatchSolver { Exact, Converged };
+
 // A number given on the command line: the single-precision value the model stores, the exact
 // decimal (the entry screen checks its ranges on that) and the text as typed, for messages.
 struct OptionNumber {
@@ -46,6 +50,7 @@ struct BatchRequest {
     std::string outDir = ".";
     std::optional<std::string> mapFile;
     bool json = false;
+    BatchSolver solver = BatchSolver::Exact;
 };
 
 enum class BatchCommand { Run, Help, Version, UsageError };

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "batch/batch_finish.h"
+#include "batch/converged_batch.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "model/mat_analysis.h"
@@ -100,6 +101,12 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     watch.run.passStarted = [&](const FlowSummary& summary) { progress->update(summary); };
     watch.run.passSeen = [&progress] { return progress->due(); };
     watch.cancel = session.cancel;
+    std::optional<ConvergedRun> converged;
+    if (request.solver == BatchSolver::Converged) {
+        watch.solve = [&](PressureField& sized) {
+            return solveMatConverged(inputs, sized, *progress, session, converged);
+        };
+    }
     MatGridFiles grid(files);
     PressureField field;
     const MatAnalysis analysis = analyseMats(inputs, grid, field, matFieldCellLimit(), watch);
@@ -127,7 +134,7 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
             std::string(stored == MatRunFilesResult::PressuresNotStored ? "PRES.DAT" : "OUTP.TMP") +
             " could not be written; no files written");
     }
-    const RunSummary printed{BatchModel::Mat, static_cast<long long>(field.cellCount()), *summary};
+    const RunSummary printed{BatchModel::Mat, static_cast<long long>(field.cellCount()), *summary, converged};
     return finishBatchRun(output, {"MATDIM.TMP", "PRES.DAT", "OUTP.TMP"}, request, matMapData(inputs, field),
                           printed, out, messages, session);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "batch/batch_finish.h"
+#include "batch/converged_batch.h"
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
@@ -145,6 +146,12 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     };
     watch.passSeen = [&progress] { return progress->due(); };
     watch.cancel = session.cancel;
+    std::optional<ConvergedRun> converged;
+    if (request.solver == BatchSolver::Converged) {
+        watch.solve = [&](PressureField& sized, const PitGrid& accepted) {
+            return solvePitConverged(sized, accepted, *progress, session, converged);
+        };
+    }
     PressureField field;
     const PitAnalysis analysis = analysePit(inputs, field, watch);
     const PitGrid& grid = analysis.grid;
@@ -158,7 +165,7 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         return messages.failed("CONTOUR.DAT could not be written; no files written");
     if (!writeRunRecord(output->files(), inputs, *summary))
         return messages.failed("SUCTPIT.TMP could not be written; no files written");
-    const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary};
+    const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary, converged};
     return finishBatchRun(*output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
                           out, messages, session);
 }

@@ -1,5 +1,8 @@
 #include "batch/progress_line.h"
 
+#include <array>
+#include <cstdio>
+
 #include "model/plain_number.h"
 
 namespace radon {
@@ -25,11 +28,22 @@ bool ProgressLine::due() const {
 
 void ProgressLine::update(const FlowSummary& summary) {
     if (!due()) return;
+    show("sweep " + plainNumber(summary.counter) + "   flow in " + plainNumber(summary.flowIn) +
+         "   flow out " + plainNumber(summary.flowOut) + " cm3/s");
+}
+
+void ProgressLine::update(int iteration, double relativeResidual) {
+    if (!due()) return;
+    std::array<char, 32> residual{};
+    std::snprintf(residual.data(), residual.size(), "%.2e", relativeResidual);
+    show("iteration " + std::to_string(iteration) + "   relative residual " + residual.data());
+}
+
+void ProgressLine::show(const std::string& text) {
     lastShown_ = Clock::now();
     shown_ = true;
     // Carriage return, the text, then erase to the end of the line (the last text may be longer).
-    err_ << "\rsweep " << plainNumber(summary.counter) << "   flow in " << plainNumber(summary.flowIn)
-         << "   flow out " << plainNumber(summary.flowOut) << " cm3/s\x1b[K" << std::flush;
+    err_ << "\r" << text << "\x1b[K" << std::flush;
 }
 
 void ProgressLine::finish() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <string>
 
 #include "solver/flow_summary.h"
 
@@ -20,12 +21,16 @@ class ProgressLine {
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void update(const FlowSummary& summary);
+    // The same for the converged solver: its iteration count and relative residual.
+    void update(int iteration, double relativeResidual);
     // Whether update() would show the line now.
     bool due() const;
     // Removes the line, so that whatever follows starts on a clean line.
     void finish();
 
   private:
+    void show(const std::string& text);
+
     using Clock = std::chrono::steady_clock;
     std::ostream& err_;
     bool enabled_;

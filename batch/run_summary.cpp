@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "batch/converged_summary.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -22,6 +23,7 @@ long long wholeNumber(float value) {
 }  // namespace
 
 std::string summaryText(const RunSummary& s) {
+    if (s.converged) return convergedSummaryText(s);
     return "cells        " + std::to_string(s.cells) + "\n" +                       //
            "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n" +  //
            "flow in      " + plainNumber(s.flows.flowIn) + " cm3/s\n" +             //
@@ -30,6 +32,7 @@ std::string summaryText(const RunSummary& s) {
 }
 
 std::string summaryJson(const RunSummary& s) {
+    if (s.converged) return convergedSummaryJson(s);
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"cells\":" + std::to_string(s.cells) +
            ",\"sweeps\":" + std::to_string(wholeNumber(s.flows.counter)) +

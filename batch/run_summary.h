@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "batch/batch_options.h"
+#include "model/converged_run.h"
 #include "solver/flow_summary.h"
 
 namespace radon {
@@ -12,6 +14,8 @@ struct RunSummary {
     BatchModel model = BatchModel::Pit;
     long long cells = 0;  // of the whole pressure field
     FlowSummary flows;
+    // For a run of the converged solver: its figures, which the summary then shows instead.
+    std::optional<ConvergedRun> converged = std::nullopt;
 };
 
 // Five lines: cells, sweeps, flow in, flow out, efficiency, with the numbers as the files write them.

@@ -82,8 +82,9 @@ MatAnalysis analyseMats(const MatInputs& inputs, MatGridStore& grid, PressureFie
 
     if (watch.runStarting) watch.runStarting(field);
     MatAnalysis analysis;
-    analysis.summary = matsInRun(inputs) == 1 ? solveSingleMat(inputs, field, watch.run, watch.cancel)
-                                              : solveTwoMats(inputs, field, watch.run, watch.cancel);
+    analysis.summary = watch.solve              ? watch.solve(field)
+                       : matsInRun(inputs) == 1 ? solveSingleMat(inputs, field, watch.run, watch.cancel)
+                                                : solveTwoMats(inputs, field, watch.run, watch.cancel);
     analysis.end = analysis.summary ? MatAnalysisEnd::Solved : MatAnalysisEnd::Cancelled;
     return analysis;
 }

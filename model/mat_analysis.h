@@ -60,6 +60,9 @@ struct MatAnalysisWatch {
     std::function<void(const PressureField&)> runStarting;
     MatRunWatcher run;
     const std::atomic<bool>* cancel = nullptr;
+    // Solves the sized field in place of the relaxation (the workbench's converged solver);
+    // nothing when it was stopped. The relaxation runs when it is empty.
+    std::function<std::optional<FlowSummary>(PressureField&)> solve;
 };
 
 // The one analysis of the mat inputs: the rules, the run checks on the grid of the inputs, the

@@ -23,7 +23,9 @@ PitAnalysis analysePit(const PitInputs& inputs, PressureField& field, const PitA
         return analysis;
     }
     if (watch.runStarting) watch.runStarting(grid);
-    analysis.summary = runPitModel(field, grid, watch.passStarted, watch.cancel, watch.passSeen, watch.times);
+    analysis.summary =
+        watch.solve ? watch.solve(field, grid)
+                    : runPitModel(field, grid, watch.passStarted, watch.cancel, watch.passSeen, watch.times);
     analysis.end = analysis.summary ? PitAnalysisEnd::Solved : PitAnalysisEnd::Abandoned;
     return analysis;
 }

@@ -37,6 +37,9 @@ struct PitAnalysisWatch {
     std::function<bool()> passSeen;
     const std::atomic<bool>* cancel = nullptr;
     RelaxationTimes* times = nullptr;  // where the run's time went, for measuring it
+    // Solves the sized field in place of the relaxation (the workbench's converged solver);
+    // nothing when it was stopped. The relaxation runs when it is empty.
+    std::function<std::optional<FlowSummary>(PressureField&, const PitGrid&)> solve;
 };
 
 // The one analysis of the pit inputs: the grid and its checks, the field sized afresh (the earlier
