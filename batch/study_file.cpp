@@ -6,6 +6,8 @@
 #include <functional>
 #include <sstream>
 
+#include "batch/case_run.h"
+
 namespace radon {
 
 namespace {
@@ -215,8 +217,14 @@ bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
                                                    : (problem = "vary: give an object of inputs", false))
                                             : listedCases(json["cases"], study, problem);
     if (!made) return false;
+    // The base with every input written out, so that an input of the defaults can be varied too
+    // (a base that cannot be settled is varied as written; its cases say what is wrong).
+    CaseJson base = json["base"];
+    BatchRequest request;
+    std::string ignored;
+    if (caseToRequest(base, request, ignored)) settledCaseJson(request, base, ignored);
     for (StudyCase& c : study.cases) {
-        c.json = json["base"];
+        c.json = base;
         for (const auto& [input, value] : c.changes)
             if (!setCaseInput(c.json, input, value, c.problem)) break;
     }

@@ -56,16 +56,17 @@ TEST(CaseFile, SavedCaseNamesEveryInputWithItsUnit) {
     EXPECT_EQ(json.dump(),
               R"({"model":"pit","slab":{"length_ft":50,"width_ft":50},"soil":{"permeability_cm2":6e-07},)"
               R"("pit_radius_cm":46,"pits":[{"x_ft":25,"y_ft":25,"suction_pa":400}]})");
-    EXPECT_EQ(matCaseJson(defaultMatInputs()).dump(),
-              R"({"model":"mat","slab":{"length_ft":50,"width_ft":50},"soil":{"permeability_cm2":6e-07},)"
-              R"("suction_pa":400,"mat_width_cm":48,"mats":[{"orientation":"axial","length_ft":25,"distance_ft":20}]})");
+    EXPECT_EQ(
+        matCaseJson(defaultMatInputs()).dump(),
+        R"({"model":"mat","slab":{"length_ft":50,"width_ft":50},"soil":{"permeability_cm2":6e-07},)"
+        R"("suction_pa":400,"mat_width_cm":48,"mats":[{"orientation":"axial","length_ft":25,"distance_ft":20}]})");
 }
 
 TEST(CaseFile, InputsLeftOutTakeTheirDefaults) {
     TempDir dir;
     dir.put("short.json", R"({"model": "pit", "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 400}]})");
-    const BatchResult fromCase = runRadonModel({"run", (dir / "short.json").string(), "--json", "--out",
-                                                dir.path().string()});
+    const BatchResult fromCase =
+        runRadonModel({"run", (dir / "short.json").string(), "--json", "--out", dir.path().string()});
     EXPECT_EQ(fromCase.status, 0) << fromCase.err;
     EXPECT_EQ(fromCase.out, runRadonModel({"pit", "--json", "--out", dir.path().string()}).out);
 }
@@ -117,13 +118,17 @@ TEST(CaseFile, CasesPassTheChecksOfEveryRun) {
     TempDir dir;
     dir.put("range.json", R"({"model": "pit", "soil": {"permeability_cm2": 3.5}})");
     dir.put("edge.json", R"({"model": "pit", "pits": [{"x_ft": 1, "y_ft": 1, "suction_pa": 100}]})");
-    dir.put("rules.json", R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 48, "distance_ft": 20}]})");
+    dir.put("rules.json",
+            R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 48, "distance_ft": 20}]})");
     EXPECT_EQ(runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
-              "radon-model pit: refused: permeability 3.5 cm2 is outside the range of the entry screen (0 < v <= 3)\n");
-    const BatchResult edge = runRadonModel({"run", (dir / "edge.json").string(), "--out", dir.path().string()});
+              "radon-model pit: refused: permeability 3.5 cm2 is outside the range of the entry screen (0 < "
+              "v <= 3)\n");
+    const BatchResult edge =
+        runRadonModel({"run", (dir / "edge.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(edge.status, 1);
     EXPECT_EQ(edge.err, runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err);
-    const BatchResult rules = runRadonModel({"run", (dir / "rules.json").string(), "--out", dir.path().string()});
+    const BatchResult rules =
+        runRadonModel({"run", (dir / "rules.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(rules.status, 1);
     EXPECT_EQ(rules.err, runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err);
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"edge.json", "range.json", "rules.json"}));
