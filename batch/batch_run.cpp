@@ -3,6 +3,7 @@
 #include "batch/batch_options.h"
 #include "batch/case_file.h"
 #include "batch/case_run.h"
+#include "batch/fan_run.h"
 #include "batch/study_run.h"
 
 namespace radon {
@@ -25,6 +26,7 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
             return kExitRefused;
         }
     }
+    if (request.fanCurve) return runWithFan(request, out, err, session);
     return runModelRequest(request, out, err, session);
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "batch/case_run.h"
+#include "batch/fan_run.h"
+#include "batch/scratch_directory.h"
 #include "batch/study_progress.h"
 #include "batch/study_table.h"
 #include "solver/relaxation_threads.h"
@@ -34,26 +36,6 @@ std::string caseName(long long number, long long cases) {
     if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     return "case-" + digits;
 }
-
-// A private directory for the files of the cases whose files are not kept.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "radon-study-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 bool isDirectory(const std::optional<std::string>& dir, const char* option, std::string& problem) {
     std::error_code error;
@@ -160,6 +142,11 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         return fail(problem);
     const ScratchDirectory scratch;
     if (scratch.path().empty()) return fail("no directory for the files of the cases can be made");
+    std::optional<FanCurve> fan;
+    if (request.fanCurve) {
+        fan.emplace();
+        if (!readFanCurve(*request.fanCurve, *fan, problem)) return fail("--fan " + problem);
+    }
 
     const long long cases = static_cast<long long>(study.cases.size());
     const int jobs = jobsFor(options, cases);
@@ -200,6 +187,12 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
             facts.result = &result;
         } else {
             facts.reason = result.message;
+        }
+        if (fan && result.status == kExitDone) {
+            const FanCase fanCase = runFanCase(caseRequest, *fan, scratch.path().string(), caseSession);
+            if (fanCase.slabRun.status == kExitInterrupted || fanCase.operatingRun.status == kExitInterrupted)
+                return notRunRow(c, number);
+            facts.fan = fanColumns(fanCase);
         }
         return studyRow(facts);
     };

@@ -1,5 +1,6 @@
 #include "batch/study_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -209,14 +210,14 @@ std::string studyCsv(const CaseJson& table) {
     std::vector<std::string> inputs = table.at("inputs");
     std::string csv = "case";
     for (const std::string& input : inputs) csv += "," + csvField(input);
-    std::vector<std::string> columns;
-    if (!rows.empty()) {
-        for (const auto& [column, value] : rows[0].items())
-            if (column != "case" && column != "inputs") columns.push_back(column);
-    } else {
-        columns = kResultColumns;
-        columns.push_back("reason");
+    // The columns any row has, in their fixed order (a refused row has no fan columns, say).
+    std::vector<std::string> columns = kResultColumns;
+    for (const std::string& column : kFanColumns) {
+        const bool used =
+            std::any_of(rows.begin(), rows.end(), [&](const CaseJson& row) { return row.contains(column); });
+        if (used) columns.push_back(column);
     }
+    columns.push_back("reason");
     for (const std::string& column : columns) csv += "," + column;
     csv += "\n";
     for (const CaseJson& row : rows) {
