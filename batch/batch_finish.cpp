@@ -15,7 +15,9 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
     }
     // Past this point the run is kept: a Ctrl+C now would come after the last moment to stop.
     if (cancelled(session)) return messages.interrupted();
-    if (!output.commit(dataFileNames)) return messages.failed(output.problem() + "; no files written");
+    if (!output.commit(session.keepDataFiles ? dataFileNames : std::vector<std::string>{}))
+        return messages.failed(output.problem() + "; no files written");
+    if (session.result != nullptr) *session.result = summary;
     out << (request.json ? summaryJson(summary) : summaryText(summary));
     return kExitDone;
 }

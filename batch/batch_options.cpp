@@ -15,6 +15,9 @@ namespace {
 const std::string kSynopsis =
     "Usage: radon-model pit [options]\n"
     "       radon-model mat [options]\n"
+    "       radon-model run CASE.json [options]\n"
+    "       radon-model study STUDY.json [options]\n"
+    "       radon-model merge TABLE.json... [--out DIR]\n"
     "       radon-model --help | --version\n";
 
 const std::string kOptions =
@@ -49,11 +52,32 @@ const std::string kOptions =
     "                       OUTP.TMP; all of them or none\n"
     "  --map FILE.png       also draw the pressure under the slab as a colour map\n"
     "  --json               print the summary as one JSON object\n"
+    "  --save-case FILE     also write the inputs of the run as a case file\n"
+    "  --fan CURVE.csv      find where the fan's curve meets the slab's and run\n"
+    "                       all pits or mats at that suction\n"
     "Solver:\n"
     "  --solver NAME        exact (default): the models' relaxation, which stops\n"
     "                       once the inflow has caught up with the outflow;\n"
     "                       converged: the same cells solved to a relative residual\n"
     "                       of 1e-8, its flows counted through every face\n"
+    "\n"
+    "run CASE.json runs the inputs of a case file (with --out, --map, --json,\n"
+    "--save-case and --fan as above).\n"
+    "\n"
+    "study STUDY.json runs every case of a study, on all cores, and writes its table\n"
+    "as study.csv and study.json into --out DIR:\n"
+    "  --maps DIR           also draw each case's map, DIR/case-N.png\n"
+    "  --files DIR          also write each case's files into DIR/case-N\n"
+    "  --jobs N             cases at a time (default: one per core)\n"
+    "  --shard K/N          run only the K-th of N equal shares of the cases\n"
+    "  --target PERCENT     name the case that reaches PERCENT efficiency with the\n"
+    "                       least suction (then the least flow)\n"
+    "  --fan CURVE.csv      run each case at the fan's operating point\n"
+    "  --json               print the summary as one JSON object\n"
+    "\n"
+    "merge TABLE.json... joins the tables of a study's shares into the table one\n"
+    "run would have written (study.csv and study.json in --out DIR).\n"
+    "\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -70,7 +94,9 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-std::optional<OptionNumber> numberOf(std::string_view text) {
+}  // namespace
+
+std::optional<OptionNumber> parseOptionNumber(std::string_view text) {
     const std::optional<float> value = parseNumber(text);
     if (!value) return std::nullopt;
     // parseNumber has checked the form, so the decimal reads as a double too.
@@ -81,6 +107,12 @@ std::optional<OptionNumber> numberOf(std::string_view text) {
     double exact = *value;
     std::from_chars(decimal.data(), decimal.data() + decimal.size(), exact);
     return OptionNumber{*value, exact, std::string(text)};
+}
+
+namespace {
+
+std::optional<OptionNumber> numberOf(std::string_view text) {
+    return parseOptionNumber(text);
 }
 
 std::vector<std::string> commaParts(const std::string& text) {
@@ -97,13 +129,25 @@ std::vector<std::string> commaParts(const std::string& text) {
 // Reads the options of one model into the request; returns what was not understood, or "".
 class OptionReader {
   public:
-    explicit OptionReader(BatchRequest& request) : request_(request) {}
+    OptionReader(ParsedCommandLine& parsed) : parsed_(parsed), request_(parsed.request) {}
 
     std::string read(const std::string& name, const std::string& value) {
+        const BatchTask task = parsed_.task;
+        if (name == "--out") return setOut(value);
+        if (task == BatchTask::Merge) return name + " is not an option of merge";
+        if (name == "--fan") return setText(request_.fanCurve, name, value);
+        if (task == BatchTask::Study) return readStudy(name, value);
+        if (name == "--map") return setText(request_.mapFile, name, value);
+        if (name == "--save-case") return setText(request_.saveCase, name, value);
+        if (task == BatchTask::Case)
+            return name + " is not an option of run (the case file gives the inputs)";
+        return readModel(name, value);
+    }
+
+  private:
+    std::string readModel(const std::string& name, const std::string& value) {
         const bool pit = request_.model == BatchModel::Pit;
         if (name == "--from") return setText(request_.from, name, value);
-        if (name == "--out") return setOut(value);
-        if (name == "--map") return setText(request_.mapFile, name, value);
         if (name == "--length") return setNumber(request_.slabLength, name, value);
         if (name == "--width") return setNumber(request_.slabWidth, name, value);
         if (name == "--permeability") return setNumber(request_.permeability, name, value);
@@ -119,7 +163,45 @@ class OptionReader {
         return "unknown option " + name;
     }
 
-  private:
+    std::string readStudy(const std::string& name, const std::string& value) {
+        StudyOptions& study = parsed_.study;
+        if (name == "--maps") return setText(study.mapsDir, name, value);
+        if (name == "--files") return setText(study.filesDir, name, value);
+        if (name == "--target") return setNumber(study.target, name, value);
+        if (name == "--jobs") return setJobs(value);
+        if (name == "--shard") return setShard(value);
+        return name + " is not an option of study";
+    }
+
+    std::string setJobs(const std::string& value) {
+        if (parsed_.study.jobs != 0) return "--jobs is given twice";
+        const std::optional<int> jobs = wholeNumber(value);
+        if (!jobs || *jobs < 1) return "--jobs " + value + ": give a count of 1 or more";
+        parsed_.study.jobs = *jobs;
+        return "";
+    }
+
+    std::string setShard(const std::string& value) {
+        if (shardGiven_) return "--shard is given twice";
+        shardGiven_ = true;
+        const std::size_t slash = value.find('/');
+        const std::optional<int> shard = wholeNumber(value.substr(0, slash));
+        const std::optional<int> shards =
+            slash == std::string::npos ? std::nullopt : wholeNumber(value.substr(slash + 1));
+        if (!shard || !shards || *shards < 1 || *shard < 1 || *shard > *shards)
+            return "--shard " + value + ": give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8";
+        parsed_.study.shard = *shard;
+        parsed_.study.shards = *shards;
+        return "";
+    }
+
+    static std::optional<int> wholeNumber(const std::string& text) {
+        int number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+        return number;
+    }
+
     std::string setText(std::optional<std::string>& field, const std::string& name,
                         const std::string& value) {
         if (field) return name + " is given twice";
@@ -191,9 +273,11 @@ class OptionReader {
         return "";
     }
 
+    ParsedCommandLine& parsed_;
     BatchRequest& request_;
     bool outGiven_ = false;
     bool solverGiven_ = false;
+    bool shardGiven_ = false;
 };
 
 bool isFlagOption(const std::string& name) {
@@ -203,7 +287,8 @@ bool isFlagOption(const std::string& name) {
 // The options of either model that take a value.
 bool isValueOption(const std::string& name) {
     for (const char* known : {"--from", "--out", "--map", "--length", "--width", "--permeability", "--radius",
-                              "--pit", "--pressure", "--mat-width", "--mat", "--solver"})
+                              "--pit", "--pressure", "--mat-width", "--mat", "--solver", "--save-case", "--fan",
+                              "--maps", "--files", "--jobs", "--shard", "--target"})
         if (name == known) return true;
     return false;
 }
@@ -229,19 +314,33 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
             return parsed;
         }
     }
-    if (args.empty()) return usageError("say which model to run: pit or mat");
+    if (args.empty()) return usageError("say what to run: pit, mat, run, study or merge");
     if (args[0] == "pit") {
         parsed.request.model = BatchModel::Pit;
     } else if (args[0] == "mat") {
         parsed.request.model = BatchModel::Mat;
+    } else if (args[0] == "run") {
+        parsed.task = BatchTask::Case;
+    } else if (args[0] == "study") {
+        parsed.task = BatchTask::Study;
+    } else if (args[0] == "merge") {
+        parsed.task = BatchTask::Merge;
     } else {
-        return usageError("unknown model " + args[0] + " (pit or mat)");
+        return usageError("unknown command " + args[0] + " (pit, mat, run, study or merge)");
     }
+    // The files the command takes: one case or study file, or the tables to merge.
+    const std::size_t filesWanted = parsed.task == BatchTask::Model   ? 0
+                                    : parsed.task == BatchTask::Merge ? args.size()
+                                                                      : 1;
 
-    OptionReader reader(parsed.request);
+    OptionReader reader(parsed);
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) return usageError("unexpected argument " + arg);
+        if (arg.rfind("--", 0) != 0) {
+            if (parsed.files.size() == filesWanted) return usageError("unexpected argument " + arg);
+            parsed.files.push_back(arg);
+            continue;
+        }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         if (isFlagOption(name)) {
@@ -260,6 +359,10 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
         }
         if (std::string problem = reader.read(name, value); !problem.empty()) return usageError(problem);
     }
+    if (parsed.task == BatchTask::Case && parsed.files.empty()) return usageError("run: give the case file");
+    if (parsed.task == BatchTask::Study && parsed.files.empty())
+        return usageError("study: give the study file");
+    if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
     return parsed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace radon {
@@ -51,19 +52,41 @@ struct BatchRequest {
     std::optional<std::string> mapFile;
     bool json = false;
     BatchSolver solver = BatchSolver::Exact;
+    std::optional<std::string> saveCase;  // write the inputs of the run as a case file
+    std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
+};
+
+// What radon-model is asked to do: run a model from options, run a case file, run a study, or join
+// the tables of a study's shares.
+enum class BatchTask { Model, Case, Study, Merge };
+
+// The options of a study besides those of a run.
+struct StudyOptions {
+    std::optional<std::string> mapsDir;   // a map per case, named by the case number
+    std::optional<std::string> filesDir;  // the model's files of each case, a directory per case
+    int jobs = 0;                         // cases at a time; 0: one per core
+    int shard = 1;                        // run only the shard-th of `shards` equal shares
+    int shards = 1;
+    std::optional<OptionNumber> target;  // % efficiency the summary looks for
 };
 
 enum class BatchCommand { Run, Help, Version, UsageError };
 
 struct ParsedCommandLine {
     BatchCommand command = BatchCommand::Run;
+    BatchTask task = BatchTask::Model;
     BatchRequest request;
-    std::string error;  // what was not understood, for UsageError
+    StudyOptions study;
+    std::vector<std::string> files;  // the case file, the study file, or the tables to merge
+    std::string error;               // what was not understood, for UsageError
 };
 
-// Reads the arguments after the program name: a model (pit or mat) and its options, or --help or
-// --version.
+// Reads the arguments after the program name: a command (pit, mat, run, study or merge) and its
+// options, or --help or --version.
 ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args);
+
+// A number as the options take it; nothing when the text is not a number.
+std::optional<OptionNumber> parseOptionNumber(std::string_view text);
 
 // The full help text, and the short form shown after a usage error.
 const std::string& batchUsageText();

@@ -1,10 +1,53 @@
 #include "batch/batch_run.h"
 
 #include "batch/batch_options.h"
-#include "batch/mat_batch.h"
-#include "batch/pit_batch.h"
+#include "batch/case_file.h"
+#include "batch/case_run.h"
+#include "batch/fan_run.h"
+#include "batch/study_run.h"
 
 namespace radon {
+
+namespace {
+
+const char* modelName(BatchModel model) {
+    return model == BatchModel::Pit ? "pit" : "mat";
+}
+
+// A run of a model: the inputs are written as a case first when asked for (a run the model then
+// refuses keeps them too), then the run as ever.
+int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, const BatchSession& session) {
+    if (request.saveCase) {
+        CaseJson json;
+        std::string problem;
+        // Inputs that cannot be settled are the run's to report.
+        if (settledCaseJson(request, json, problem) && !writeJsonFile(*request.saveCase, json, problem)) {
+            err << "radon-model " << modelName(request.model) << ": --save-case " << problem << "\n";
+            return kExitRefused;
+        }
+    }
+    if (request.fanCurve) return runWithFan(request, out, err, session);
+    return runModelRequest(request, out, err, session);
+}
+
+int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+                const BatchSession& session) {
+    const std::string& file = parsed.files[0];
+    std::string problem;
+    const std::optional<CaseJson> json = readJsonFile(file, problem);
+    if (!json) {
+        err << "radon-model run: " << problem << "\n";
+        return kExitRefused;
+    }
+    BatchRequest request = parsed.request;
+    if (!caseToRequest(*json, request, problem)) {
+        err << "radon-model run: " << file << ": " << problem << "\n";
+        return kExitRefused;
+    }
+    return runModel(request, out, err, session);
+}
+
+}  // namespace
 
 int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
              const BatchSession& session) {
@@ -23,8 +66,17 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
         case BatchCommand::Run:
             break;
     }
-    if (parsed.request.model == BatchModel::Pit) return runPitBatch(parsed.request, out, err, session);
-    return runMatBatch(parsed.request, out, err, session);
+    switch (parsed.task) {
+        case BatchTask::Case:
+            return runCaseFile(parsed, out, err, session);
+        case BatchTask::Study:
+            return runStudyCommand(parsed, out, err, session);
+        case BatchTask::Merge:
+            return runMergeCommand(parsed, out, err);
+        case BatchTask::Model:
+            break;
+    }
+    return runModel(parsed.request, out, err, session);
 }
 
 }  // namespace radon

@@ -7,6 +7,8 @@
 
 namespace radon {
 
+struct RunSummary;
+
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
 inline constexpr int kExitUsage = 2;
@@ -16,6 +18,11 @@ inline constexpr int kExitInterrupted = 130;  // as a shell reports a program en
 struct BatchSession {
     bool showProgress = false;                  // the error output is a terminal
     const std::atomic<bool>* cancel = nullptr;  // raised by Ctrl+C
+    // A run inside a study: its summary is handed back here as well as printed, and with
+    // keepDataFiles false the model's files stay in the scratch directory and go with it (a map
+    // asked for is still put in place).
+    RunSummary* result = nullptr;
+    bool keepDataFiles = true;
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

@@ -40,9 +40,24 @@ int relaxationThreads() {
     return threads;
 }
 
+namespace {
+
+thread_local int threadLimit = 0;
+
+}  // namespace
+
+void limitThreadsOfThisThread(int most) {
+    threadLimit = std::max(0, most);
+}
+
+int threadLimitOfThisThread() {
+    return threadLimit;
+}
+
 int threadsForCells(std::size_t cells) {
     const std::size_t bySize = std::max<std::size_t>(1, cells / kCellsPerThread);
-    return static_cast<int>(std::min<std::size_t>(bySize, static_cast<std::size_t>(relaxationThreads())));
+    const int most = threadLimit > 0 ? std::min(threadLimit, relaxationThreads()) : relaxationThreads();
+    return static_cast<int>(std::min<std::size_t>(bySize, static_cast<std::size_t>(most)));
 }
 
 ThreadChoice& ThreadChoice::ofThisThread() {
@@ -52,6 +67,7 @@ ThreadChoice& ThreadChoice::ofThisThread() {
 
 void ThreadChoice::startBlock(std::size_t cells) {
     cells_ = cells;
+    limit_ = threadLimit;
     candidates_.clear();
     sweeps_ = 0;
     const int most = WorkerPool::shared().reserve(threadsForCells(cells));
@@ -70,7 +86,7 @@ std::size_t ThreadChoice::fastest() const {
 }
 
 int ThreadChoice::threadsFor(std::size_t cells) {
-    if (cells != cells_ || candidates_.empty()) startBlock(cells);
+    if (cells != cells_ || limit_ != threadLimit || candidates_.empty()) startBlock(cells);
     ++sweeps_;
     retrying_ = false;
     const auto untried = std::find_if(candidates_.begin(), candidates_.end(),

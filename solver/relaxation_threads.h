@@ -38,6 +38,7 @@ class ThreadChoice {
     std::size_t fastest() const;
 
     std::size_t cells_ = 0;
+    int limit_ = 0;  // the thread's limit when the candidates were chosen
     std::vector<Candidate> candidates_;
     std::size_t current_ = 0;  // the candidate of the sweep under way
     bool retrying_ = false;    // that candidate is not the fastest; it is timed again
@@ -47,7 +48,13 @@ class ThreadChoice {
 };
 
 // Threads for work on a block of this many cells when nothing has been timed: one per so many
-// cells, up to relaxationThreads().
+// cells, up to relaxationThreads() and the limit of the calling thread.
 int threadsForCells(std::size_t cells);
+
+// The most threads the sweeps and balances called from the calling thread may use; 0 (the start)
+// for no limit of its own. Several runs side by side, each on its own thread, keep to one thread
+// each this way instead of all waiting for the one pool. The values do not depend on it.
+void limitThreadsOfThisThread(int most);
+int threadLimitOfThisThread();
 
 }  // namespace radon

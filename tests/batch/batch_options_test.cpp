@@ -38,8 +38,8 @@ struct UsageCase {
 
 TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
     const UsageCase cases[] = {
-        {{}, "say which model to run: pit or mat"},
-        {{"pits"}, "unknown model pits (pit or mat)"},
+        {{}, "say what to run: pit, mat, run, study or merge"},
+        {{"pits"}, "unknown command pits (pit, mat, run, study or merge)"},
         {{"pit", "--lenght", "50"}, "unknown option --lenght"},
         {{"pit", "--bogus"}, "unknown option --bogus"},
         {{"mat", "-l", "50"}, "unexpected argument -l"},
@@ -66,6 +66,21 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"mat", "--out", ""}, "--out needs a directory"},
         {{"mat", "--map="}, "--map needs a file name"},
         {{"mat", "--from", "a", "--from", "b"}, "--from is given twice"},
+        {{"run"}, "run: give the case file"},
+        {{"run", "a.json", "b.json"}, "unexpected argument b.json"},
+        {{"run", "a.json", "--length", "50"},
+         "--length is not an option of run (the case file gives the inputs)"},
+        {{"study"}, "study: give the study file"},
+        {{"study", "s.json", "--map", "m.png"}, "--map is not an option of study"},
+        {{"study", "s.json", "--jobs", "0"}, "--jobs 0: give a count of 1 or more"},
+        {{"study", "s.json", "--jobs", "two"}, "--jobs two: give a count of 1 or more"},
+        {{"study", "s.json", "--shard", "4/3"},
+         "--shard 4/3: give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
+        {{"study", "s.json", "--shard", "1"},
+         "--shard 1: give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
+        {{"study", "s.json", "--target", "most"}, "--target most: not a number"},
+        {{"merge"}, "merge: give the tables"},
+        {{"merge", "a.json", "--fan", "f.csv"}, "--fan is not an option of merge"},
     };
     for (const UsageCase& c : cases) {
         const BatchResult result = runRadonModel(c.args);
@@ -93,6 +108,29 @@ TEST(BatchOptions, ValuesAreReadInEitherForm) {
     EXPECT_EQ(r.mats[1].distance.value, 30.0f);
     EXPECT_TRUE(r.json);
     EXPECT_EQ(r.outDir, ".");
+}
+
+TEST(BatchOptions, StudyOptionsAndTheFilesOfEachCommand) {
+    const ParsedCommandLine study = parseBatchArguments(
+        {"study", "s.json", "--jobs", "3", "--shard=2/5", "--target", "90", "--maps", "m", "--out", "o"});
+    ASSERT_EQ(study.command, BatchCommand::Run) << study.error;
+    EXPECT_EQ(study.task, BatchTask::Study);
+    EXPECT_EQ(study.files, std::vector<std::string>{"s.json"});
+    EXPECT_EQ(study.study.jobs, 3);
+    EXPECT_EQ(study.study.shard, 2);
+    EXPECT_EQ(study.study.shards, 5);
+    EXPECT_EQ(study.study.target->exact, 90.0);
+    EXPECT_EQ(study.study.mapsDir, "m");
+    EXPECT_EQ(study.request.outDir, "o");
+
+    const ParsedCommandLine merge = parseBatchArguments({"merge", "a/study.json", "b/study.json"});
+    EXPECT_EQ(merge.task, BatchTask::Merge);
+    EXPECT_EQ(merge.files, (std::vector<std::string>{"a/study.json", "b/study.json"}));
+
+    const ParsedCommandLine pit = parseBatchArguments({"pit", "--save-case", "c.json", "--fan", "f.csv"});
+    EXPECT_EQ(pit.task, BatchTask::Model);
+    EXPECT_EQ(pit.request.saveCase, "c.json");
+    EXPECT_EQ(pit.request.fanCurve, "f.csv");
 }
 
 TEST(BatchOptions, ExactDecimalIsKeptBesideTheStoredValue) {

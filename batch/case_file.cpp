@@ -1,0 +1,361 @@
+#include "batch/case_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+namespace radon {
+
+namespace {
+
+// The fields of one object of the format, for refusing the others.
+const std::vector<std::string> kPitFields{"model", "note", "slab", "soil", "pit_radius_cm", "pits"};
+const std::vector<std::string> kMatFields{"model",      "note",         "slab", "soil",
+                                          "suction_pa", "mat_width_cm", "mats"};
+const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
+const std::vector<std::string> kSoilFields{"permeability_cm2"};
+const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
+const std::vector<std::string> kMatEntryFields{"orientation", "length_ft", "distance_ft"};
+
+// Edits (insert, delete, replace) that turn one name into the other.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string placeOf(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "." + name;
+}
+
+// Checks that the object holds only known fields; the reason names the first other one.
+bool onlyKnownFields(const CaseJson& object, const std::vector<std::string>& known, const std::string& place,
+                     std::string& problem) {
+    for (const auto& [name, value] : object.items()) {
+        if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+        problem = placeOf(place, name) + ": unknown field";
+        const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
+            return editDistance(name, a) < editDistance(name, b);
+        });
+        if (editDistance(name, *nearest) <= std::max<std::size_t>(2, name.size() / 3))
+            problem += " (did you mean " + *nearest + "?)";
+        return false;
+    }
+    return true;
+}
+
+bool isObject(const CaseJson& value, const std::string& place, std::string& problem) {
+    if (value.is_object()) return true;
+    problem = place + ": give an object ({...}), not " + value.dump();
+    return false;
+}
+
+std::string shortestDecimal(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+
+// Reads a number field, if it is there, as the command line would read its decimal.
+bool readNumber(const CaseJson& object, const std::string& name, const std::string& place,
+                std::optional<OptionNumber>& number, std::string& problem) {
+    if (!object.contains(name)) return true;
+    const CaseJson& value = object.at(name);
+    const std::string where = placeOf(place, name);
+    if (!value.is_number()) {
+        problem = where + ": give a number, not " + value.dump();
+        return false;
+    }
+    number = value.is_number_float() ? parseOptionNumber(shortestDecimal(value.get<double>()))
+                                     : parseOptionNumber(value.dump());
+    if (!number) problem = where + ": " + value.dump() + " is not a number the models can hold";
+    return number.has_value();
+}
+
+bool readRequired(const CaseJson& object, const std::string& name, const std::string& place,
+                  std::optional<OptionNumber>& number, std::string& problem) {
+    if (!object.contains(name)) {
+        problem = placeOf(place, name) + ": missing";
+        return false;
+    }
+    return readNumber(object, name, place, number, problem);
+}
+
+bool readSlabAndSoil(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    if (json.contains("slab")) {
+        const CaseJson& slab = json.at("slab");
+        if (!isObject(slab, "slab", problem) || !onlyKnownFields(slab, kSlabFields, "slab", problem) ||
+            !readNumber(slab, "length_ft", "slab", request.slabLength, problem) ||
+            !readNumber(slab, "width_ft", "slab", request.slabWidth, problem))
+            return false;
+    }
+    if (json.contains("soil")) {
+        const CaseJson& soil = json.at("soil");
+        if (!isObject(soil, "soil", problem) || !onlyKnownFields(soil, kSoilFields, "soil", problem) ||
+            !readNumber(soil, "permeability_cm2", "soil", request.permeability, problem))
+            return false;
+    }
+    return true;
+}
+
+// A list field holding 1 to `most` objects.
+bool isEntryList(const CaseJson& json, const std::string& name, std::size_t most, std::string& problem) {
+    const CaseJson& list = json.at(name);
+    if (!list.is_array() || list.empty() || list.size() > most) {
+        problem = name + ": give a list ([...]) of 1 to " + std::to_string(most) + " " + name;
+        return false;
+    }
+    return true;
+}
+
+// Whether a distance lies on the slab; the slab is the case's own or the default one.
+bool isOnSlab(const OptionNumber& number, float slabSize, const std::string& place, std::string& problem) {
+    if (number.exact >= 0 && number.exact <= slabSize) return true;
+    problem = place + ": " + number.text + " is beyond the slab (0 to " + shortestDecimal(slabSize) + " ft)";
+    return false;
+}
+
+float sizeOr(const std::optional<OptionNumber>& given, float fallback) {
+    return given ? given->value : fallback;
+}
+
+bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    if (!onlyKnownFields(json, kPitFields, "", problem) || !readSlabAndSoil(json, request, problem) ||
+        !readNumber(json, "pit_radius_cm", "", request.pitRadius, problem))
+        return false;
+    if (!json.contains("pits")) return true;
+    if (!isEntryList(json, "pits", kMaxPitOptions, problem)) return false;
+    const PitInputs defaults = defaultPitInputs();
+    const float length = sizeOr(request.slabLength, defaults.slabLength);
+    const float width = sizeOr(request.slabWidth, defaults.slabWidth);
+    request.pits.clear();
+    const CaseJson& pits = json.at("pits");
+    for (std::size_t i = 0; i < pits.size(); ++i) {
+        const std::string place = "pits[" + std::to_string(i) + "]";
+        const CaseJson& pit = pits[i];
+        std::optional<OptionNumber> x, y, suction;
+        if (!isObject(pit, place, problem) || !onlyKnownFields(pit, kPitPointFields, place, problem) ||
+            !readRequired(pit, "x_ft", place, x, problem) || !readRequired(pit, "y_ft", place, y, problem) ||
+            !readRequired(pit, "suction_pa", place, suction, problem) ||
+            !isOnSlab(*x, length, place + ".x_ft", problem) || !isOnSlab(*y, width, place + ".y_ft", problem))
+            return false;
+        request.pits.push_back({*x, *y, *suction});
+    }
+    return true;
+}
+
+bool readOrientation(const CaseJson& mat, const std::string& place, OptionNumber& position,
+                     std::string& problem) {
+    if (!mat.contains("orientation")) {
+        problem = place + ".orientation: missing";
+        return false;
+    }
+    const CaseJson& value = mat.at("orientation");
+    if (value == "axial") {
+        position = OptionNumber{kAxial, kAxial, "axial"};
+    } else if (value == "transversal") {
+        position = OptionNumber{kTransversal, kTransversal, "transversal"};
+    } else if (value.is_number()) {
+        // A position other than 1 or -1 is the run's to refuse, as MATSIM refuses it.
+        std::optional<OptionNumber> number;
+        if (!readNumber(mat, "orientation", place, number, problem)) return false;
+        position = *number;
+    } else {
+        problem = place + ".orientation: " + value.dump() + " is neither \"axial\" nor \"transversal\"";
+        return false;
+    }
+    return true;
+}
+
+bool readMatCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    if (!onlyKnownFields(json, kMatFields, "", problem) || !readSlabAndSoil(json, request, problem) ||
+        !readNumber(json, "suction_pa", "", request.pressure, problem) ||
+        !readNumber(json, "mat_width_cm", "", request.matWidth, problem))
+        return false;
+    if (!json.contains("mats")) return true;
+    if (!isEntryList(json, "mats", kMaxMatOptions, problem)) return false;
+    const MatInputs defaults = defaultMatInputs();
+    const float length = sizeOr(request.slabLength, defaults.slabLength);
+    const float width = sizeOr(request.slabWidth, defaults.slabWidth);
+    request.mats.clear();
+    const CaseJson& mats = json.at("mats");
+    for (std::size_t i = 0; i < mats.size(); ++i) {
+        const std::string place = "mats[" + std::to_string(i) + "]";
+        const CaseJson& mat = mats[i];
+        OptionNumber position;
+        std::optional<OptionNumber> matLength, distance;
+        if (!isObject(mat, place, problem) || !onlyKnownFields(mat, kMatEntryFields, place, problem) ||
+            !readOrientation(mat, place, position, problem) ||
+            !readRequired(mat, "length_ft", place, matLength, problem) ||
+            !readRequired(mat, "distance_ft", place, distance, problem))
+            return false;
+        // An axial mat's distance is measured across the width, a transversal one's along the length.
+        const float across = position.value == kTransversal ? length : width;
+        if (!isOnSlab(*distance, across, place + ".distance_ft", problem)) return false;
+        request.mats.push_back({position, *matLength, *distance});
+    }
+    return true;
+}
+
+// A single-precision value as a JSON number that reads back as the same value: whole numbers as
+// integers, others by their shortest decimal.
+CaseJson numberJson(float value) {
+    if (value == static_cast<float>(static_cast<long long>(value)) && value > -1e15f && value < 1e15f)
+        return static_cast<long long>(value);
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    double decimal = 0;
+    std::from_chars(text.data(), result.ptr, decimal);
+    return decimal;
+}
+
+CaseJson slabJson(float length, float width) {
+    CaseJson slab;
+    slab["length_ft"] = numberJson(length);
+    slab["width_ft"] = numberJson(width);
+    return slab;
+}
+
+CaseJson soilJson(float permeability) {
+    CaseJson soil;
+    soil["permeability_cm2"] = numberJson(permeability);
+    return soil;
+}
+
+}  // namespace
+
+OptionNumber optionNumberOf(double value) {
+    return parseOptionNumber(shortestDecimal(value)).value_or(OptionNumber{});
+}
+
+bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    if (!json.is_object()) {
+        problem = "a case is an object ({...}), not " + json.dump();
+        return false;
+    }
+    if (!json.contains("model")) {
+        problem = "model: missing (\"pit\" or \"mat\")";
+        return false;
+    }
+    const CaseJson& model = json.at("model");
+    if (model == "pit") {
+        request.model = BatchModel::Pit;
+        return readPitCase(json, request, problem);
+    }
+    if (model == "mat") {
+        request.model = BatchModel::Mat;
+        return readMatCase(json, request, problem);
+    }
+    problem = "model: " + model.dump() + " is neither \"pit\" nor \"mat\"";
+    return false;
+}
+
+std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    try {
+        return CaseJson::parse(in);
+    } catch (const CaseJson::parse_error& error) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+        std::string what = error.what();
+        if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+        problem = file.string() + ": " + what;
+        return std::nullopt;
+    }
+}
+
+bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std::string& problem) {
+    return writeTextFile(file, json.dump(2) + "\n", problem);
+}
+
+bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {
+    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
+    const std::filesystem::path temporary =
+        directory / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".part");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            problem = file.string() + ": cannot be written";
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        problem = file.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+CaseJson pitCaseJson(const PitInputs& inputs) {
+    CaseJson json;
+    json["model"] = "pit";
+    json["slab"] = slabJson(inputs.slabLength, inputs.slabWidth);
+    json["soil"] = soilJson(inputs.permeability);
+    json["pit_radius_cm"] = numberJson(inputs.pitRadius);
+    CaseJson pits = CaseJson::array();
+    for (int i = 0; i < activeSuctionPoints(inputs); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        CaseJson pit;
+        pit["x_ft"] = numberJson(inputs.suctionX[at]);
+        pit["y_ft"] = numberJson(inputs.suctionY[at]);
+        pit["suction_pa"] = numberJson(inputs.appliedPressure[at]);
+        pits.push_back(pit);
+    }
+    json["pits"] = pits;
+    return json;
+}
+
+CaseJson matCaseJson(const MatInputs& inputs) {
+    CaseJson json;
+    json["model"] = "mat";
+    json["slab"] = slabJson(inputs.slabLength, inputs.slabWidth);
+    json["soil"] = soilJson(inputs.permeability);
+    json["suction_pa"] = numberJson(inputs.pressure);
+    json["mat_width_cm"] = numberJson(inputs.matWidth);
+    CaseJson mats = CaseJson::array();
+    const int count = inputs.matCount == 1 ? 1 : kMaxMats;
+    for (int m = 0; m < count; ++m) {
+        const std::size_t at = static_cast<std::size_t>(m);
+        CaseJson mat;
+        const float position = inputs.matPosition[at];
+        if (position == kAxial) {
+            mat["orientation"] = "axial";
+        } else if (position == kTransversal) {
+            mat["orientation"] = "transversal";
+        } else {
+            mat["orientation"] = numberJson(position);
+        }
+        mat["length_ft"] = numberJson(inputs.matLength[at]);
+        mat["distance_ft"] = numberJson(inputs.matDistance[at]);
+        mats.push_back(mat);
+    }
+    json["mats"] = mats;
+    return json;
+}
+
+}  // namespace radon

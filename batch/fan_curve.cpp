@@ -1,0 +1,181 @@
+#include "batch/fan_curve.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "batch/flow_units.h"
+#include "records/number_parse.h"
+
+namespace radon {
+
+namespace {
+
+enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond };
+
+// The unit a header cell names: its letters (and the slash of L/s), lower case.
+Column columnOf(const std::string& header) {
+    std::string name;
+    for (unsigned char c : header)
+        if (std::isalnum(c) || c == '/') name += static_cast<char>(std::tolower(c));
+    const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
+    const auto endsWith = [&name](const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (has("inwc") || has("inh2o") || has("inwg") || has("inchesofwater")) return Column::InchesOfWater;
+    if (endsWith("pa")) return Column::Pascals;
+    if (has("cfm")) return Column::Cfm;
+    if (has("l/s") || endsWith("ls") || endsWith("lps")) return Column::LitresPerSecond;
+    return Column::Unknown;
+}
+
+bool isPressure(Column c) {
+    return c == Column::InchesOfWater || c == Column::Pascals;
+}
+bool isFlow(Column c) {
+    return c == Column::Cfm || c == Column::LitresPerSecond;
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream parts(line);
+    std::string cell;
+    while (std::getline(parts, cell, ',')) {
+        const std::size_t first = cell.find_first_not_of(" \t\r");
+        const std::size_t last = cell.find_last_not_of(" \t\r");
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    return cells;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::string pointText(double suctionPa, double flowCm3s) {
+    return number(cubicCmPerSecondToCfm(flowCm3s)) + " cfm at " + number(pascalsToInchesOfWater(suctionPa)) +
+           " in. w.c.";
+}
+
+}  // namespace
+
+bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& problem) {
+    curve.points.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int row = 0;
+    Column first = Column::Unknown, second = Column::Unknown;
+    bool headerRead = false;
+    while (std::getline(lines, line)) {
+        ++row;
+        const std::vector<std::string> cells = cellsOf(line);
+        if (cells.empty() || (cells.size() == 1 && cells[0].empty()) || cells[0].rfind('#', 0) == 0) continue;
+        const std::string where = "row " + std::to_string(row) + ": ";
+        if (cells.size() != 2) {
+            problem = where + "give two columns, the static pressure and the flow";
+            return false;
+        }
+        if (!headerRead) {
+            headerRead = true;
+            first = columnOf(cells[0]);
+            second = columnOf(cells[1]);
+            if (!((isPressure(first) && isFlow(second)) || (isFlow(first) && isPressure(second)))) {
+                problem =
+                    where +
+                    "the header names a pressure column (in. w.c. or Pa) and a flow column (cfm or L/s)";
+                return false;
+            }
+            continue;
+        }
+        const std::optional<float> a = parseNumber(cells[0]), b = parseNumber(cells[1]);
+        if (!a || !b) {
+            problem = where + "not two numbers";
+            return false;
+        }
+        const Column pressureColumn = isPressure(first) ? first : second;
+        const Column flowColumn = isFlow(first) ? first : second;
+        const double pressure = std::stod(cells[isPressure(first) ? 0 : 1]);
+        const double flow = std::stod(cells[isFlow(first) ? 0 : 1]);
+        if (pressure < 0 || flow < 0) {
+            problem = where + "a fan's pressure and flow are not negative";
+            return false;
+        }
+        curve.points.push_back(
+            {pressureColumn == Column::InchesOfWater ? inchesOfWaterToPascals(pressure) : pressure,
+             flowColumn == Column::Cfm ? cfmToCubicCmPerSecond(flow)
+                                       : litresPerSecondToCubicCmPerSecond(flow)});
+    }
+    if (curve.points.size() < 2) {
+        problem = "give at least two points of the curve after the header";
+        return false;
+    }
+    std::sort(curve.points.begin(), curve.points.end(),
+              [](const FanPoint& a, const FanPoint& b) { return a.flowCm3s < b.flowCm3s; });
+    for (std::size_t i = 1; i < curve.points.size(); ++i) {
+        if (curve.points[i].flowCm3s == curve.points[i - 1].flowCm3s ||
+            curve.points[i].pressurePa > curve.points[i - 1].pressurePa) {
+            problem = "a fan's pressure falls as its flow rises, one pressure for each flow";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = file.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parseFanCurve(text.str(), curve, problem)) {
+        problem = file.string() + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
+FanOperatingPoint fanOperatingPoint(const FanCurve& curve, double flowPerPa) {
+    FanOperatingPoint point;
+    // How far the fan's pressure lies above the suction the slab needs for the same flow.
+    const auto surplus = [flowPerPa](const FanPoint& p) { return p.pressurePa - p.flowCm3s / flowPerPa; };
+    const FanPoint& low = curve.points.front();
+    const FanPoint& high = curve.points.back();
+    if (!(flowPerPa > 0)) {
+        point.why = "the slab takes no flow";
+        return point;
+    }
+    if (surplus(low) < 0) {
+        point.why = "the slab is too tight for the fan: at the fan's least flow (" +
+                    pointText(low.pressurePa, low.flowCm3s) + ") it takes only " +
+                    pointText(low.pressurePa, low.pressurePa * flowPerPa);
+        return point;
+    }
+    if (surplus(high) > 0) {
+        point.why = "the slab takes more than the fan gives: at the fan's most flow (" +
+                    pointText(high.pressurePa, high.flowCm3s) + ") it takes " +
+                    pointText(high.pressurePa, high.pressurePa * flowPerPa);
+        return point;
+    }
+    for (std::size_t i = 1; i < curve.points.size(); ++i) {
+        const FanPoint& a = curve.points[i - 1];
+        const FanPoint& b = curve.points[i];
+        const double sa = surplus(a), sb = surplus(b);
+        if (sa < 0 || sb > 0) continue;
+        // Along the straight line from a to b, the surplus falls from sa to sb.
+        const double t = sa == sb ? 0 : sa / (sa - sb);
+        point.flowCm3s = a.flowCm3s + t * (b.flowCm3s - a.flowCm3s);
+        point.suctionPa = point.flowCm3s / flowPerPa;
+        point.meets = true;
+        return point;
+    }
+    point.why = "the curves do not meet";
+    return point;
+}
+
+}  // namespace radon

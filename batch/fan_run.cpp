@@ -1,0 +1,157 @@
+#include "batch/fan_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "batch/flow_units.h"
+#include "batch/scratch_directory.h"
+#include "batch/study_table.h"
+#include "model/plain_number.h"
+
+namespace radon {
+
+namespace {
+
+std::string fourDigits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+const char* modelName(BatchModel model) {
+    return model == BatchModel::Pit ? "pit" : "mat";
+}
+
+}  // namespace
+
+bool requestAtSuction(const BatchRequest& request, float suctionPa, BatchRequest& atSuction,
+                      std::string& problem) {
+    CaseJson json;
+    if (!settledCaseJson(request, json, problem)) return false;
+    if (request.model == BatchModel::Pit) {
+        for (CaseJson& pit : json["pits"]) pit["suction_pa"] = floatJson(suctionPa);
+    } else {
+        json["suction_pa"] = floatJson(suctionPa);
+    }
+    atSuction = request;
+    atSuction.from.reset();
+    return caseToRequest(json, atSuction, problem);
+}
+
+FanCase runFanCase(const BatchRequest& request, const FanCurve& curve, const std::string& scratchDir,
+                   const BatchSession& session) {
+    FanCase fan;
+    BatchSession quiet = session;
+    quiet.keepDataFiles = false;
+    BatchRequest slab;
+    std::string problem;
+    if (!caseFacts(request, fan.facts, problem) ||
+        !requestAtSuction(request, fan.facts.suctionPa, slab, problem)) {
+        // The run itself says why.
+        slab = request;
+    }
+    slab.outDir = scratchDir;
+    slab.mapFile.reset();
+    fan.slabRun = runCaseQuietly(slab, quiet);
+    if (fan.slabRun.status != kExitDone) return fan;
+    const double flowPerPa = std::fabs(fan.slabRun.summary.flows.flowOut) / fan.facts.suctionPa;
+    fan.point = fanOperatingPoint(curve, flowPerPa);
+    if (!fan.point.meets) return fan;
+    BatchRequest operating;
+    if (!requestAtSuction(slab, static_cast<float>(fan.point.suctionPa), operating, problem)) return fan;
+    fan.operatingRun = runCaseQuietly(operating, quiet);
+    fan.operatingRunDone = true;
+    return fan;
+}
+
+std::string fanSummaryLine(const FanCase& fan) {
+    if (!fan.point.meets)
+        return "fan          the fan's curve does not meet the slab's inside the fan's range: " +
+               fan.point.why + "\n";
+    if (fan.operatingRun.status != kExitDone) return "fan          " + fan.operatingRun.message + "\n";
+    const FlowSummary& flows = fan.operatingRun.summary.flows;
+    const float suction = static_cast<float>(fan.point.suctionPa);
+    return "fan          " + plainNumber(suction) + " Pa (" + fourDigits(pascalsToInchesOfWater(suction)) +
+           " in. w.c.), flow out " + fourDigits(cubicCmPerSecondToCfm(-flows.flowOut)) + " cfm (" +
+           fourDigits(cubicCmPerSecondToLitresPerSecond(-flows.flowOut)) + " L/s), efficiency " +
+           plainNumber(flows.efficiency) + " %\n";
+}
+
+CaseJson fanColumns(const FanCase& fan) {
+    CaseJson columns = CaseJson::object();
+    if (!fan.point.meets) {
+        columns["fan_note"] =
+            "the fan's curve does not meet the slab's inside the fan's range: " + fan.point.why;
+        return columns;
+    }
+    if (fan.operatingRun.status != kExitDone) {
+        columns["fan_note"] = fan.operatingRun.message;
+        return columns;
+    }
+    const FlowSummary& flows = fan.operatingRun.summary.flows;
+    const float suction = static_cast<float>(fan.point.suctionPa);
+    columns["fan_suction_pa"] = floatJson(suction);
+    columns["fan_suction_inwc"] = derivedJson(pascalsToInchesOfWater(suction));
+    // The fan's flow: what the pits or mats draw, as a positive number.
+    columns["fan_flow_cfm"] = derivedJson(cubicCmPerSecondToCfm(-flows.flowOut));
+    columns["fan_flow_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(-flows.flowOut));
+    columns["fan_efficiency_pct"] = floatJson(flows.efficiency);
+    return columns;
+}
+
+int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err,
+               const BatchSession& session) {
+    const std::string prefix = std::string("radon-model ") + modelName(request.model) + ": ";
+    FanCurve curve;
+    std::string problem;
+    if (!readFanCurve(*request.fanCurve, curve, problem)) {
+        err << prefix << "--fan " << problem << "\n";
+        return kExitRefused;
+    }
+    const ScratchDirectory scratch;
+    if (scratch.path().empty()) {
+        err << prefix << "no directory for the run of the slab's line can be made\n";
+        return kExitRefused;
+    }
+    const FanCase fan = runFanCase(request, curve, scratch.path().string(), session);
+    if (fan.slabRun.status != kExitDone) {
+        err << prefix << fan.slabRun.message << "\n";
+        return fan.slabRun.status;
+    }
+    if (!fan.point.meets) {
+        err << prefix << "--fan " << *request.fanCurve
+            << ": the fan's curve does not meet the slab's inside the fan's range: " << fan.point.why << "\n";
+        return kExitRefused;
+    }
+    // The run at the operating suction is the run of the request: its files, its map, its summary.
+    BatchRequest operating;
+    if (!requestAtSuction(request, static_cast<float>(fan.point.suctionPa), operating, problem)) {
+        err << prefix << problem << "\n";
+        return kExitRefused;
+    }
+    RunSummary summary;
+    BatchSession withResult = session;
+    withResult.result = &summary;
+    std::ostringstream printed;
+    const int status = runModelRequest(operating, printed, err, withResult);
+    if (status != kExitDone) return status;
+    FanCase confirmed = fan;
+    confirmed.operatingRun.status = kExitDone;
+    confirmed.operatingRun.summary = summary;
+    std::string text = printed.str();
+    if (request.json) {
+        // One object still: the fan's fields go in before its closing brace.
+        const std::size_t brace = text.rfind('}');
+        CaseJson fields = fanColumns(confirmed);
+        fields["fan_slab_flow_per_pa_cm3s"] =
+            derivedJson(std::fabs(fan.slabRun.summary.flows.flowOut) / fan.facts.suctionPa);
+        text = text.substr(0, brace) + ",\"fan\":" + fields.dump() + "}\n";
+    } else {
+        text += fanSummaryLine(confirmed);
+    }
+    out << text;
+    return kExitDone;
+}
+
+}  // namespace radon

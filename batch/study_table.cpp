@@ -1,0 +1,319 @@
+#include "batch/study_table.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "batch/flow_units.h"
+#include "model/plain_number.h"
+
+namespace radon {
+
+namespace {
+
+const std::vector<std::string> kResultColumns{"status",
+                                              "cells",
+                                              "sweeps",
+                                              "flow_in_cm3s",
+                                              "flow_in_Ls",
+                                              "flow_in_cfm",
+                                              "flow_out_cm3s",
+                                              "flow_out_Ls",
+                                              "flow_out_cfm",
+                                              "efficiency_pct",
+                                              "area_ft2",
+                                              "area_m2",
+                                              "suction_applied_pa",
+                                              "suction_applied_inwc"};
+const std::vector<std::string> kFanColumns{"fan_suction_pa", "fan_suction_inwc",   "fan_flow_cfm",
+                                           "fan_flow_Ls",    "fan_efficiency_pct", "fan_note"};
+
+std::string shardText(int shard, int shards) {
+    return std::to_string(shard) + "/" + std::to_string(shards);
+}
+
+// A field of CSV: quoted when it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string csvValue(const CaseJson& value) {
+    if (value.is_null()) return "";
+    if (value.is_string()) return csvField(value.get<std::string>());
+    return csvField(value.dump());
+}
+
+std::string valueText(const CaseJson& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+double numberIn(const CaseJson& row, const char* column) {
+    const CaseJson& value = row.at(column);
+    return value.is_number() ? value.get<double>() : 0;
+}
+
+bool isDone(const CaseJson& row) {
+    return row.at("status") == "done";
+}
+
+std::string inputsText(const CaseJson& row) {
+    std::string text;
+    for (const auto& [input, value] : row.at("inputs").items())
+        text += (text.empty() ? "" : ", ") + input + " " + valueText(value);
+    return text.empty() ? "" : " (" + text + ")";
+}
+
+const CaseJson* bestEfficiency(const CaseJson& table) {
+    const CaseJson* best = nullptr;
+    for (const CaseJson& row : table.at("rows"))
+        if (isDone(row) && (!best || numberIn(row, "efficiency_pct") > numberIn(*best, "efficiency_pct")))
+            best = &row;
+    return best;
+}
+
+const CaseJson* leastSuctionReaching(const CaseJson& table, double target) {
+    const CaseJson* best = nullptr;
+    for (const CaseJson& row : table.at("rows")) {
+        if (!isDone(row) || numberIn(row, "efficiency_pct") < target) continue;
+        if (!best) {
+            best = &row;
+            continue;
+        }
+        const double suction = numberIn(row, "suction_applied_pa"),
+                     bestSuction = numberIn(*best, "suction_applied_pa");
+        if (suction < bestSuction ||
+            (suction == bestSuction &&
+             std::fabs(numberIn(row, "flow_out_cm3s")) < std::fabs(numberIn(*best, "flow_out_cm3s"))))
+            best = &row;
+    }
+    return best;
+}
+
+struct RowCounts {
+    long long done = 0, refused = 0, notRun = 0;
+};
+
+RowCounts countRows(const CaseJson& table) {
+    RowCounts counts;
+    for (const CaseJson& row : table.at("rows")) {
+        const std::string status = row.at("status");
+        if (status == "done")
+            ++counts.done;
+        else if (status == "refused")
+            ++counts.refused;
+        else
+            ++counts.notRun;
+    }
+    return counts;
+}
+
+}  // namespace
+
+namespace {
+
+// Whole numbers as integers (100, not 100.0).
+CaseJson numberOrWhole(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return static_cast<long long>(value);
+    return value;
+}
+
+}  // namespace
+
+CaseJson floatJson(float value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    double decimal = 0;
+    std::from_chars(text.data(), result.ptr, decimal);
+    return numberOrWhole(decimal);
+}
+
+CaseJson derivedJson(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", value);
+    double rounded = 0;
+    std::from_chars(text, text + std::char_traits<char>::length(text), rounded);
+    return numberOrWhole(rounded);
+}
+
+const std::vector<std::string>& studyResultColumns() {
+    return kResultColumns;
+}
+
+CaseJson studyRow(const StudyRowFacts& facts) {
+    CaseJson row;
+    row["case"] = facts.number;
+    CaseJson inputs = CaseJson::object();
+    for (const auto& [input, value] : facts.inputs) inputs[input] = value;
+    row["inputs"] = inputs;
+    for (const std::string& column : kResultColumns) row[column] = nullptr;
+    row["status"] = facts.status;
+    if (facts.result && facts.status == "done") {
+        const FlowSummary& flows = facts.result->summary.flows;
+        row["cells"] = facts.result->summary.cells;
+        row["sweeps"] = static_cast<long long>(flows.counter);
+        row["flow_in_cm3s"] = floatJson(flows.flowIn);
+        row["flow_in_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(flows.flowIn));
+        row["flow_in_cfm"] = derivedJson(cubicCmPerSecondToCfm(flows.flowIn));
+        row["flow_out_cm3s"] = floatJson(flows.flowOut);
+        row["flow_out_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(flows.flowOut));
+        row["flow_out_cfm"] = derivedJson(cubicCmPerSecondToCfm(flows.flowOut));
+        row["efficiency_pct"] = floatJson(flows.efficiency);
+        // The share of the slab the efficiency counts, as an area of the slab.
+        const double areaFt2 = flows.efficiency / 100.0 * facts.facts.slabAreaFt2;
+        row["area_ft2"] = derivedJson(areaFt2);
+        row["area_m2"] = derivedJson(squareFeetToSquareMetres(areaFt2));
+        row["suction_applied_pa"] = floatJson(facts.facts.suctionPa);
+        row["suction_applied_inwc"] = derivedJson(pascalsToInchesOfWater(facts.facts.suctionPa));
+    }
+    if (facts.fan.is_object()) {
+        for (const std::string& column : kFanColumns)
+            row[column] = facts.fan.contains(column) ? facts.fan[column] : CaseJson(nullptr);
+    }
+    row["reason"] = facts.reason.empty() ? CaseJson(nullptr) : CaseJson(facts.reason);
+    return row;
+}
+
+CaseJson studyTable(const std::string& fingerprint, long long cases, int shard, int shards,
+                    const std::vector<std::string>& inputs, std::vector<CaseJson> rows) {
+    CaseJson table;
+    table["study"] = fingerprint;
+    table["cases"] = cases;
+    table["shard"] = shardText(shard, shards);
+    table["inputs"] = inputs;
+    table["complete"] = false;
+    table["rows"] = std::move(rows);
+    table["complete"] = isComplete(table);
+    return table;
+}
+
+bool isComplete(const CaseJson& table) {
+    const long long cases = table.at("cases");
+    const std::string shard = table.at("shard");
+    const std::size_t slash = shard.find('/');
+    const long long k = std::stoll(shard.substr(0, slash)), n = std::stoll(shard.substr(slash + 1));
+    const long long first = (k - 1) * cases / n,
+                    last = k * cases / n;  // the share's cases: first < c <= last
+    if (static_cast<long long>(table.at("rows").size()) != last - first) return false;
+    for (const CaseJson& row : table.at("rows"))
+        if (row.at("status") == "not run") return false;
+    return true;
+}
+
+std::string studyCsv(const CaseJson& table) {
+    const CaseJson& rows = table.at("rows");
+    std::vector<std::string> inputs = table.at("inputs");
+    std::string csv = "case";
+    for (const std::string& input : inputs) csv += "," + csvField(input);
+    // The columns any row has, in their fixed order (a refused row has no fan columns, say).
+    std::vector<std::string> columns = kResultColumns;
+    for (const std::string& column : kFanColumns) {
+        const bool used =
+            std::any_of(rows.begin(), rows.end(), [&](const CaseJson& row) { return row.contains(column); });
+        if (used) columns.push_back(column);
+    }
+    columns.push_back("reason");
+    for (const std::string& column : columns) csv += "," + column;
+    csv += "\n";
+    for (const CaseJson& row : rows) {
+        csv += row.at("case").dump();
+        const CaseJson& given = row.at("inputs");
+        for (const std::string& input : inputs)
+            csv += "," + (given.contains(input) ? csvValue(given[input]) : "");
+        for (const std::string& column : columns)
+            csv += "," + (row.contains(column) ? csvValue(row[column]) : "");
+        csv += "\n";
+    }
+    return csv;
+}
+
+bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& table, std::string& problem) {
+    if (!writeJsonFile(directory / "study.json", table, problem)) return false;
+    return writeTextFile(directory / "study.csv", studyCsv(table), problem);
+}
+
+bool mergeStudyTables(const std::vector<CaseJson>& tables, CaseJson& merged, std::string& problem) {
+    std::map<long long, CaseJson> rows;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const CaseJson& table = tables[t];
+        if (!table.is_object() || !table.contains("study") || !table.contains("rows") ||
+            !table.contains("cases")) {
+            problem = "table " + std::to_string(t + 1) + " is not a study table (study.json)";
+            return false;
+        }
+        if (table["study"] != tables[0]["study"] || table["cases"] != tables[0]["cases"] ||
+            table["inputs"] != tables[0]["inputs"]) {
+            problem = "table " + std::to_string(t + 1) + " is of another study than table 1";
+            return false;
+        }
+        for (const CaseJson& row : table["rows"]) {
+            const long long number = row.at("case");
+            const auto [at, added] = rows.emplace(number, row);
+            if (added || at->second == row) continue;
+            // A case stopped in one share and run in another is taken from the one that ran it.
+            if (at->second["status"] == "not run") {
+                at->second = row;
+            } else if (row["status"] != "not run") {
+                problem = "case " + std::to_string(number) + " has different results in two tables";
+                return false;
+            }
+        }
+    }
+    std::vector<CaseJson> ordered;
+    for (auto& [number, row] : rows) ordered.push_back(std::move(row));
+    merged =
+        studyTable(tables[0]["study"], tables[0]["cases"], 1, 1, tables[0]["inputs"], std::move(ordered));
+    return true;
+}
+
+std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target) {
+    const RowCounts counts = countRows(table);
+    std::string text = "cases        " + std::to_string(table.at("rows").size()) + " of " +
+                       table.at("cases").dump() + " (" + std::to_string(counts.done) + " done, " +
+                       std::to_string(counts.refused) + " refused";
+    if (counts.notRun > 0) text += ", " + std::to_string(counts.notRun) + " not run";
+    text += ")\n";
+    if (!table.at("complete").get<bool>()) text += "table        incomplete\n";
+    if (const CaseJson* best = bestEfficiency(table)) {
+        text += "best         case " + best->at("case").dump() + ": efficiency " +
+                plainNumber(static_cast<float>(numberIn(*best, "efficiency_pct"))) + " %" +
+                inputsText(*best) + "\n";
+    }
+    if (target) {
+        text += "target " + target->text + " %";
+        if (const CaseJson* least = leastSuctionReaching(table, target->exact)) {
+            text += ": case " + least->at("case").dump() + ", suction " +
+                    least->at("suction_applied_pa").dump() + " Pa (" +
+                    least->at("suction_applied_inwc").dump() + " in. w.c.), flow out " +
+                    least->at("flow_out_cfm").dump() + " cfm, efficiency " +
+                    least->at("efficiency_pct").dump() + " %" + inputsText(*least) + "\n";
+        } else {
+            text += ": no case reaches it\n";
+        }
+    }
+    return text;
+}
+
+std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNumber>& target) {
+    const RowCounts counts = countRows(table);
+    CaseJson summary;
+    summary["cases"] = table.at("cases");
+    summary["done"] = counts.done;
+    summary["refused"] = counts.refused;
+    summary["notRun"] = counts.notRun;
+    summary["complete"] = table.at("complete");
+    const CaseJson* best = bestEfficiency(table);
+    summary["bestEfficiencyCase"] = best ? best->at("case") : CaseJson(nullptr);
+    if (target) {
+        const CaseJson* least = leastSuctionReaching(table, target->exact);
+        summary["targetCase"] = least ? least->at("case") : CaseJson(nullptr);
+    }
+    return summary.dump() + "\n";
+}
+
+}  // namespace radon

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/case_file.h"
+#include "batch/case_run.h"
+
+namespace radon {
+
+// The table of a study: one row per case in case order, written as JSON (study.json) and as CSV
+// with a header row (study.csv). Every column of a row is there in every row, null (an empty CSV
+// field) where a case has no value.
+//
+// JSON: {"study": fingerprint, "cases": all cases of the study, "shard": "K/N", "complete": bool,
+//        "inputs": [varied inputs], "rows": [{"case": 1, "inputs": {...}, "status": "done", ...}]}
+// A row's status is "done", "refused" (the reason says why) or "not run" (the study was stopped
+// first); a table with a row not run, or without every case of its shard, is not complete.
+
+// The row of a case; the result is left out (nulls) for a case that is refused or not run.
+struct StudyRowFacts {
+    long long number = 0;  // 1-based, in the whole study
+    std::vector<std::pair<std::string, CaseJson>> inputs;
+    std::string status;  // done, refused, not run
+    std::string reason;
+    const CaseResult* result = nullptr;
+    CaseFacts facts;
+    CaseJson fan;  // the fan's operating point, when a fan curve was given (an object of columns)
+};
+CaseJson studyRow(const StudyRowFacts& row);
+
+// The columns of a row that are not inputs, in order.
+const std::vector<std::string>& studyResultColumns();
+
+CaseJson studyTable(const std::string& fingerprint, long long cases, int shard, int shards,
+                    const std::vector<std::string>& inputs, std::vector<CaseJson> rows);
+
+// Whether every row is there and has run.
+bool isComplete(const CaseJson& table);
+
+std::string studyCsv(const CaseJson& table);
+
+// Writes study.json and study.csv into the directory, each whole or not at all.
+bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& table, std::string& problem);
+
+// Joins tables of the shares of one study; false, with the reason, for tables of different studies
+// or a case given twice with different results.
+bool mergeStudyTables(const std::vector<CaseJson>& tables, CaseJson& merged, std::string& problem);
+
+// The lines the study prints: the cases, the case of the highest efficiency and, given a target,
+// the one that reaches it with the least suction (then the least flow).
+std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target);
+std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNumber>& target);
+
+// A single-precision value as a JSON number that reads back the same: its shortest decimal.
+CaseJson floatJson(float value);
+// A derived value (a unit conversion) as a JSON number, to seven significant digits.
+CaseJson derivedJson(double value);
+
+}  // namespace radon

@@ -1,0 +1,91 @@
+// Times a study of 240 default-size pit cases on all cores against the same cases one after
+// another in the same process, and checks that both write the same table.
+//
+//   study_bench [--rounds N] [--jobs N]
+//
+// --rounds N  times each way N times, alternately (default 2); the best of each is reported
+// --jobs N    cases at a time for the parallel way (default: one per core)
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 20 suctions x 12 positions of the one pit of the defaults: every case on the default grid.
+const char* const kStudy = R"({
+  "base": {"model": "pit"},
+  "vary": {"pits[0].suction_pa": {"from": 100, "to": 2000, "step": 100},
+           "pits[0].x_ft": {"from": 14, "to": 36, "step": 2}}
+})";
+
+std::string readWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+double timeStudy(const fs::path& dir, const fs::path& out, int jobs) {
+    fs::create_directories(out);
+    std::ostringstream printed, errors;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = radon::runBatch(
+        {"study", (dir / "study.json").string(), "--out", out.string(), "--jobs", std::to_string(jobs)},
+        printed, errors);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) {
+        std::cerr << "study_bench: the study failed: " << errors.str();
+        std::exit(1);
+    }
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 2;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--jobs")
+            jobs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    std::string pattern = (fs::temp_directory_path() / "study-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    const fs::path dir = pattern;
+    std::ofstream(dir / "study.json") << kStudy;
+
+    double sequential = 1e300, parallel = 1e300;
+    for (int round = 1; round <= rounds; ++round) {
+        const double one = timeStudy(dir, dir / "one-by-one", 1);
+        const double all = timeStudy(dir, dir / "side-by-side", jobs);
+        std::printf("round %d: one after another %.3f s, %d at a time %.3f s\n", round, one, jobs, all);
+        sequential = std::min(sequential, one);
+        parallel = std::min(parallel, all);
+    }
+    const bool same =
+        readWhole(dir / "one-by-one" / "study.json") == readWhole(dir / "side-by-side" / "study.json");
+    const double speedup = sequential / parallel;
+    std::printf("cores %u, jobs %d, 240 cases\n", std::thread::hardware_concurrency(), jobs);
+    std::printf("best: one after another %.3f s, side by side %.3f s\n", sequential, parallel);
+    std::printf("speed-up %.2f x, parallel efficiency %.0f %% of %d jobs\n", speedup, 100 * speedup / jobs,
+                jobs);
+    std::printf("tables %s\n", same ? "identical" : "DIFFER");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return same ? 0 : 1;
+}

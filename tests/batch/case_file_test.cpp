@@ -1,0 +1,144 @@
+// Case files: a saved case runs to the same bits as the run it was saved from, and a case that
+// cannot be run as written gets one line naming the place and the reason.
+#include "batch/case_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/batch/batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::filesIn;
+using testing::runRadonModel;
+using testing::TempDir;
+
+// Runs the options with --save-case, then the saved case: the files and the summary are the same.
+void expectSavedCaseRunsTheSame(std::vector<std::string> options) {
+    TempDir fromOptions, fromCase, cases;
+    const std::string caseFile = (cases / "case.json").string();
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--save-case", caseFile, "--json", "--out", fromOptions.path().string()});
+    const BatchResult first = runRadonModel(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const BatchResult second = runRadonModel({"run", caseFile, "--json", "--out", fromCase.path().string()});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, first.out) << cases.read("case.json");
+    EXPECT_EQ(filesIn(fromCase), filesIn(fromOptions));
+    EXPECT_FALSE(filesIn(fromOptions).empty());
+}
+
+TEST(CaseFile, SavedCaseRunsToTheSameBits) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"pit"},
+        {"pit", "--pit", "10,10,200", "--pit", "30,20,150", "--pit", "20,30,100"},
+        {"pit", "--length", "60", "--width", "40", "--radius", "40", "--permeability", "1.23456789e-8"},
+        {"pit", "--pit", "12.3,17.7,333.3"},
+        {"mat"},
+        {"mat", "--mat", "axial,30,10", "--mat", "transversal,20,15"},
+        {"mat", "--mat-width", "40", "--length", "50.5", "--width", "30", "--pressure", "123.456"},
+    };
+    for (const std::vector<std::string>& run : runs) expectSavedCaseRunsTheSame(run);
+}
+
+TEST(CaseFile, InputsFromARecordAreSavedAsTheyAreRun) {
+    TempDir record;
+    ASSERT_EQ(runRadonModel({"pit", "--pit", "20,30,250", "--out", record.path().string()}).status, 0);
+    expectSavedCaseRunsTheSame({"pit", "--from", (record / "suctpit.tmp").string(), "--radius", "35"});
+}
+
+TEST(CaseFile, SavedCaseNamesEveryInputWithItsUnit) {
+    const CaseJson json = pitCaseJson(defaultPitInputs());
+    EXPECT_EQ(json.dump(),
+              R"({"model":"pit","slab":{"length_ft":50,"width_ft":50},"soil":{"permeability_cm2":6e-07},)"
+              R"("pit_radius_cm":46,"pits":[{"x_ft":25,"y_ft":25,"suction_pa":400}]})");
+    EXPECT_EQ(
+        matCaseJson(defaultMatInputs()).dump(),
+        R"({"model":"mat","slab":{"length_ft":50,"width_ft":50},"soil":{"permeability_cm2":6e-07},)"
+        R"("suction_pa":400,"mat_width_cm":48,"mats":[{"orientation":"axial","length_ft":25,"distance_ft":20}]})");
+}
+
+TEST(CaseFile, InputsLeftOutTakeTheirDefaults) {
+    TempDir dir;
+    dir.put("short.json", R"({"model": "pit", "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 400}]})");
+    const BatchResult fromCase =
+        runRadonModel({"run", (dir / "short.json").string(), "--json", "--out", dir.path().string()});
+    EXPECT_EQ(fromCase.status, 0) << fromCase.err;
+    EXPECT_EQ(fromCase.out, runRadonModel({"pit", "--json", "--out", dir.path().string()}).out);
+}
+
+struct BadCase {
+    std::string json;
+    std::string message;  // after "radon-model run: FILE: "
+};
+
+TEST(CaseFile, BadCasesNameThePlaceAndTheReason) {
+    const BadCase cases[] = {
+        {R"({"model": "pit", "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 400},
+                                      {"x_ft": 72, "y_ft": 25, "suction_pa": 400}]})",
+         "pits[1].x_ft: 72 is beyond the slab (0 to 50 ft)"},
+        {R"({"model": "pit", "slab": {"width_ft": 40}, "pits": [{"x_ft": 25, "y_ft": 40.5, "suction_pa": 1}]})",
+         "pits[0].y_ft: 40.5 is beyond the slab (0 to 40 ft)"},
+        {R"({"model": "pit", "soil": {"permeabilty_cm2": 1e-7}})",
+         "soil.permeabilty_cm2: unknown field (did you mean permeability_cm2?)"},
+        {R"({"model": "pit", "pit_radius": 40})", "pit_radius: unknown field (did you mean pit_radius_cm?)"},
+        {R"({"model": "pit", "colour": "red"})", "colour: unknown field"},
+        {R"({"model": "mat", "pits": []})", "pits: unknown field (did you mean mats?)"},
+        {R"({"model": "pit", "pit_radius_cm": "46"})", "pit_radius_cm: give a number, not \"46\""},
+        {R"({"model": "pit", "pits": [{"x_ft": 25, "y_ft": 25}]})", "pits[0].suction_pa: missing"},
+        {R"({"model": "pit", "pits": []})", "pits: give a list ([...]) of 1 to 3 pits"},
+        {R"({"slab": {}})", "model: missing (\"pit\" or \"mat\")"},
+        {R"({"model": "fan"})", "model: \"fan\" is neither \"pit\" nor \"mat\""},
+        {R"({"model": "mat", "mats": [{"orientation": "diagonal", "length_ft": 25, "distance_ft": 20}]})",
+         "mats[0].orientation: \"diagonal\" is neither \"axial\" nor \"transversal\""},
+        {R"({"model": "mat", "mats": [{"orientation": "transversal", "length_ft": 25, "distance_ft": 51}]})",
+         "mats[0].distance_ft: 51 is beyond the slab (0 to 50 ft)"},
+        {"{\"model\": \"pit\",\n \"pits\": [1,]}",
+         "parse error at line 2, column 13: syntax error while parsing value - unexpected ']'; expected '[', "
+         "'{', or a literal"},
+        {"[1, 2]", "a case is an object ({...}), not [1,2]"},
+    };
+    for (const BadCase& c : cases) {
+        TempDir dir;
+        dir.put("case.json", c.json);
+        const std::string file = (dir / "case.json").string();
+        const BatchResult result = runRadonModel({"run", file, "--out", dir.path().string()});
+        EXPECT_EQ(result.status, 1) << c.message;
+        // A syntax error is the file's; the others are of the case in it.
+        EXPECT_EQ(result.err, "radon-model run: " + file + ": " + c.message + "\n");
+        EXPECT_EQ(testing::namesIn(dir), std::vector<std::string>{"case.json"}) << "nothing written";
+    }
+}
+
+TEST(CaseFile, CasesPassTheChecksOfEveryRun) {
+    TempDir dir;
+    dir.put("range.json", R"({"model": "pit", "soil": {"permeability_cm2": 3.5}})");
+    dir.put("edge.json", R"({"model": "pit", "pits": [{"x_ft": 1, "y_ft": 1, "suction_pa": 100}]})");
+    dir.put("rules.json",
+            R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 48, "distance_ft": 20}]})");
+    EXPECT_EQ(runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
+              "radon-model pit: refused: permeability 3.5 cm2 is outside the range of the entry screen (0 < "
+              "v <= 3)\n");
+    const BatchResult edge =
+        runRadonModel({"run", (dir / "edge.json").string(), "--out", dir.path().string()});
+    EXPECT_EQ(edge.status, 1);
+    EXPECT_EQ(edge.err, runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err);
+    const BatchResult rules =
+        runRadonModel({"run", (dir / "rules.json").string(), "--out", dir.path().string()});
+    EXPECT_EQ(rules.status, 1);
+    EXPECT_EQ(rules.err, runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err);
+    EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"edge.json", "range.json", "rules.json"}));
+}
+
+TEST(CaseFile, MissingFileIsReported) {
+    const BatchResult result = runRadonModel({"run", "/nonexistent/case.json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "radon-model run: /nonexistent/case.json: cannot be read\n");
+}
+
+}  // namespace
+}  // namespace radon

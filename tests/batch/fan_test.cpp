@@ -1,0 +1,147 @@
+// The fan's operating point: where the fan's curve meets the slab's line, found from one run and
+// confirmed by a run at that suction; a curve that does not meet the line is reported as such.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "batch/case_file.h"
+#include "batch/fan_curve.h"
+#include "tests/batch/batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+// A small inline radon fan, down to where it gives no flow at all.
+const char* const kFanCurve =
+    "static pressure (in. w.c.),flow (cfm)\n"
+    "0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n";
+
+TEST(FanCurve, HeaderSaysTheUnitsAndEitherOrderReads) {
+    FanCurve inches, pascals;
+    std::string problem;
+    ASSERT_TRUE(
+        parseFanCurve("flow (cfm),static pressure (in. w.c.)\n10,1\n# a note\n\n0,2\n", inches, problem))
+        << problem;
+    ASSERT_EQ(inches.points.size(), 2u);
+    EXPECT_EQ(inches.points[0].flowCm3s, 0) << "by rising flow";
+    EXPECT_NEAR(inches.points[0].pressurePa, 2 * 249.0889, 1e-9);
+    EXPECT_NEAR(inches.points[1].flowCm3s, 4719.47443, 1e-6);
+    ASSERT_TRUE(parseFanCurve("pressure_pa,flow_Ls\n500,0\n0,2.5\n", pascals, problem)) << problem;
+    EXPECT_EQ(pascals.points[1].pressurePa, 0);
+    EXPECT_EQ(pascals.points[1].flowCm3s, 2500);
+}
+
+TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"pressure,flow\n1,2\n0,3\n",
+         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm or L/s)"},
+        {"inwc,cfm\n1,2,3\n", "row 2: give two columns, the static pressure and the flow"},
+        {"inwc,cfm\n1,x\n0,3\n", "row 2: not two numbers"},
+        {"inwc,cfm\n1,2\n", "give at least two points of the curve after the header"},
+        {"inwc,cfm\n1,2\n2,3\n", "a fan's pressure falls as its flow rises, one pressure for each flow"},
+        {"inwc,cfm\n-1,2\n2,3\n", "row 2: a fan's pressure and flow are not negative"},
+    };
+    for (const auto& [text, message] : bad) {
+        FanCurve curve;
+        std::string problem;
+        EXPECT_FALSE(parseFanCurve(text, curve, problem)) << text;
+        EXPECT_EQ(problem, message);
+    }
+}
+
+TEST(FanCurve, OperatingPointLiesOnBothCurves) {
+    // A fan from 1000 Pa at no flow to 0 Pa at 2000 cm3/s, and a slab taking 1 cm3/s per Pa:
+    // 1000 - p / 2 = p, so p = 666.67 Pa at 666.67 cm3/s.
+    const FanCurve curve{{{1000, 0}, {0, 2000}}};
+    const FanOperatingPoint point = fanOperatingPoint(curve, 1.0);
+    ASSERT_TRUE(point.meets);
+    EXPECT_NEAR(point.suctionPa, 2000.0 / 3, 1e-9);
+    EXPECT_NEAR(point.flowCm3s, 2000.0 / 3, 1e-9);
+
+    const FanCurve listed{{{1000, 500}, {500, 1000}}};  // from 500 to 1000 cm3/s only
+    const FanOperatingPoint tight = fanOperatingPoint(listed, 0.1);
+    EXPECT_FALSE(tight.meets);
+    EXPECT_EQ(tight.why.rfind("the slab is too tight for the fan", 0), 0u) << tight.why;
+    const FanOperatingPoint open = fanOperatingPoint(listed, 100);
+    EXPECT_FALSE(open.meets);
+    EXPECT_EQ(open.why.rfind("the slab takes more than the fan gives", 0), 0u) << open.why;
+}
+
+TEST(FanCurve, PointFromOneRunAgreesWithARunAtThatSuction) {
+    TempDir dir, out, check;
+    dir.put("fan.csv", kFanCurve);
+    for (const std::vector<std::string>& model : std::vector<std::vector<std::string>>{
+             {"pit"}, {"pit", "--pit", "15,15,400", "--pit", "35,35,200"}, {"mat"}}) {
+        std::vector<std::string> args = model;
+        args.insert(args.end(),
+                    {"--fan", (dir / "fan.csv").string(), "--json", "--out", out.path().string()});
+        const BatchResult run = runRadonModel(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const CaseJson summary = CaseJson::parse(run.out);
+        const CaseJson& fan = summary["fan"];
+        const double suction = fan["fan_suction_pa"];
+        // The slab's line from the first run gives the flow at the operating suction ...
+        const double predicted = fan["fan_slab_flow_per_pa_cm3s"].get<double>() * suction;
+        const double confirmed = -summary["flowOut"].get<double>();
+        EXPECT_NEAR(confirmed, predicted, 1e-4 * predicted) << "the flows scale with the suction";
+        EXPECT_NEAR(fan["fan_flow_cfm"].get<double>(), confirmed / 471.947443, 1e-6);
+        // ... and the operating point lies on the fan's curve: between 2.5 in. at 14 cfm and 2.6 in. at 0.
+        const double inches = suction / 249.0889, cfm = predicted / 471.947443;
+        EXPECT_NEAR(inches, 2.6 - 0.1 * cfm / 14, 1e-6);
+        // A run of its own at that suction gives the same.
+        std::vector<std::string> alone = {model[0], "--json", "--out", check.path().string()};
+        const std::string s = fan["fan_suction_pa"].dump();
+        if (model[0] == "pit") {
+            const std::string x = model.size() > 1 ? "15,15," : "25,25,";
+            alone.insert(alone.end(), {"--pit", x + s});
+            if (model.size() > 1) alone.insert(alone.end(), {"--pit", "35,35," + s});
+        } else {
+            alone.insert(alone.end(), {"--pressure", s});
+        }
+        const CaseJson atSuction = CaseJson::parse(runRadonModel(alone).out);
+        EXPECT_EQ(atSuction["flowOut"], summary["flowOut"]);
+        EXPECT_EQ(atSuction["sweeps"], summary["sweeps"]);
+        EXPECT_EQ(testing::filesIn(check), testing::filesIn(out)) << "the files are of the operating point";
+    }
+}
+
+TEST(FanCurve, CurveThatDoesNotMeetTheSlabIsReported) {
+    TempDir dir, out;
+    // The same fan listed only down to 14 cfm: the default slab takes far less at its 2.5 in.
+    dir.put("fan.csv", "static pressure (in. w.c.),flow (cfm)\n0,172\n1.0,120\n2.0,52\n2.5,14\n");
+    const BatchResult run =
+        runRadonModel({"pit", "--fan", (dir / "fan.csv").string(), "--out", out.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "radon-model pit: --fan " + (dir / "fan.csv").string() +
+                  ": the fan's curve does not meet the slab's inside the fan's range: the slab is too "
+                  "tight for the fan: at the fan's least flow (14 cfm at 2.5 in. w.c.) it takes only "
+                  "0.6902 cfm at 2.5 in. w.c.\n");
+    EXPECT_TRUE(testing::namesIn(out).empty()) << "nothing written";
+}
+
+TEST(FanCurve, StudyRowsCarryTheOperatingPoint) {
+    TempDir dir, out;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("study.json", R"({"base": {"model": "pit"}, "cases": [{"pits[0].suction_pa": 400},
+                                                                   {"pits[0].x_ft": 1}]})");
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--fan", (dir / "fan.csv").string(),
+                             "--out", out.path().string()})
+                  .status,
+              0);
+    const CaseJson rows = CaseJson::parse(out.read("study.json"))["rows"];
+    EXPECT_NEAR(rows[0]["fan_suction_inwc"].get<double>(), 2.594883, 1e-6);
+    EXPECT_EQ(rows[1]["status"], "refused");
+    const std::string csv = out.read("study.csv");
+    EXPECT_NE(csv.substr(0, csv.find('\n'))
+                  .find(",fan_suction_pa,fan_suction_inwc,fan_flow_cfm,fan_flow_Ls,"
+                        "fan_efficiency_pct,fan_note,reason"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace radon

@@ -1,0 +1,309 @@
+// Studies: every case of a study gives what the same case gives run alone, the rows come in case
+// order, a refused case is a row, Ctrl+C keeps the rows finished, and shares of a study merge into
+// the table one run writes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "batch/study_run.h"
+#include "batch/study_table.h"
+#include "tests/batch/batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::filesIn;
+using testing::runRadonModel;
+using testing::TempDir;
+
+const char* const kPitStudy = R"({
+  "base": {"model": "pit", "pits": [{"x_ft": 15, "y_ft": 15, "suction_pa": 400},
+                                    {"x_ft": 35, "y_ft": 35, "suction_pa": 300}]},
+  "vary": {"pits[*].suction_pa": {"from": 100, "to": 300, "step": 100}, "pits[0].x_ft": [0, 15, 20, 72]}
+})";
+
+std::string wholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CaseJson readTable(const TempDir& dir) {
+    return CaseJson::parse(dir.read("study.json"));
+}
+
+float asFloat(const CaseJson& value) {
+    return static_cast<float>(value.get<double>());
+}
+
+TEST(Study, EveryRowIsTheCaseRunAlone) {
+    TempDir dir, out, maps, files;
+    dir.put("study.json", kPitStudy);
+    const BatchResult study =
+        runRadonModel({"study", (dir / "study.json").string(), "--out", out.path().string(), "--maps",
+                       maps.path().string(), "--files", files.path().string(), "--jobs", "4"});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const CaseJson table = readTable(out);
+    ASSERT_EQ(table["rows"].size(), 12u);
+    EXPECT_TRUE(table["complete"].get<bool>());
+    int done = 0;
+    for (const CaseJson& row : table["rows"]) {
+        const long long number = row["case"];
+        const std::string name = "case-" + std::string(number < 10 ? "0" : "") + std::to_string(number);
+        const std::string suction = row["inputs"]["pits[*].suction_pa"].dump();
+        const std::string x = row["inputs"]["pits[0].x_ft"].dump();
+        TempDir alone;
+        const BatchResult run =
+            runRadonModel({"pit", "--pit", x + ",15," + suction, "--pit", "35,35," + suction, "--json",
+                           "--out", alone.path().string(), "--map", (alone / (name + ".png")).string()});
+        if (row["status"] == "refused") {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_NE(row["reason"].get<std::string>(), "");
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        ++done;
+        const CaseJson summary = CaseJson::parse(run.out);
+        EXPECT_EQ(row["cells"], summary["cells"]);
+        EXPECT_EQ(row["sweeps"], summary["sweeps"]);
+        EXPECT_EQ(asFloat(row["flow_in_cm3s"]), asFloat(summary["flowIn"]));
+        EXPECT_EQ(asFloat(row["flow_out_cm3s"]), asFloat(summary["flowOut"]));
+        EXPECT_EQ(asFloat(row["efficiency_pct"]), asFloat(summary["efficiency"]));
+        // The files of the case and its map, byte for byte.
+        std::map<std::string, std::string> caseFiles;
+        for (const auto& entry : std::filesystem::directory_iterator(files / name))
+            caseFiles[entry.path().filename().string()] = wholeFile(entry.path());
+        caseFiles[name + ".png"] = wholeFile(maps / (name + ".png"));
+        EXPECT_EQ(caseFiles, filesIn(alone)) << name;
+    }
+    EXPECT_EQ(done, 6) << "x 0 is too close to the edge and 72 beyond the slab";
+}
+
+TEST(Study, RefusedCasesAreRowsWithTheirReason) {
+    TempDir dir, out;
+    dir.put("study.json", kPitStudy);
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--out", out.path().string()}).status,
+              0);
+    const CaseJson rows = readTable(out)["rows"];
+    EXPECT_EQ(rows[0]["status"], "refused");
+    EXPECT_EQ(rows[0]["reason"].get<std::string>().rfind("refused: Your suction location is too close", 0),
+              0u);
+    EXPECT_EQ(rows[0]["efficiency_pct"], nullptr);
+    EXPECT_EQ(rows[3]["reason"], "pits[0].x_ft: 72 is beyond the slab (0 to 50 ft)");
+    EXPECT_EQ(rows[1]["status"], "done");
+    EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"study.csv", "study.json"}));
+}
+
+TEST(Study, TableColumnsCarryTheUnitsAFanIsChosenIn) {
+    TempDir dir, out;
+    dir.put("study.json", R"({"base": {"model": "pit"}, "cases": [{"pits[0].suction_pa": 400}]})");
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--out", out.path().string()}).status,
+              0);
+    const CaseJson row = readTable(out)["rows"][0];
+    const double flowOut = row["flow_out_cm3s"];
+    EXPECT_NEAR(row["flow_out_Ls"].get<double>(), flowOut / 1000, 1e-6);
+    EXPECT_NEAR(row["flow_out_cfm"].get<double>(), flowOut / 471.947443, 1e-6);
+    EXPECT_EQ(row["suction_applied_pa"], 400);
+    EXPECT_NEAR(row["suction_applied_inwc"].get<double>(), 1.605852, 1e-6);
+    const double efficiency = row["efficiency_pct"];
+    EXPECT_NEAR(row["area_ft2"].get<double>(), efficiency / 100 * 2500, 1e-3);
+    EXPECT_NEAR(row["area_m2"].get<double>(), efficiency / 100 * 2500 * 0.09290304, 1e-4);
+    const std::string csv = out.read("study.csv");
+    EXPECT_EQ(
+        csv.substr(0, csv.find('\n')),
+        "case,pits[0].suction_pa,status,cells,sweeps,flow_in_cm3s,flow_in_Ls,flow_in_cfm,flow_out_cm3s,"
+        "flow_out_Ls,flow_out_cfm,efficiency_pct,area_ft2,area_m2,suction_applied_pa,suction_applied_inwc,"
+        "reason");
+}
+
+// A study of n cases whose rows the runner makes up; case 1 takes longest, so they finish backwards.
+Study madeUpStudy(int cases) {
+    Study study;
+    study.inputs = {"n"};
+    for (int i = 0; i < cases; ++i) study.cases.push_back({{{"n", i + 1}}, CaseJson::object(), ""});
+    return study;
+}
+
+CaseJson madeUpRow(long long number) {
+    StudyRowFacts facts;
+    facts.number = number;
+    facts.status = "done";
+    return studyRow(facts);
+}
+
+TEST(Study, RowsComeInCaseOrderWhateverOrderTheyFinishIn) {
+    const Study study = madeUpStudy(8);
+    std::vector<long long> finished;
+    std::mutex mutex;
+    StudyOptions options;
+    options.jobs = 8;
+    std::ostringstream err;
+    const std::vector<CaseJson> rows =
+        runStudyCases(study, options,
+                      [&](const StudyCase&, long long number) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(20 * (9 - number)));
+                          std::lock_guard<std::mutex> lock(mutex);
+                          finished.push_back(number);
+                          return madeUpRow(number);
+                      },
+                      err, {});
+    ASSERT_EQ(rows.size(), 8u);
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]["case"], i + 1);
+    EXPECT_NE(finished.front(), 1) << "the cases did finish out of order";
+}
+
+TEST(Study, CtrlCKeepsTheRowsFinished) {
+    const Study study = madeUpStudy(6);
+    std::atomic<bool> cancel{false};
+    StudyOptions options;
+    options.jobs = 1;
+    std::ostringstream err;
+    const std::vector<CaseJson> rows =
+        runStudyCases(study, options,
+                      [&](const StudyCase& c, long long number) {
+                          if (number == 3) {
+                              cancel.store(true);  // Ctrl+C during case 3, which the cancel flag stops
+                              return notRunRow(c, number);
+                          }
+                          return madeUpRow(number);
+                      },
+                      err, {false, &cancel});
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0]["status"], "done");
+    EXPECT_EQ(rows[1]["status"], "done");
+    for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(rows[i]["status"], "not run") << i;
+    const CaseJson table = studyTable("x", 6, 1, 1, study.inputs, rows);
+    EXPECT_FALSE(table["complete"].get<bool>());
+}
+
+TEST(Study, CtrlCWritesAnIncompleteTableAndNothingHalfWritten) {
+    TempDir dir, out;
+    dir.put("study.json", kPitStudy);
+    std::atomic<bool> cancel{true};
+    const BatchResult study = runRadonModel(
+        {"study", (dir / "study.json").string(), "--out", out.path().string()}, {false, &cancel});
+    EXPECT_EQ(study.status, 130);
+    EXPECT_NE(study.err.find("stopped by Ctrl+C"), std::string::npos);
+    EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"study.csv", "study.json"}));
+    const CaseJson table = readTable(out);
+    EXPECT_FALSE(table["complete"].get<bool>());
+    EXPECT_EQ(table["rows"].size(), 12u);
+    EXPECT_EQ(table["rows"][5]["status"], "not run");
+}
+
+TEST(Study, SharesMergeIntoTheTableOfOneRun) {
+    TempDir dir, whole, merged, share1, share2, share3;
+    dir.put("study.json", kPitStudy);
+    const std::string file = (dir / "study.json").string();
+    ASSERT_EQ(runRadonModel({"study", file, "--out", whole.path().string()}).status, 0);
+    const TempDir* shares[] = {&share1, &share2, &share3};
+    std::vector<std::string> merge{"merge"};
+    for (int k = 1; k <= 3; ++k) {
+        const TempDir& share = *shares[k - 1];
+        ASSERT_EQ(runRadonModel(
+                      {"study", file, "--shard", std::to_string(k) + "/3", "--out", share.path().string()})
+                      .status,
+                  0);
+        EXPECT_EQ(readTable(share)["rows"].size(), 4u);
+        merge.push_back((share / "study.json").string());
+    }
+    std::swap(merge[1], merge[3]);  // in any order
+    merge.insert(merge.end(), {"--out", merged.path().string()});
+    const BatchResult result = runRadonModel(merge);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(merged.read("study.json"), whole.read("study.json"));
+    EXPECT_EQ(merged.read("study.csv"), whole.read("study.csv"));
+
+    // Two shares only: the table says it is incomplete.
+    TempDir part;
+    ASSERT_EQ(runRadonModel({"merge", merge[1], merge[2], "--out", part.path().string()}).status, 0);
+    EXPECT_FALSE(readTable(part)["complete"].get<bool>());
+}
+
+TEST(Study, MergeRefusesTablesOfAnotherStudy) {
+    TempDir dir, a, b, out;
+    dir.put("a.json", kPitStudy);
+    dir.put("b.json", R"({"base": {"model": "pit"}, "cases": [{"pits[0].suction_pa": 400}]})");
+    ASSERT_EQ(runRadonModel({"study", (dir / "a.json").string(), "--out", a.path().string()}).status, 0);
+    ASSERT_EQ(runRadonModel({"study", (dir / "b.json").string(), "--out", b.path().string()}).status, 0);
+    const BatchResult result = runRadonModel(
+        {"merge", (a / "study.json").string(), (b / "study.json").string(), "--out", out.path().string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "radon-model merge: table 2 is of another study than table 1\n");
+}
+
+TEST(Study, ValuesFromToStepAreTheDecimalsOfTheSteps) {
+    Study study;
+    std::string problem;
+    ASSERT_TRUE(readStudy(CaseJson::parse(R"({"base": {"model": "pit"},
+        "vary": {"pits[0].x_ft": {"from": 20, "to": 20.3, "step": 0.1}, "pits[0].y_ft": [10, 30]}})"),
+                          study, problem))
+        << problem;
+    ASSERT_EQ(study.cases.size(), 8u);
+    EXPECT_EQ(study.cases[0].changes[0].second.dump(), "20");
+    EXPECT_EQ(study.cases[2].changes[0].second.dump(), "20.1");
+    EXPECT_EQ(study.cases[3].changes[1].second.dump(), "30") << "the last input varies fastest";
+    EXPECT_EQ(study.cases[6].changes[0].second.dump(), "20.3");
+    EXPECT_EQ(study.cases[6].json["pits"][0]["x_ft"].dump(), "20.3");
+}
+
+struct BadStudy {
+    std::string json;
+    std::string message;
+};
+
+TEST(Study, BadStudiesAreRefusedWithTheReason) {
+    const BadStudy studies[] = {
+        {R"({"base": {"model": "pit"}})",
+         "give either vary (inputs to combine) or cases (a list), not both or neither"},
+        {R"({"base": {"model": "pit"}, "vary": {"slab.length_ft": {"from": 40, "to": 50, "step": 0}}})",
+         "vary.slab.length_ft: the step must be above 0 and \"to\" not below \"from\""},
+        {R"({"base": {"model": "pit"}, "vary": {"slab.length_ft": []}})",
+         "vary.slab.length_ft: give at least one value"},
+        {R"({"cases": [{}]})", "base: give the base case ({\"model\": ...})"},
+        {R"({"base": {"model": "pit"}, "case": []})",
+         "case: unknown field (a study has base, and vary or cases)"},
+    };
+    for (const BadStudy& s : studies) {
+        Study study;
+        std::string problem;
+        EXPECT_FALSE(readStudy(CaseJson::parse(s.json), study, problem));
+        EXPECT_EQ(problem, s.message);
+    }
+    // An input with no place in the case is that case's problem.
+    Study study;
+    std::string problem;
+    ASSERT_TRUE(readStudy(CaseJson::parse(R"({"base": {"model": "pit"}, "cases": [{"pits[2].x_ft": 10}]})"),
+                          study, problem));
+    EXPECT_EQ(study.cases[0].problem, "pits[2]: the case has 1 pits");
+}
+
+TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
+    const auto row = [](long long number, double suction, double flowOut, double efficiency) {
+        CaseJson r = madeUpRow(number);
+        r["suction_applied_pa"] = suction;
+        r["suction_applied_inwc"] = suction / 249.0889;
+        r["flow_out_cm3s"] = flowOut;
+        r["flow_out_cfm"] = flowOut / 471.947443;
+        r["efficiency_pct"] = efficiency;
+        return r;
+    };
+    const std::vector<CaseJson> rows{row(1, 300, -500, 95), row(2, 200, -400, 91), row(3, 200, -350, 90.5),
+                                     row(4, 100, -200, 80), row(5, 400, -600, 97)};
+    const CaseJson table = studyTable("x", 5, 1, 1, {}, rows);
+    const std::string text = studySummaryText(table, OptionNumber{90, 90, "90"});
+    EXPECT_NE(text.find("best         case 5: efficiency 97 %"), std::string::npos) << text;
+    EXPECT_NE(text.find("target 90 %: case 3,"), std::string::npos)
+        << "200 Pa, then the least flow: " << text;
+    EXPECT_NE(studySummaryText(table, OptionNumber{98, 98, "98"}).find("target 98 %: no case reaches it"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace radon
