@@ -50,6 +50,9 @@ void drawPass(Console& console, const FlowSummary& summary) {
     console.moveTo(16, 62);
     console.writeBlanks(16);
     writeLabelledNumber(console, 16, 40, "FLOW IN (cm3/sec)   : ", summary.flowIn);
+    // A shorter efficiency than the one before must not leave that one's last digits behind.
+    console.moveTo(18, 29);
+    console.writeBlanks(10);
     writeLabelledNumber(console, 18, 7, "EFFICIENCY  (%)     : ", summary.efficiency);
     console.moveTo(20, 40);
     console.write("FINAL TIME          : ");
@@ -75,6 +78,17 @@ bool storeResults(Console& console, const PitInputs& inputs, const PressureField
     console.write(failure);
     console.setColour(kLightGrey, kBlue);
     return false;
+}
+
+// Esc stopped the run: say so over the progress line until a key is pressed.
+void showAbandoned(Console& console) {
+    console.setColour(kRed, kBlue);
+    console.moveTo(21, 7);
+    console.write("THE RUN WAS ABANDONED WITH Esc: NO FILE HAS BEEN WRITTEN");
+    console.setColour(kLightGrey, kBlue);
+    console.moveTo(22, 23);
+    console.write("Press any key to return to MAIN MENU");
+    console.waitKey();
 }
 
 }  // namespace
@@ -105,6 +119,7 @@ AnalysisOutcome runAnalysisScreen(Console& console, const PitInputs& inputs, con
         runPitModel(field, grid, watcher, &console.ctrlCFlag(), passSeen);
     if (!summary) {
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
+        if (escaped) showAbandoned(console);
         return AnalysisOutcome::Abandoned;
     }
     const bool stored = storeResults(console, inputs, field, *summary);

@@ -84,7 +84,7 @@ class PitProgram {
         console_.clearScreen();
         const PitGrid grid = setUpPitGrid(inputs_);
         if (grid.refusal != PitRefusal::None) {
-            showPitRefusal(console_, grid.refusal);
+            showPitRefusal(console_, grid);
             return;
         }
         field_ = PressureField();  // the field of an earlier run is given back first

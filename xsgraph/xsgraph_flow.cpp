@@ -29,6 +29,9 @@ void showLoadProblem(Console& console, const std::string& problem) {
 }  // namespace
 
 void runXsgraph(Console& console) {
+    // The text screen as MATSIM leaves it for the graph: light grey on blue, before the first
+    // question as after every graph.
+    console.setColour(kLightGrey, kBlue);
     TopLayerLoad load = loadTopLayer(console.files());
     if (!load.layer) {
         // Nothing was plotted, so MATSIM keeps whatever inputs it had.

@@ -265,11 +265,13 @@ TEST(PitProgram, QuitRemovesScratchFilesAndPassesOverMissingOnes) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(without.console.row(row), std::string(80, ' '));
 }
 
+const std::string kAbandoned = "THE RUN WAS ABANDONED WITH Esc: NO FILE HAS BEEN WRITTEN";
+
 TEST(PitProgram, EscAbandonsTheRun) {
     TempDir dir;
     Pitsim pit(dir.path());
     choose(pit.console, 2);
-    pit.console.type("n").type("Y").press(keys::kEscape);
+    pit.console.type("n").type("Y").press(keys::kEscape).press("x");  // "x" reads the message
     choose(pit.console, 3);  // nothing finished yet: the refusal screen
     pit.console.press(" ");
     choose(pit.console, 2);  // the defaults are offered again
@@ -278,7 +280,13 @@ TEST(PitProgram, EscAbandonsTheRun) {
     EXPECT_EQ(pit.run(), "RADON");
     EXPECT_FALSE(dir.has("contour.dat"));
     EXPECT_FALSE(dir.has("suctpit.tmp"));
-    EXPECT_TRUE(pit.finalScreens().empty());
+    // The progress screen says so until the next key, which is taken there and not by the menu.
+    const auto told = pit.console.keysTakenOn(21, 7, kAbandoned);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].key, "x");
+    EXPECT_TEXT(told[0], 22, 23, kFinalPrompt);
+    EXPECT_TEXT(told[0], 16, 7, "COUNTER             :") << "over the progress screen";
+    EXPECT_EQ(told[0].cell(21, 7).foreground, kRed);
     EXPECT_EQ(pit.console.keysTakenOn(11, 7, kNoResultsYet).size(), 1u);
     EXPECT_EQ(pit.existingDataVisits(), 2u);
     EXPECT_EQ(pit.console.beeps(), 0);
@@ -289,7 +297,7 @@ TEST(PitProgram, EscKeepsTheResultsOfAnEarlierRun) {
     Pitsim pit(dir.path());
     analyseDefaults(pit.console);
     choose(pit.console, 2);
-    pit.console.type("n").type("Y").press(keys::kEscape);
+    pit.console.type("n").type("Y").press(keys::kEscape).press(" ");
     choose(pit.console, 3);
     pit.console.type("n");
     choose(pit.console, 4);
@@ -307,7 +315,9 @@ TEST(PitProgram, EscKeepsTheResultsOfAnEarlierRun) {
     EXPECT_TRUE(unchanged) << "the abandoned run wrote nothing";
     ASSERT_EQ(pit.resultScreens().size(), 1u) << "the earlier run still counts";
     EXPECT_TEXT(pit.resultScreens()[0], 10, 43, "Counter            :   427 ");
-    EXPECT_EQ(pit.finalScreens().size(), 1u);
+    ASSERT_EQ(pit.finalScreens().size(), 2u) << "the finished run, then the abandoned one";
+    EXPECT_TEXT(pit.finalScreens()[1], 21, 7, kAbandoned);
+    EXPECT_NE(pit.finalScreens()[0].text(21, 7, 20), kAbandoned.substr(0, 20));
 }
 
 TEST(PitProgram, CtrlCDuringTheRunEndsTheProgram) {
