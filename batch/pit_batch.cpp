@@ -9,6 +9,7 @@
 #include "batch/record_file.h"
 #include "model/pit_analysis.h"
 #include "model/pit_refusal_text.h"
+#include "model/pit_suction_place.h"
 #include "model/plain_number.h"
 #include "records/contour_file.h"
 #include "records/run_record.h"
@@ -48,22 +49,11 @@ std::string trimmed(const std::string& text) {
 std::string refusalLine(PitRefusal refusal, const PitGrid& grid) {
     std::string line = trimmed(pitRefusalText(refusal));
     if (refusal != PitRefusal::SuctionTooClose) return line;
-    const int rows = grid.widthCells;
-    const int columns = grid.lengthCells;
-    for (int i = 0; i < grid.activePoints; ++i) {
-        const int row = grid.suctionRow[i];
-        const int column = grid.suctionColumn[i];
-        if (row > 1 && column > 1 && row < rows - 1 && column < columns - 1) continue;
-        line += " (point " + std::to_string(i + 1) + " lies in cell row " + std::to_string(row) +
-                ", column " + std::to_string(column) + " of " + std::to_string(rows) + " x " +
-                std::to_string(columns) + " cells";
-        if (rows >= 4 && columns >= 4) {
-            line += "; a suction cell needs rows 2 to " + std::to_string(rows - 2) + " and columns 2 to " +
-                    std::to_string(columns - 2);
-        }
-        return line + ")";
-    }
-    return line;
+    const SuctionPlaceText place = suctionPlaceText(grid);
+    if (place.where.empty()) return line;
+    line += " (" + place.where;
+    if (!place.allowed.empty()) line += "; " + place.allowed;
+    return line + ")";
 }
 
 PressureMapData pitMapData(const PressureField& field, const PitGrid& grid) {

@@ -139,12 +139,21 @@ void Console::waitKey() {
 }
 
 std::string Console::lineInput(std::string_view prompt, InputForm form) {
+    return *typedLine(prompt, form, false);
+}
+
+std::optional<std::string> Console::lineInputOrEscape(std::string_view prompt, InputForm form) {
+    return typedLine(prompt, form, true);
+}
+
+std::optional<std::string> Console::typedLine(std::string_view prompt, InputForm form, bool escapeGivesUp) {
     write(prompt);
     if (form == InputForm::Question) write("? ");
     std::string typed;
     for (;;) {
         const std::string key = nextKey();
         if (key == keys::kEnter) break;
+        if (escapeGivesUp && key == keys::kEscape) return std::nullopt;
         if (key.size() != 1) continue;  // extended keys do not edit the line
         const auto c = static_cast<unsigned char>(key[0]);
         if (c == 8 || c == 127) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,8 @@ class Console {
     void waitKey();
     std::string nextKey();  // readKey until a key arrives, and return it
     std::string lineInput(std::string_view prompt, InputForm form);
+    // The same, but Esc gives the answer up: nothing is returned, and the line is left as it is.
+    std::optional<std::string> lineInputOrEscape(std::string_view prompt, InputForm form);
     float lineInputNumber(std::string_view prompt, InputForm form);
 
     // Waits the given number of steps without output or key reading.
@@ -142,6 +145,7 @@ class Console {
     virtual void idleWhileWaiting() {}
 
   private:
+    std::optional<std::string> typedLine(std::string_view prompt, InputForm form, bool escapeGivesUp);
     void putCharacter(std::uint8_t character);
     void lineEnd();
     void showCannotStart(std::string_view program);

@@ -105,7 +105,9 @@ void drawAtRest(Console& console, const EditField& field, float value) {
 }
 
 // The bell, the message over the frame line, a key, and the frame line put back.
-void refuse(Console& console, ExitKey exitKey) {
+void refuse(Console& console, ExitKey exitKey, std::string_view message) {
+    constexpr std::size_t kFrameLineLength = 78;  // columns 2 to 79, between the corners
+    message = message.substr(0, kFrameLineLength);
     console.beep();
     if (exitKey == ExitKey::Enter) {
         console.setColour(kBlack, kLightGrey);
@@ -113,11 +115,11 @@ void refuse(Console& console, ExitKey exitKey) {
         console.setColour(kBlue, kLightGrey);
     }
     console.moveTo(kInvalidEntryRow, kInvalidEntryColumn);
-    console.writeLine(kInvalidEntry);
+    console.writeLine(message);
     console.waitKey();
     console.setColour(kLightGrey, kBlue);
     console.moveTo(kInvalidEntryRow, kInvalidEntryColumn);
-    console.write(std::string(kInvalidEntry.size(), static_cast<char>(kDoubleHorizontal)));
+    console.write(std::string(message.size(), static_cast<char>(kDoubleHorizontal)));
     console.setColour(kBlue, kRed);
 }
 
@@ -138,8 +140,13 @@ std::optional<ExitKey> cursorExit(int scan) {
 
 class FieldEditor {
   public:
-    FieldEditor(Console& console, const EditField& field, float preset, const std::function<void()>& showHelp)
-        : console_(console), field_(field), preset_(preset), showHelp_(showHelp) {}
+    FieldEditor(Console& console, const EditField& field, float preset, const std::function<void()>& showHelp,
+                const RefusalMessage& refusalMessage)
+        : console_(console),
+          field_(field),
+          preset_(preset),
+          showHelp_(showHelp),
+          refusalMessage_(refusalMessage) {}
 
     FieldEdit run() {
         for (;;) {
@@ -234,7 +241,7 @@ class FieldEditor {
         if (wellFormed && field_.range.contains(fieldTextValue(text_))) {
             return finish(fieldTextSingle(text_), exitKey, true);
         }
-        refuse(console_, exitKey);
+        refuse(console_, exitKey, refusalMessage_ ? refusalMessage_(text_) : std::string(kInvalidEntry));
         restart();
         return std::nullopt;
     }
@@ -254,6 +261,7 @@ class FieldEditor {
     const EditField& field_;
     const float preset_;
     const std::function<void()>& showHelp_;
+    const RefusalMessage& refusalMessage_;
     std::string text_;
     // Set by any typed character (and, on a choice, by Backspace), so that a commit knows
     // something was typed even when Backspace has removed it again.
@@ -263,8 +271,8 @@ class FieldEditor {
 }  // namespace
 
 FieldEdit editField(Console& console, const EditField& field, float preset,
-                    const std::function<void()>& showHelp) {
-    return FieldEditor(console, field, preset, showHelp).run();
+                    const std::function<void()>& showHelp, const RefusalMessage& refusalMessage) {
+    return FieldEditor(console, field, preset, showHelp, refusalMessage).run();
 }
 
 bool isIntegerText(std::string_view text) {

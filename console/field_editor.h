@@ -34,12 +34,16 @@ struct FieldEdit {
     bool typed = false;    // the value comes from accepted typed text; the caller stores it
 };
 
+// The message a refused text gets over the frame line at row 23, from the text typed; at most 78
+// characters. Without one, every refused text gets kInvalidEntry.
+using RefusalMessage = std::function<std::string(std::string_view typed)>;
+
 // Edits one field key by key. The caller has drawn the field highlighted. Typing, Backspace,
 // F1 (showHelp, which may be empty) and the range and syntax checks with their message at row 23
 // are handled here; the call returns on an accepted Enter or cursor key, or on Esc. After Enter
 // the field is redrawn at rest with its value; after a cursor key the caller redraws it.
 FieldEdit editField(Console& console, const EditField& field, float preset,
-                    const std::function<void()>& showHelp);
+                    const std::function<void()>& showHelp, const RefusalMessage& refusalMessage = {});
 
 // The two syntax tests a typed text must pass one of.
 bool isIntegerText(std::string_view text);

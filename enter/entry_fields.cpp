@@ -187,6 +187,18 @@ MatInputs startingChoices(MatInputs inputs) {
     return inputs;
 }
 
+std::string entryRefusalMessage(EntryField field, std::string_view typed) {
+    const EntryFieldDescription& described = entryFieldDescription(field);
+    const std::string range = std::string(described.label) + ": " + std::string(described.rangeText);
+    if (described.edit.isChoice) return "Invalid entry. " + range + ", by the arrow keys.";
+    if (isIntegerText(typed) || isDecimalText(typed)) return "Invalid entry. " + range + ". Try again...";
+    const bool exponent = typed.find_first_of("Ee") != std::string_view::npos;
+    if (exponent && typed.find('.') == std::string_view::npos)
+        return "Invalid entry. An exponent needs a decimal point, as in 6.E-7. Try again...";
+    if (exponent) return "Invalid entry. An exponent has at most two digits, as in 6.E-07. Try again...";
+    return "Invalid entry. Not a number of the form 25, 2.5 or 6.E-7. Try again...";
+}
+
 void drawEntryField(Console& console, EntryField field, float value, int foreground, int background) {
     const EntryFieldDescription& described = entryFieldDescription(field);
     console.setColour(foreground, background);

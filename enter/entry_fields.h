@@ -84,6 +84,10 @@ float otherChoice(EntryField field, float value);
 // shows one of its words. Everything else stays as it is.
 MatInputs startingChoices(MatInputs inputs);
 
+// Why a text typed into the field is refused, for the message row: the field's range, or the
+// form a number takes (an exponent needs a decimal point before it: "6.E-7").
+std::string entryRefusalMessage(EntryField field, std::string_view typed);
+
 // Draws a field with the value in the given colours (a choice as its word), then 7 on 1.
 void drawEntryField(Console& console, EntryField field, float value, int foreground, int background);
 

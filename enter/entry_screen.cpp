@@ -121,8 +121,10 @@ class EntryScreen {
     }
 
     FieldEdit edit(EntryField field) {
-        return editField(console_, entryFieldDescription(field).edit, entryValue(inputs_, field),
-                         [this, field] { showEntryHelp(console_, field); });
+        return editField(
+            console_, entryFieldDescription(field).edit, entryValue(inputs_, field),
+            [this, field] { showEntryHelp(console_, field); },
+            [field](std::string_view typed) { return entryRefusalMessage(field, typed); });
     }
 
     Place visit(EntryField field) {

@@ -8,6 +8,7 @@ namespace radon {
 namespace {
 
 constexpr std::int16_t kYes = -1;
+constexpr std::int16_t kNo = 0;
 
 }  // namespace
 
@@ -18,8 +19,7 @@ EntryStoreResult storeEnteredInputs(DataFiles& files, const MatInputs& inputs) {
 }
 
 bool storeFlagsKeepingInputs(DataFiles& files) {
-    const HandoverFlags held = readHandoverFlags(files);
-    return writeHandoverFlags(files, HandoverFlags{kYes, held.dataReady});
+    return writeHandoverFlags(files, HandoverFlags{kYes, kNo});
 }
 
 }  // namespace radon

@@ -16,8 +16,10 @@ enum class EntryStoreResult {
 // next analysis without asking. Each file is written whole or not at all.
 EntryStoreResult storeEnteredInputs(DataFiles& files, const MatInputs& inputs);
 
-// Leaving without inputs: FLAG.TMP with skipTitle -1 and the dataReady it held (0 when there
-// was none); MATSIM.TMP is not touched. False when FLAG.TMP could not be written.
+// Leaving without inputs: FLAG.TMP with skipTitle -1 and dataReady 0, so that the mat program
+// offers the default inputs next, whatever the flags held before (a record that failed its check
+// would otherwise be refused again); MATSIM.TMP is not touched. False when FLAG.TMP could not be
+// written.
 bool storeFlagsKeepingInputs(DataFiles& files);
 
 }  // namespace radon

@@ -82,6 +82,9 @@ void drawMatProgressPass(Console& console, MatProgressScreen screen, const FlowS
     console.moveTo(14, 61);
     console.writeBlanks(13);
     writeLabelledNumber(console, 14, 40, layout.flowInLabel, summary.flowIn);
+    // A shorter efficiency than the one before must not leave that one's last digits behind.
+    console.moveTo(16, 28);
+    console.writeBlanks(11);
     writeLabelledNumber(console, 16, 7, "EFFICIENCY (%)     : ", summary.efficiency);
     labelAndTime(console, 18, 40, "FINAL TIME         : ");
     console.moveTo(layout.messageRow, 27);

@@ -18,7 +18,6 @@ namespace radon {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 6;
 constexpr const char* kPressureFile = "PRES.DAT";
 
 void matRow(Console& console, int row, const char* number, const MatInputs& in, int mat) {
@@ -57,39 +56,33 @@ void drawResults(Console& console, const MatInputs& in, const FlowSummary& summa
 
 const char* const kPressureFileGone = "PRES.DAT is no longer there: it was given a name of its own earlier.";
 
-// A name the user may give PRES.DAT: 1 to 6 characters that make a plain file name (an empty one
-// would give the hidden file ".DAT"), and no comma, which NFILE.NMA could not carry.
-bool isAcceptableName(const std::string& name) {
-    return !name.empty() && name.size() <= kMaxNameLength && name.find(',') == std::string::npos &&
-           isPlainFileName(name + ".DAT");
+// Why the user may not give PRES.DAT a name: the names of the other screens, and no comma,
+// which NFILE.NMA could not carry. Empty when the name will do.
+std::string nameProblem(const std::string& name) {
+    if (name.find(',') != std::string::npos) return "A name may not hold a comma: choose another name.";
+    return renameNameProblem(name, name + ".DAT");
 }
 
 // Asks for the new name until PRES.DAT has it or cannot get it. Returns the name of the file
-// holding the pressures afterwards, or nothing when PRES.DAT has gone.
+// holding the pressures afterwards, or nothing when PRES.DAT has gone; Esc keeps PRES.DAT.
 std::optional<std::string> renamePressureFile(Console& console, DataFiles& files) {
     for (;;) {
         console.moveTo(22, 5);
-        const std::string name =
-            console.lineInput("Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
-        if (!isAcceptableName(name)) {
-            console.beep();
-            console.moveTo(22, 61);
-            console.writeBlanks(13);
+        const std::optional<std::string> name = console.lineInputOrEscape(
+            "Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
+        if (!name) return std::string(kPressureFile);
+        if (const std::string problem = nameProblem(*name); !problem.empty()) {
+            askForAnotherName(console, problem);
             continue;
         }
-        const std::string fileName = name + ".DAT";
+        const std::string fileName = *name + ".DAT";
         switch (files.renameFile(kPressureFile, fileName)) {
             case RenameResult::Renamed:
                 return fileName;
             case RenameResult::TargetExists:
                 // Never overwrite: say so where the answered question stood, and ask again.
-                console.beep();
-                console.moveTo(21, 5);
-                console.writeBlanks(74);
-                console.moveTo(21, 5);
-                console.write("A file named " + fileName + " already exists: choose another name.");
-                console.moveTo(22, 61);
-                console.writeBlanks(13);
+                askForAnotherName(console,
+                                  "A file named " + fileName + " already exists: choose another name.");
                 continue;
             case RenameResult::SourceMissing:
                 endRenameDialogue(console, kPressureFileGone);

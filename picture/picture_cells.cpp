@@ -159,14 +159,53 @@ PictureCell blockCell(const std::array<Quadrant, 4>& quarter) {
     return PictureCell{kQuadrantGlyphs[mask], foreground, background};
 }
 
-// The terminal row of each text. Rows are scaled, and a text whose scaled row would land on a
-// text of an earlier row in the same columns moves down, so that no text hides another.
+// Whether pixel row y holds a line from x on: at least `length` pixels of one colour, each unlike
+// the pixels above and below it.
+bool lineAt(const Picture& picture, int y, int x, int length) {
+    if (y < 1 || y >= Picture::kHeight - 1 || x < 0 || x + length > Picture::kWidth) return false;
+    const std::uint8_t colour = picture.at(x, y);
+    for (int i = x; i < x + length; ++i) {
+        const std::uint8_t here = picture.at(i, y);
+        if (here != colour || here == picture.at(i, y - 1) || here == picture.at(i, y + 1)) return false;
+    }
+    return true;
+}
+
+// The pixel row a text is placed by: a line that runs up to the text within its row of the text
+// grid (a label beside its grid line), or else the middle of that row.
+int anchorPixelRow(const Picture& picture, const PictureText& text) {
+    constexpr int kTextHeight = Picture::kHeight / Picture::kTextRows;
+    constexpr int kCharacterWidth = Picture::kWidth / Picture::kTextColumns;
+    constexpr int kNear = 3 * kCharacterWidth;  // how far from the text the line may begin
+    const int top = (text.row - 1) * kTextHeight;
+    const int left = (text.column - 1) * kCharacterWidth;
+    const int right = left + static_cast<int>(text.text.size()) * kCharacterWidth;
+    for (int y = top; y < top + kTextHeight; ++y) {
+        for (int gap = 0; gap < kNear; ++gap) {
+            if (lineAt(picture, y, right + gap, kCharacterWidth) ||
+                lineAt(picture, y, left - gap - kCharacterWidth, kCharacterWidth))
+                return y;
+        }
+    }
+    return top + (kTextHeight - 1) / 2;
+}
+
+// The terminal row that shows pixel row y: the row of the quarter cells it falls in.
+int rowOfPixel(const std::vector<int>& subRowEdges, int y) {
+    const auto above = std::upper_bound(subRowEdges.begin(), subRowEdges.end(), y);
+    const int subRow = static_cast<int>(above - subRowEdges.begin()) - 1;
+    return std::max(0, subRow) / 2;
+}
+
+// The terminal row of each text: the row that shows its anchor pixel row; a text whose row would
+// land on a text of an earlier row in the same columns moves down, so that no text hides another.
 std::vector<int> textRows(const Picture& picture, int columns, int rows) {
     std::vector<std::size_t> order(picture.texts.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return picture.texts[a].row < picture.texts[b].row;
     });
+    const std::vector<int> subRowEdges = spanEdges(Picture::kHeight, 2 * rows);
     std::vector<int> assigned(picture.texts.size(), 0);
     std::vector<int> lowest(static_cast<std::size_t>(columns), -1);  // lowest row used, per column
     std::size_t first = 0;
@@ -179,7 +218,7 @@ std::vector<int> textRows(const Picture& picture, int columns, int rows) {
             const PictureText& text = picture.texts[order[i]];
             const int left = (text.column - 1) * columns / Picture::kTextColumns;
             const int right = std::min(columns - 1, left + static_cast<int>(text.text.size()) - 1);
-            int row = (text.row - 1) * rows / Picture::kTextRows;
+            int row = rowOfPixel(subRowEdges, anchorPixelRow(picture, text));
             for (int c = std::max(0, left); c <= right; ++c)
                 row = std::max(row, lowest[static_cast<std::size_t>(c)] + 1);
             row = std::min(row, rows - 1);

@@ -51,6 +51,9 @@ void drawPass(Console& console, const FlowSummary& summary) {
     console.moveTo(16, 62);
     console.writeBlanks(16);
     writeLabelledNumber(console, 16, 40, "FLOW IN (cm3/sec)   : ", summary.flowIn);
+    // A shorter efficiency than the one before must not leave that one's last digits behind.
+    console.moveTo(18, 29);
+    console.writeBlanks(10);
     writeLabelledNumber(console, 18, 7, "EFFICIENCY  (%)     : ", summary.efficiency);
     console.moveTo(20, 40);
     console.write("FINAL TIME          : ");
@@ -78,9 +81,21 @@ bool storeResults(Console& console, DataFiles& files, const PitInputs& inputs, c
     return false;
 }
 
+// Esc stopped the run: say so over the progress line until a key is pressed.
+void showAbandoned(Console& console) {
+    console.setColour(kRed, kBlue);
+    console.moveTo(21, 7);
+    console.write("THE RUN WAS ABANDONED WITH Esc: NO FILE HAS BEEN WRITTEN");
+    console.setColour(kLightGrey, kBlue);
+    console.moveTo(22, 23);
+    console.write("Press any key to return to MAIN MENU");
+    console.waitKey();
+}
+
 }  // namespace
 
-AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs, PressureField& field) {
+AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs,
+                                  PressureField& field) {
     // A key typed during the run is kept for the final key press, as a waiting key would be;
     // Esc abandons the run. Keys after the first one stay waiting for the menu.
     bool keyTypedAhead = false;
@@ -105,12 +120,13 @@ AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitI
     watch.cancel = &console.ctrlCFlag();
     const PitAnalysis analysis = analysePit(inputs, field, watch);
     if (analysis.end == PitAnalysisEnd::Refused) {
-        showPitRefusal(console, analysis.grid.refusal);
+        showPitRefusal(console, analysis.grid);
         return AnalysisOutcome::Refused;
     }
     const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary) {
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends
+        if (escaped) showAbandoned(console);
         return AnalysisOutcome::Abandoned;
     }
     const bool stored = storeResults(console, files, inputs, field, *summary);

@@ -9,5 +9,8 @@ class Console;
 // The message of a refused analysis (pitRefusalText) at rows 13 and 15 of the cleared screen,
 // then a key press.
 void showPitRefusal(Console& console, PitRefusal refusal);
+// The same for the refusal of a grid; a point too close to the edge is told where it lies and
+// where it may, on rows 17 and 18.
+void showPitRefusal(Console& console, const PitGrid& grid);
 
 }  // namespace radon

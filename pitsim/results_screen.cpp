@@ -1,10 +1,13 @@
 #include "pitsim/results_screen.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/frames.h"
 #include "console/screen_lines.h"
+#include "model/num_text.h"
 #include "pitsim/existing_data_screen.h"
 #include "records/data_files.h"
 #include "records/run_record.h"
@@ -13,7 +16,39 @@ namespace radon {
 
 namespace {
 
-constexpr int kMaxNameLength = 6;
+constexpr int kInnerFrameRight = 78;  // the right side of the frame around the figures
+constexpr const char* kFlowInLabel = "Flow in total (cm3/sec):";
+constexpr const char* kFlowOutLabel = "Flow out total (cm3/sec):";
+
+// Whether a label and its value as a number item (with its blank) end before the inner frame.
+bool fitsInFrame(int column, std::string_view label, float value) {
+    return column + static_cast<int>(label.size() + numText(value).size()) + 1 <= kInnerFrameRight;
+}
+
+// The flows side by side on row 17; when the flow out would reach the frame (a value in
+// exponent form), one below the other on rows 16 and 17 instead.
+void flowRows(Console& console, float flowIn, float flowOut) {
+    if (fitsInFrame(43, kFlowOutLabel, flowOut)) {
+        writeLabelledNumber(console, 17, 5, kFlowInLabel, flowIn);
+        writeLabelledNumber(console, 17, 43, kFlowOutLabel, flowOut);
+        return;
+    }
+    writeLabelledNumber(console, 16, 5, kFlowInLabel, flowIn);
+    writeLabelledNumber(console, 17, 5, kFlowOutLabel, flowOut);
+}
+
+// The counter at the right of row 10; the longest counter drops its closing blank, which would
+// stand on the frame.
+void counterRow(Console& console, float counter) {
+    const char* const label = "Counter            :  ";
+    if (fitsInFrame(43, label, counter)) {
+        writeLabelledNumber(console, 10, 43, label, counter);
+        return;
+    }
+    console.moveTo(10, 43);
+    console.write(label);
+    console.write(numText(counter));
+}
 
 void pointRow(Console& console, int row, const char* number, float x, float y, float pressure) {
     console.moveTo(row, 13);
@@ -38,7 +73,7 @@ void drawResults(Console& console, const PitRunRecord& record) {
     writeLabelledNumber(console, 8, 5, "Permeability (cm2)  :  ", in.permeability);
     writeLabelledNumber(console, 8, 43, "Pit radius (cm)    :  ", in.pitRadius);
     writeLabelledNumber(console, 10, 5, "No. suction points  :  ", in.suctionCount);
-    writeLabelledNumber(console, 10, 43, "Counter            :  ", record.counter);
+    counterRow(console, record.counter);
     console.moveTo(12, 10);
     console.writeLine("Suction       X (ft)        Y (ft)       Pressure (Pa)");
     pointRow(console, 13, "1", in.suctionX[0], in.suctionY[0], in.appliedPressure[0]);
@@ -46,14 +81,13 @@ void drawResults(Console& console, const PitRunRecord& record) {
         pointRow(console, 14, "2", in.suctionX[1], in.suctionY[1], in.appliedPressure[1]);
     if (in.suctionCount == 3)
         pointRow(console, 15, "3", in.suctionX[2], in.suctionY[2], in.appliedPressure[2]);
-    writeLabelledNumber(console, 17, 5, "Flow in total (cm3/sec):", record.flowIn);
-    writeLabelledNumber(console, 17, 43, "Flow out total (cm3/sec):", record.flowOut);
+    flowRows(console, record.flowIn, record.flowOut);
     console.moveTo(19, 5);
     console.writeLine("DATA RESULT HAS BEEN STORED IN A FILE NAMED : CONTOUR.DAT");
     SeparatorLine(console, 20);
 }
 
-// Asks for the new name until CONTOUR.DAT has it or cannot get it.
+// Asks for the new name until CONTOUR.DAT has it or cannot get it; Esc keeps the old name.
 void renameContourFile(Console& console, DataFiles& files) {
     const char* const kMissing = "CONTOUR.DAT is no longer there (renamed earlier): nothing to rename.";
     if (!files.exists("CONTOUR.DAT")) {
@@ -62,14 +96,12 @@ void renameContourFile(Console& console, DataFiles& files) {
     }
     for (;;) {
         console.moveTo(22, 5);
-        const std::string name =
-            console.lineInput("Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
-        const std::string fileName = name + ".dat";
-        // An empty name would give the hidden file ".dat": not a name a user can find again.
-        if (name.empty() || name.size() > kMaxNameLength || !isPlainFileName(fileName)) {
-            console.beep();
-            console.moveTo(22, 61);
-            console.writeBlanks(13);
+        const std::optional<std::string> name = console.lineInputOrEscape(
+            "Enter filename (max. 6 characters, without extention) : ", InputForm::Plain);
+        if (!name) return;
+        const std::string fileName = *name + ".dat";
+        if (const std::string problem = renameNameProblem(*name, fileName); !problem.empty()) {
+            askForAnotherName(console, problem);
             continue;
         }
         switch (files.renameFile("CONTOUR.DAT", fileName)) {
@@ -77,13 +109,8 @@ void renameContourFile(Console& console, DataFiles& files) {
                 return;
             case RenameResult::TargetExists:
                 // Never overwrite: say so where the answered question stood, and ask again.
-                console.beep();
-                console.moveTo(21, 5);
-                console.writeBlanks(74);
-                console.moveTo(21, 5);
-                console.write("A file named " + fileName + " already exists: choose another name.");
-                console.moveTo(22, 61);
-                console.writeBlanks(13);
+                askForAnotherName(console,
+                                  "A file named " + fileName + " already exists: choose another name.");
                 continue;
             case RenameResult::SourceMissing:
                 endRenameDialogue(console, kMissing);

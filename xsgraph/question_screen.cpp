@@ -73,6 +73,7 @@ Slice askSlice(Console& console, const TopLayer& layer) {
         const float position = console.lineInputNumber("locate your slice position", InputForm::Question);
         const float end = axial ? layer.nLength : layer.nWidth;
         if (!(position >= 1 && position <= end)) {
+            clearFrom(console, 22, 15);  // the refused answer goes with its question
             console.moveTo(15, 15);
             console.write(kWrongPosition);
             messageShown = true;

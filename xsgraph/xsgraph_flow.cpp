@@ -30,6 +30,9 @@ void showLoadProblem(Console& console, const std::string& problem) {
 }  // namespace
 
 void runXsgraph(Console& console, DataFiles& files) {
+    // The text screen as MATSIM leaves it for the graph: light grey on blue, before the first
+    // question as after every graph.
+    console.setColour(kLightGrey, kBlue);
     TopLayerLoad load = loadTopLayer(files);
     if (!load.layer) {
         // Nothing was plotted, so MATSIM keeps whatever inputs it had.

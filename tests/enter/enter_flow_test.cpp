@@ -23,7 +23,8 @@ using testing::EnterConsole;
 using testing::twoMats;
 using Screen = EnterConsole::Screen;
 
-const std::string kInvalid = "Invalid entry. Try again...";
+// Every refusal of a typed text begins so; the rest says why.
+const std::string kInvalid = "Invalid entry. ";
 
 // A line of numbers as the programs write them: each in a print zone of 14, the last one
 // followed by its blank and the line end.
@@ -247,6 +248,58 @@ TEST_F(EnterDialogue, TypedTextsAreCheckedForSyntaxAndRange) {
             EXPECT_EQ(last.highlighted(), c.field);
         }
         EXPECT_EQ(caseDir.read("MATSIM.TMP"), before) << "Esc keeps the record";
+    }
+}
+
+// The message row says why a text is refused: the field's range, or what the form lacks.
+TEST_F(EnterDialogue, RefusedTextsAreToldWhy) {
+    const struct {
+        EntryField field;
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {EntryField::SlabLength, "151", "Invalid entry. Slab length (ft): from 10 to 150. Try again..."},
+        {EntryField::Permeability, ".0011",
+         "Invalid entry. Permeability (cm2): from 1.0E-15 to 1.0E-03. Try again..."},
+        {EntryField::Permeability, "6E-7",
+         "Invalid entry. An exponent needs a decimal point, as in 6.E-7. Try again..."},
+        {EntryField::Permeability, "1.5E-123",
+         "Invalid entry. An exponent has at most two digits, as in 6.E-07. Try again..."},
+        {EntryField::Pressure, "0", "Invalid entry. Pressure (Pa): from 1 to 2000. Try again..."},
+        {EntryField::Length1, "07", "Invalid entry. Not a number of the form 25, 2.5 or 6.E-7. Try again..."},
+        {EntryField::Distance2, "151",
+         "Invalid entry. Drainmat 2 distance from edge (ft): from 2 to 150. Try again..."},
+        {EntryField::Position1, "1",
+         "Invalid entry. Drainmat 1 position: AXIAL or TRANSVERSAL, by the arrow keys."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(entryFieldDescription(c.field).label) + " '" + c.typed + "'");
+        testing::TempDir caseDir;
+        EnterConsole dialogue;
+        DataFiles files(caseDir.path());
+        ASSERT_TRUE(writeMatInputs(files, twoMats()));
+        for (int i = 0; i < entersTo(c.field); ++i) dialogue.press(keys::kEnter);
+        dialogue.type(c.typed).press(" ").press(keys::kEscape);
+        ASSERT_EQ(runFlow(dialogue, files, runEnter), "MATSIM");
+
+        const std::vector<Screen> told = dialogue.screensShowing(23, 2, c.message);
+        ASSERT_EQ(told.size(), 1u) << dialogue.screens().back().dump();
+        EXPECT_EQ(told[0].cell(23, 80).character, 188) << "the frame's corner stays";
+        // The key takes the message away and the whole frame line is back.
+        const Screen& after = dialogue.screens().back();
+        for (int column = 2; column <= 79; ++column)
+            EXPECT_EQ(after.cell(23, column).character, 205) << column;
+    }
+}
+
+// The message row holds 78 characters between the frame's corners: every reason fits whole.
+TEST(EntryRefusalMessage, EveryMessageFitsTheFrameLine) {
+    for (EntryField field : allEntryFields()) {
+        for (const char* typed : {"99999", "6E-7", "1.5E-123", "07", "+"}) {
+            const std::string message = entryRefusalMessage(field, typed);
+            EXPECT_LE(message.size(), 78u) << message;
+            EXPECT_EQ(message.rfind("Invalid entry. ", 0), 0u) << message;
+        }
     }
 }
 
@@ -485,14 +538,16 @@ TEST_F(EnterDialogue, OnlyYOrNAnswersTheConfirmation) {
 // ---------------------------------------------------------------------------------------------
 // Esc and the hand-over flags
 
-TEST_F(EnterDialogue, EscKeepsTheRecordAndTheDataReadyFlagItFound) {
+// Esc is a return without inputs: dataReady 0 whatever FLAG.TMP held, so that MATSIM offers the
+// default inputs rather than the record it may have refused.
+TEST_F(EnterDialogue, EscKeepsTheRecordAndLeavesDataReadyZero) {
     const struct {
         const char* held;  // FLAG.TMP before ENTER, nullptr for none
         std::string expected;
     } cases[] = {
         {nullptr, kFlagsNoData},
-        {"-1            -1 \r\n", kFlagsDataReady},
-        {" 0            -1 \r\n", kFlagsDataReady},
+        {"-1            -1 \r\n", kFlagsNoData},
+        {" 0            -1 \r\n", kFlagsNoData},
         {" 0             0 \r\n", kFlagsNoData},
         {"-1             0 \r\n", kFlagsNoData},
         {"garbage\r\n", kFlagsNoData},

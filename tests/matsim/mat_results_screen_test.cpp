@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/memory_console.h"
@@ -122,12 +124,42 @@ TEST_F(MatResults, AnEmptyNameIsAskedAgain) {
     EXPECT_EQ(dir.read("NFILE.NMA"), "RUN1.DAT\r\n");
 }
 
-TEST_F(MatResults, NamesThatAreNoPlainFileNameAreAskedAgain) {
-    console.type("Y").type("../x").type("a,b").type("a*").type("SAFE");
+TEST_F(MatResults, NamesThatAreNoPlainFileNameAreAskedAgainSayingWhy) {
+    const std::string kCharacters = "A name may not hold / \\ < > : \" | ? * or control characters.";
+    const std::pair<std::string, std::string> refused[] = {
+        {"", "The name is empty: choose a name of 1 to 6 characters."},
+        {"ABCDEFG", "The name is longer than 6 characters: choose a shorter one."},
+        {"../x", kCharacters},
+        {"a,b", "A name may not hold a comma: choose another name."},
+        {"a*b", kCharacters},
+    };
+    console.type("Y");
+    for (const auto& [name, reason] : refused) console.type(name);
+    console.type("SAFE");
+    std::vector<std::string> told;  // row 21 after each bell
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (static_cast<std::size_t>(c.beeps()) > told.size()) told.emplace_back();
+        if (!told.empty()) told.back() = c.row(21);
+    });
     showMatResults(console, files);
-    EXPECT_EQ(console.beeps(), 3);
+    ASSERT_EQ(told.size(), std::size(refused));
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        const std::string& reason = refused[i].second;
+        EXPECT_EQ(told[i].substr(4, 74), reason + std::string(74 - reason.size(), ' ')) << refused[i].first;
+    }
     EXPECT_EQ(dir.read("SAFE.DAT"), "pressures");
     EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "x.DAT"));
+}
+
+// Esc at the name prompt gives up the rename: PRES.DAT keeps its name and NFILE.NMA names it.
+TEST_F(MatResults, EscAtTheNamePromptKeepsPresDat) {
+    dir.put("OLD.DAT", "mine");
+    console.type("Y").type("old").pressEach("NE").press(keys::kEscape);
+    showMatResults(console, files);
+    EXPECT_EQ(console.keysLeft(), 0u);
+    EXPECT_EQ(dir.read("PRES.DAT"), "pressures");
+    EXPECT_EQ(dir.read("NFILE.NMA"), "PRES.DAT\r\n");
+    EXPECT_FALSE(dir.has("NE.DAT"));
 }
 
 TEST_F(MatResults, AnExistingFileIsNeverOverwritten) {

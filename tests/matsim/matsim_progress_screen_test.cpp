@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/memory_console.h"
+#include "matsim/mat_progress_screen.h"
 #include "matsim/matsim_program.h"
 #include "model/mat_inputs.h"
 #include "records/handover_flags.h"
@@ -53,6 +55,29 @@ std::string rowOf(const std::string& screen, int row) {
 }
 std::string at(const std::string& screen, int row, int column, std::size_t length) {
     return rowOf(screen, row).substr(static_cast<std::size_t>(column - 1), length);
+}
+
+// The efficiency is written over the one before without blanks of its own: a shorter text must
+// not leave the last digits of a longer one (47.53755, then 47.537, showed "47.537 5").
+TEST(MatProgressScreens, AShorterEfficiencyLeavesNothingOfTheOneBefore) {
+    const std::pair<float, std::string> passes[] = {
+        {47.53755f, " 47.53755 "}, {47.537f, " 47.537 "}, {100, " 100 "}, {0, " 0 "}, {5.5f, " 5.5 "},
+    };
+    for (MatProgressScreen screen : {MatProgressScreen::SingleMat, MatProgressScreen::TwoMats}) {
+        MemoryConsole console;
+        console.setColour(kLightGrey, kBlue);
+        drawMatProgressFixedPart(console, screen, defaultMatInputs(), 14415);
+        FlowSummary summary;
+        summary.flowIn = summary.flowOut = -1167.336f;
+        for (const auto& [efficiency, shown] : passes) {
+            summary.efficiency = efficiency;
+            drawMatProgressPass(console, screen, summary);
+            EXPECT_EQ(console.text(16, 7, 32),
+                      "EFFICIENCY (%)     : " + shown + std::string(11 - shown.size(), ' '))
+                << shown;
+            EXPECT_EQ(console.text(16, 40, 21), "FLOW OUT (cm3/sec) : ");
+        }
+    }
 }
 
 TEST(MatProgressScreens, OneMat) {

@@ -52,9 +52,10 @@ TEST(PictureCells, AnyTerminalSizeGetsACellForEveryPlace) {
         for (const auto& row : cells) ASSERT_EQ(row.size(), static_cast<std::size_t>(columns));
     }
     EXPECT_TRUE(renderPictureCells(picture, 0, 25).empty());
-    // On the usual terminal the first and the last text row keep their texts.
+    // On the usual terminal a text stands on the row that holds the middle of its text row (text
+    // row 2, pixels 16 to 31, on terminal row 1), and the last text row keeps its text.
     const Cells usual = renderPictureCells(picture, 80, 25);
-    EXPECT_EQ(rowText(usual, 0).substr(30, 18), "PRESSURE EXTENSION");
+    EXPECT_EQ(rowText(usual, 1).substr(30, 18), "PRESSURE EXTENSION");
     EXPECT_EQ(rowText(usual, 24).substr(0, 17), "the last text row");
 }
 

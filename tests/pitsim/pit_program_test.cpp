@@ -231,6 +231,34 @@ TEST(PitProgram, ProgressScreenOfTheDefaults) {
     EXPECT_EQ(s.cell(23, 80).character, 188);
 }
 
+// Every pass shows the efficiency whole: one number and blanks up to the flow out, never the
+// last digits of a longer efficiency shown before it.
+TEST(PitProgram, EveryPassShowsTheEfficiencyAlone) {
+    for (const char* radius : {"46", "30", "50"}) {
+        SCOPED_TRACE(radius);
+        TempDir dir;
+        Pitsim pit(dir.path());
+        choose(pit.console, 1);
+        pit.console.press(keys::kEnter).press(keys::kEnter).press(keys::kEnter).type(radius);
+        pit.console.press(keys::kEnter).type("Y").type("25").type("25").type("400").type("Y");
+        choose(pit.console, 2);
+        pit.console.press(" ");
+        choose(pit.console, 4);
+        int screens = 0;
+        std::vector<std::string> stale;
+        pit.console.onScreenChange([&](MemoryConsole& c) {
+            if (c.text(20, 40, 22) != "FINAL TIME          : ") return;  // the pass is drawn
+            ++screens;
+            const std::string value = c.text(18, 29, 10);
+            const std::size_t end = value.find_last_not_of(' ');
+            if (end != std::string::npos && value.find(' ', 1) < end) stale.push_back(value);
+        });
+        EXPECT_EQ(pit.run(), "RADON");
+        EXPECT_GT(screens, 100);
+        EXPECT_TRUE(stale.empty()) << stale.size() << " screens, first " << stale.front();
+    }
+}
+
 TEST(PitProgram, SecondAnalysisWritesTheSameRecord) {
     TempDir dir;
     Pitsim pit(dir.path());
@@ -266,11 +294,13 @@ TEST(PitProgram, QuitRemovesScratchFilesAndPassesOverMissingOnes) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(without.console.row(row), std::string(80, ' '));
 }
 
+const std::string kAbandoned = "THE RUN WAS ABANDONED WITH Esc: NO FILE HAS BEEN WRITTEN";
+
 TEST(PitProgram, EscAbandonsTheRun) {
     TempDir dir;
     Pitsim pit(dir.path());
     choose(pit.console, 2);
-    pit.console.type("n").type("Y").press(keys::kEscape);
+    pit.console.type("n").type("Y").press(keys::kEscape).press("x");  // "x" reads the message
     choose(pit.console, 3);  // nothing finished yet: the refusal screen
     pit.console.press(" ");
     choose(pit.console, 2);  // the defaults are offered again
@@ -279,7 +309,13 @@ TEST(PitProgram, EscAbandonsTheRun) {
     EXPECT_EQ(pit.run(), "RADON");
     EXPECT_FALSE(dir.has("contour.dat"));
     EXPECT_FALSE(dir.has("suctpit.tmp"));
-    EXPECT_TRUE(pit.finalScreens().empty());
+    // The progress screen says so until the next key, which is taken there and not by the menu.
+    const auto told = pit.console.keysTakenOn(21, 7, kAbandoned);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].key, "x");
+    EXPECT_TEXT(told[0], 22, 23, kFinalPrompt);
+    EXPECT_TEXT(told[0], 16, 7, "COUNTER             :") << "over the progress screen";
+    EXPECT_EQ(told[0].cell(21, 7).foreground, kRed);
     EXPECT_EQ(pit.console.keysTakenOn(11, 7, kNoResultsYet).size(), 1u);
     EXPECT_EQ(pit.existingDataVisits(), 2u);
     EXPECT_EQ(pit.console.beeps(), 0);
@@ -290,7 +326,7 @@ TEST(PitProgram, EscKeepsTheResultsOfAnEarlierRun) {
     Pitsim pit(dir.path());
     analyseDefaults(pit.console);
     choose(pit.console, 2);
-    pit.console.type("n").type("Y").press(keys::kEscape);
+    pit.console.type("n").type("Y").press(keys::kEscape).press(" ");
     choose(pit.console, 3);
     pit.console.type("n");
     choose(pit.console, 4);
@@ -308,7 +344,9 @@ TEST(PitProgram, EscKeepsTheResultsOfAnEarlierRun) {
     EXPECT_TRUE(unchanged) << "the abandoned run wrote nothing";
     ASSERT_EQ(pit.resultScreens().size(), 1u) << "the earlier run still counts";
     EXPECT_TEXT(pit.resultScreens()[0], 10, 43, "Counter            :   427 ");
-    EXPECT_EQ(pit.finalScreens().size(), 1u);
+    ASSERT_EQ(pit.finalScreens().size(), 2u) << "the finished run, then the abandoned one";
+    EXPECT_TEXT(pit.finalScreens()[1], 21, 7, kAbandoned);
+    EXPECT_NE(pit.finalScreens()[0].text(21, 7, 20), kAbandoned.substr(0, 20));
 }
 
 TEST(PitProgram, CtrlCDuringTheRunEndsTheProgram) {
@@ -393,6 +431,37 @@ void enterData(MemoryConsole& console, const Points& points) {
 
 const std::string kEditTitle = "E D I T  /  E N T R Y    D A T A   M E N U";
 
+// The largest flows a run gives (the highest permeability and suction of the entry screen) are
+// 13 characters long: the results screen puts the two flows one below the other and keeps both
+// frames whole.
+TEST(PitProgram, TheLargestFlowsKeepTheResultsFrameWhole) {
+    TempDir dir;
+    Pitsim pit(dir.path());
+    choose(pit.console, 1);
+    pit.console.press(keys::kEnter).press(keys::kEnter).type("3").press(keys::kEnter);  // permeability 3
+    pit.console.press(keys::kEnter).type("Y").type("25").type("25").type("2000").type("Y");
+    choose(pit.console, 2);
+    pit.console.press(" ");
+    choose(pit.console, 3);
+    pit.console.type("n");
+    choose(pit.console, 4);
+    EXPECT_EQ(pit.run(), "RADON");
+    ASSERT_EQ(pit.resultScreens().size(), 1u);
+    const auto& s = pit.resultScreens()[0];
+    EXPECT_TEXT(s, 8, 5, "Permeability (cm2)  :   3 ");
+    EXPECT_TEXT(s, 16, 5, "Flow in total (cm3/sec):-5.461593E+09 ");
+    EXPECT_TEXT(s, 17, 5, "Flow out total (cm3/sec):-5.461386E+09 ");
+    EXPECT_TEXT(s, 17, 44, std::string(34, ' ')) << "nothing else on the row";
+    for (int row = 3; row <= 22; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(s.cell(row, 1).character, row == 20 ? 199 : 186);
+        EXPECT_EQ(s.cell(row, 80).character, row == 20 ? 182 : 186);
+    }
+    for (int row = 5; row <= 17; ++row) EXPECT_EQ(s.cell(row, 78).character, 186) << row;
+    EXPECT_EQ(s.cell(18, 3).character, 200);
+    EXPECT_EQ(s.cell(18, 78).character, 188);
+}
+
 TEST(PitProgram, ConfirmedDataIsAnalysedAtOnceEveryTime) {
     TempDir dir;
     Pitsim pit(dir.path());
@@ -443,6 +512,8 @@ TEST(PitProgram, EscFromEditAfterConfirmedDataEndsInTheSuctionRefusal) {
     const auto refused = pit.console.keysTakenOn(13, 20, " Your suction location is too close ");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_TEXT(refused[0], 15, 20, " Press any key to main menu ");
+    EXPECT_TEXT(refused[0], 17, 20, " Point 1 lies in cell row 0, column 0 of 28 x 28 cells ");
+    EXPECT_TEXT(refused[0], 18, 20, " A suction cell needs rows 2 to 26 and columns 2 to 26 ");
     EXPECT_TEXT(refused[0], 2, 1, std::string(80, ' ')) << "on the cleared screen";
     EXPECT_EQ(pit.existingDataVisits(), 0u);
     EXPECT_EQ(pit.console.keysTakenOn(11, 7, kNoResultsYet).size(), 1u);

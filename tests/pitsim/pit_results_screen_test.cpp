@@ -78,6 +78,66 @@ TEST(PitResults, ShowsTheRunRecord) {
     EXPECT_TRUE(after.dir.has("contour.dat")) << "'n' keeps the name";
 }
 
+// Flows of every length numText gives: side by side on row 17 while the flow out ends before the
+// inner frame (column 78), else one below the other at column 5; the frames stay whole.
+TEST(PitResults, FlowsOfEveryLengthKeepTheFramesWhole) {
+    const struct {
+        float flowIn, flowOut;
+        std::string in, out;  // as shown
+        bool sideBySide;
+    } cases[] = {
+        {-209.2449f, -209.2339f, "-209.2449 ", "-209.2339 ", true},
+        {-1234567, -1234568, "-1234567 ", "-1234568 ", true},
+        {-12345.67f, -.0001234f, "-12345.67 ", "-.0001234 ", true},
+        {-12345678, -12345670, "-1.234568E+07 ", "-1.234567E+07 ", false},
+        {-5.461593E+09f, -5.461386E+09f, "-5.461593E+09 ", "-5.461386E+09 ", false},
+        {-209.2449f, -1.5E-08f, "-209.2449 ", "-1.5E-08 ", true},
+        {-209.2449f, -1.234E-08f, "-209.2449 ", "-1.234E-08 ", false},  // its blank would be on the frame
+        {5.461593E+09f, 5.461386E+09f, " 5.461593E+09 ", " 5.461386E+09 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        TempDir dir;
+        FlowSummary flows = defaultFlows();
+        flows.flowIn = c.flowIn;
+        flows.flowOut = c.flowOut;
+        DataFiles files(dir.path());
+        ASSERT_TRUE(writeRunRecord(files, defaultPitInputs(), flows));
+        ScreenRecorder console;
+        console.type("n");
+        showPitResults(fromMenu(console), files);
+        const auto& s = console.keyScreens().at(0);
+        if (c.sideBySide) {
+            EXPECT_TEXT(s, 17, 5, "Flow in total (cm3/sec):" + c.in);
+            EXPECT_TEXT(s, 17, 43, "Flow out total (cm3/sec):" + c.out);
+            EXPECT_TEXT(s, 16, 5, std::string(40, ' '));
+        } else {
+            EXPECT_TEXT(s, 16, 5, "Flow in total (cm3/sec):" + c.in);
+            EXPECT_TEXT(s, 17, 5, "Flow out total (cm3/sec):" + c.out);
+        }
+        for (int row = 5; row <= 17; ++row) {
+            EXPECT_EQ(s.cell(row, 78).character, 186) << row;
+            EXPECT_EQ(s.cell(row, 80).character, 186) << row;
+            EXPECT_EQ(s.cell(row + 1, 1).character, 186) << row + 1;
+        }
+    }
+}
+
+// The longest counter drops the blank after it, which would stand on the frame.
+TEST(PitResults, TheLongestCounterKeepsTheFrameWhole) {
+    TempDir dir;
+    FlowSummary flows = defaultFlows();
+    flows.counter = 12345678;
+    DataFiles files(dir.path());
+    ASSERT_TRUE(writeRunRecord(files, defaultPitInputs(), flows));
+    ScreenRecorder console;
+    console.type("n");
+    showPitResults(fromMenu(console), files);
+    const auto& s = console.keyScreens().at(0);
+    EXPECT_TEXT(s, 10, 43, "Counter            :   1.234568E+07");
+    EXPECT_EQ(s.cell(10, 78).character, 186);
+}
+
 TEST(PitResults, PointRowsFollowTheCount) {
     PitInputs inputs = defaultPitInputs();
     inputs.suctionX = {25, 15.5f, 35};
@@ -130,21 +190,52 @@ TEST(PitResults, OnlySingleLettersAnswerTheRenameQuestion) {
     EXPECT_TEXT(again, 21, 5, kRenamePrompt + "    ");
 }
 
-TEST(PitResults, LongOrUnsafeNamesAreAskedAgain) {
-    const std::string refused[] = {"", "longname", "a/b", "..\\x", "a*", "a?", "<a>", "a|b", "a:b", "\"q\""};
-    for (const std::string& name : refused) {
+TEST(PitResults, LongOrUnsafeNamesAreAskedAgainSayingWhy) {
+    const std::string kEmpty = "The name is empty: choose a name of 1 to 6 characters.";
+    const std::string kLong = "The name is longer than 6 characters: choose a shorter one.";
+    const std::string kCharacters = "A name may not hold / \\ < > : \" | ? * or control characters.";
+    const std::pair<std::string, std::string> refused[] = {
+        {"", kEmpty},           {"longname", kLong},  {"a/b", kCharacters},   {"../x", kCharacters},
+        {"..\\x", kCharacters}, {"a*b", kCharacters}, {"a?", kCharacters},    {"<a>", kCharacters},
+        {"a|b", kCharacters},   {"a:b", kCharacters}, {"\"q\"", kCharacters},
+    };
+    for (const auto& [name, reason] : refused) {
         SCOPED_TRACE(name);
+        AfterAnalysis after;
+        after.dir.put("run1.dat", "an earlier run");
+        DataFiles files{after.dir.path()};
+        ScreenRecorder console;
+        // A taken name first: its message must give way to the reason of the next refusal.
+        console.type("y").type("run1").type(name).type("ok");
+        showPitResults(fromMenu(console), files);
+        EXPECT_EQ(console.beeps(), 2);
+        EXPECT_TRUE(after.dir.has("ok.dat"));
+        const auto& retyped = console.keyScreens().at(2 + 5 + name.size() + 1);  // first key of "ok"
+        EXPECT_TEXT(retyped, 21, 5, reason + std::string(74 - reason.size(), ' '));
+        EXPECT_TEXT(retyped, 22, 61, std::string(13, ' ')) << "the typed name is blanked";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(after.dir.path()), {}), 3)
+            << "nothing else was created";
+    }
+}
+
+// Esc at the name prompt gives up the rename: at once, halfway through a name, or after a refusal.
+TEST(PitResults, EscAtTheNamePromptKeepsTheName) {
+    const struct {
+        const char* typed;
+        bool entered;
+    } cases[] = {{"", false}, {"ru", false}, {"longname", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         AfterAnalysis after;
         DataFiles files{after.dir.path()};
         ScreenRecorder console;
-        console.type("y").type(name).type("ok");
+        console.type("y").pressEach(c.typed);
+        if (c.entered) console.press(keys::kEnter);
+        console.press(keys::kEscape);
         showPitResults(fromMenu(console), files);
-        EXPECT_EQ(console.beeps(), 1);
-        EXPECT_TRUE(after.dir.has("ok.dat"));
-        const auto& retyped = console.keyScreens().at(2 + name.size() + 1);  // first key of the new name
-        EXPECT_TEXT(retyped, 22, 61, std::string(13, ' ')) << "the typed name is blanked";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(after.dir.path()), {}), 2)
-            << "nothing else was created";
+        EXPECT_EQ(console.keysLeft(), 0u) << "back to the menu at once";
+        EXPECT_TRUE(after.dir.has("contour.dat"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(after.dir.path()), {}), 2);
     }
 }
 

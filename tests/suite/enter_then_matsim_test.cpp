@@ -8,6 +8,7 @@
 #include "matsim/matsim_program.h"
 #include "model/mat_inputs.h"
 #include "records/data_files.h"
+#include "records/handover_flags.h"
 #include "records/mat_inputs_record.h"
 #include "tests/enter/enter_console.h"
 #include "tests/enter/enter_inputs.h"
@@ -52,6 +53,37 @@ TEST(EnterThenMatsim, MatsimAnalysesTheConfirmedDataWithoutSendingThemBack) {
         EXPECT_TRUE(caseDir.has("OUTP.TMP"));
         EXPECT_TRUE(caseDir.has("PRES.DAT"));
     }
+}
+
+// The way out of a record MATSIM refuses: its check sends the user to ENTER, Esc there comes
+// back, and Data Analysis then offers the default inputs instead of refusing the record again.
+TEST(EnterAndMatsim, EscAfterARefusedRecordLeadsToTheDefaultInputs) {
+    testing::TempDir dir;
+    MatInputs refused = defaultMatInputs();
+    refused.matDistance[0] = 1.9f;  // nearer the edge than the mat program allows
+    DataFiles files(dir.path());
+    {
+        MemoryConsole matsim;
+        ASSERT_TRUE(writeHandoverFlags(files, HandoverFlags{-1, -1}));
+        ASSERT_TRUE(writeMatInputs(files, refused));
+        matsim.press("3").press(keys::kEnter).press(" ");  // Data Analysis, the check's message
+        ASSERT_EQ(runFlow(matsim, files, runMatsim), "ENTER") << matsim.screenText();
+    }
+    {
+        EnterConsole enter;
+        enter.press(keys::kEscape);
+        ASSERT_EQ(runFlow(enter, files, runEnter), "MATSIM");
+        EXPECT_EQ(readHandoverFlags(files), (HandoverFlags{-1, 0}));
+    }
+    MemoryConsole matsim;
+    bool offered = false;
+    matsim.onScreenChange([&](MemoryConsole& c) {
+        offered = offered || c.screenText().find("DO YOU WISH TO EDIT") != std::string::npos;
+    });
+    matsim.press("3").press(keys::kEnter).type("n").type("n");  // no edit, no analysis
+    matsim.press("6").press(keys::kEnter);
+    EXPECT_EQ(runFlow(matsim, files, runMatsim), "RADON") << matsim.screenText();
+    EXPECT_TRUE(offered) << "the existing-data screen with the default inputs";
 }
 
 }  // namespace

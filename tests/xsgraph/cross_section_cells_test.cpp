@@ -18,9 +18,9 @@ using testing::Cells;
 using testing::rowText;
 using testing::shows;
 
-// The graph of a slice whose pressure falls from 0 to below -8000 Pa and back, as XSGRAPH draws it
-// and shows it while it waits for the answer to its last question.
-Picture graphPicture() {
+// The graph of a slice of the given pressures, as XSGRAPH draws it and shows it while it waits for
+// the answer to its last question.
+Picture graphOf(float (*pressureAt)(int j)) {
     testing::TempDir dir;
     MemoryConsole console;
     GraphicsScreen screen(console, dir.path());
@@ -28,12 +28,16 @@ Picture graphPicture() {
     layer.nWidth = layer.nLength = 31;
     layer.width = layer.length = 31;
     for (int j = 1; j <= 31; ++j) {
-        for (int k = 1; k <= 31; ++k)
-            layer.pressure.push_back(static_cast<float>(-9000 * std::sin(3.14159 * (j - 1) / 30)));
+        for (int k = 1; k <= 31; ++k) layer.pressure.push_back(pressureAt(j));
     }
     console.type("n");
     showCrossSection(console, screen, layer, Slice{true, 15});
     return console.picturesShown().back();
+}
+
+// A slice whose pressure falls from 0 to below -8000 Pa and back.
+Picture graphPicture() {
+    return graphOf([](int j) { return static_cast<float>(-9000 * std::sin(3.14159 * (j - 1) / 30)); });
 }
 
 TEST(CrossSectionCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
@@ -58,8 +62,9 @@ TEST(CrossSectionCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
         EXPECT_GE(found, 0) << "\"" << text.text << "\" of row " << text.row << " is not legible";
         if (text.row == 26) lastRowOfTitle = found;
     }
-    EXPECT_EQ(rowText(cells, 0).substr(30, 18), "PRESSURE EXTENSION");
-    EXPECT_EQ(rowText(cells, 1).substr(29, 19), "AXIAL CROSS-SECTION");
+    // Text rows 2 and 3 (pixel rows 16 to 47) lie mostly in terminal rows 1 and 2 of 25.
+    EXPECT_EQ(rowText(cells, 1).substr(30, 18), "PRESSURE EXTENSION");
+    EXPECT_EQ(rowText(cells, 2).substr(29, 19), "AXIAL CROSS-SECTION");
     // The question of text row 28 comes below the cell labels and "NUMBER OF CELLS".
     int questionRow = -1, labelRow = -1;
     for (std::size_t row = 0; row < cells.size(); ++row) {
@@ -78,6 +83,45 @@ TEST(CrossSectionCells, EveryTextOfTheGraphIsLegibleOnAn80By25Terminal) {
         if (cells[row][0].glyph != U' ') axisTitle += static_cast<char>(cells[row][0].glyph);
     }
     EXPECT_EQ(axisTitle, "PRESSURE(Pascal)");
+}
+
+// Each pressure label stands on the terminal row that shows its grid line, as in the picture,
+// where the label's text row holds the line; -8000 stands at the bottom edge of the plot.
+TEST(CrossSectionCells, PressureLabelsStandOnTheRowsOfTheirGridLines) {
+    const char* const labels[] = {" -1600", " -3200", " -4800", " -6400", " -8000"};
+    // Below the plot's range everywhere: no curve, only the grid in the plot area.
+    const Picture picture = graphOf([](int) { return -9000.0f; });
+    for (int rows = 20; rows <= 60; ++rows) {
+        for (int columns : {80, 132}) {
+            SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+            const Cells cells = renderPictureCells(picture, columns, rows);
+            const auto labelRow = [&](const char* label) {
+                const std::size_t column = 2 * static_cast<std::size_t>(columns) / 80;
+                for (std::size_t row = 0; row < cells.size(); ++row)
+                    if (rowText(cells, row).substr(column, 6) == label) return static_cast<int>(row);
+                return -1;
+            };
+            // Down a column of the plot left of its first vertical line (pixel 120): the rows of
+            // grey, and among them the rows where a grid line shows black.
+            const std::size_t plotColumn = 120 * static_cast<std::size_t>(columns) / 640;
+            std::vector<int> greyRows, lineRows;
+            for (std::size_t row = 0; row < cells.size(); ++row) {
+                const PictureCell& cell = cells[row][plotColumn];
+                if (!shows(cell, kLightGrey)) continue;
+                greyRows.push_back(static_cast<int>(row));
+                if (shows(cell, kBlack)) lineRows.push_back(static_cast<int>(row));
+            }
+            ASSERT_FALSE(greyRows.empty());
+            const int lastGrey = greyRows.back();
+            // The first grey row's black is the top edge; the last one's the bottom edge.
+            std::erase(lineRows, greyRows.front());
+            std::erase(lineRows, lastGrey);
+            ASSERT_EQ(lineRows.size(), 4u) << ::testing::PrintToString(lineRows);
+            for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(labelRow(labels[i]), lineRows[i]) << labels[i];
+            const int bottom = labelRow(labels[4]);
+            EXPECT_TRUE(bottom == lastGrey || bottom == lastGrey + 1) << bottom << " " << lastGrey;
+        }
+    }
 }
 
 TEST(CrossSectionCells, TheCurveAndTheGridAreSeenInThePlotArea) {

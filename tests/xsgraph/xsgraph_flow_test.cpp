@@ -91,7 +91,41 @@ TEST_F(XsgraphTest, SlicePositionsOutsideTheirRangeAreRefusedAndTheMessageStaysU
         // Waiting for the next cross-section answer, with the message still readable.
         EXPECT_EQ(fresh.text(15, 15, 27), "wrong position,...try again") << axis << position;
         EXPECT_EQ(fresh.cursorRow(), 13) << axis << position;
+        EXPECT_EQ(fresh.text(22, 15, 66), std::string(66, ' '))
+            << "the refused answer goes: " << fresh.row(22);
         EXPECT_TRUE(fresh.picturesShown().empty());
+    }
+}
+
+// XSGRAPH is started by MATSIM, whose text screen is light grey on blue: every text screen of it
+// is so, the first question screen and the load problem as well as the questions after a graph.
+TEST_F(XsgraphTest, TextScreensAreLightGreyOnBlue) {
+    const struct {
+        const char* what;
+        bool loadable;
+        std::vector<std::string> answers;
+        int row, column;  // a place of the text the screen waits on
+    } cases[] = {
+        {"first question", true, {}, 13, 19},
+        {"slice question", true, {"k"}, 22, 15},
+        {"after a refused slice", true, {"k", "50"}, 15, 15},
+        {"after a graph", true, {"k", "15", "y"}, 13, 19},
+        {"cannot be drawn", false, {}, 10, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        if (c.loadable) writeRun(place, 31, 31, cellCode);
+        MemoryConsole fresh;  // a new program: its console starts light grey on black
+        DataFiles freshFiles(place.path());
+        for (const std::string& answer : c.answers) fresh.type(answer);
+        EXPECT_THROW(runFlow(fresh, freshFiles, runXsgraph), ScriptExhausted);
+        EXPECT_FALSE(fresh.showingPicture());
+        EXPECT_NE(fresh.text(c.row, c.column, 1), " ") << fresh.screenText();
+        for (auto [row, column] : {std::pair{c.row, c.column}, {1, 1}, {25, 80}}) {
+            EXPECT_EQ(fresh.cell(row, column).foreground, kLightGrey) << row << ", " << column;
+            EXPECT_EQ(fresh.cell(row, column).background, kBlue) << row << ", " << column;
+        }
     }
 }
 

@@ -67,8 +67,8 @@ TEST(XsgraphOnTerminal, GraphOfADefaultRunThenBackToMatsim) {
 
     // The titles, labels and question as characters; the curve in magenta in the plot area.
     const PaneScreen screen = session.screen();
-    EXPECT_EQ(rowText(screen, 1, 31, 18), "PRESSURE EXTENSION") << session.dump();
-    EXPECT_EQ(rowText(screen, 2, 30, 19), "AXIAL CROSS-SECTION") << session.dump();
+    EXPECT_EQ(rowText(screen, 2, 31, 18), "PRESSURE EXTENSION") << session.dump();
+    EXPECT_EQ(rowText(screen, 3, 30, 19), "AXIAL CROSS-SECTION") << session.dump();
     EXPECT_TRUE(session.showsText("NUMBER OF CELLS"));
     EXPECT_TRUE(session.showsText("-8000"));
     EXPECT_TRUE(session.showsText(" 1            7           13           19           25           31"));
