@@ -90,9 +90,9 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     DataFiles& files = output.files();
     // MATSIM analyses the inputs as MATSIM.TMP holds them, so they take the same way here: into
     // the scratch directory's MATSIM.TMP and back (which is not put in place afterwards).
-    if (!writeMatInputs(files, given)) return messages.failed("MATSIM.TMP could not be written");
+    if (!writeMatInputs(files, given)) return messages.failed("the inputs could not be stored for the run; no files written");
     const std::optional<MatInputs> read = readMatInputs(files);
-    if (!read) return messages.failed("MATSIM.TMP could not be read back");
+    if (!read) return messages.failed("the inputs could not be read back for the run; no files written");
     const MatInputs& inputs = *read;
 
     std::optional<ProgressLine> progress;
@@ -117,9 +117,9 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         case MatAnalysisEnd::Refused:
             return messages.refused(refusalLine(analysis.refusal));
         case MatAnalysisEnd::GridNotWritten:
-            return messages.failed("MATDIM.TMP could not be written");
+            return messages.failed("MATDIM.TMP could not be written; no files written");
         case MatAnalysisEnd::GridNotRead:
-            return messages.failed("MATDIM.TMP could not be read back");
+            return messages.failed("MATDIM.TMP could not be read back; no files written");
         case MatAnalysisEnd::Solved:
         case MatAnalysisEnd::Cancelled:
             break;
