@@ -1,10 +1,11 @@
 #include "batch/batch_options.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <functional>
-#include <string_view>
+#include <map>
+#include <memory>
 
 #include "records/number_parse.h"
 
@@ -12,86 +13,323 @@ namespace radon {
 
 namespace {
 
-const std::string kSynopsis =
-    "Usage: radon-model pit [options]\n"
-    "       radon-model mat [options]\n"
-    "       radon-model run CASE.json [options]\n"
-    "       radon-model study STUDY.json [options]\n"
-    "       radon-model merge TABLE.json... [--out DIR]\n"
-    "       radon-model --help | --version\n";
+// The options of each command, with the name of their value and what they are, for the help.
+struct OptionText {
+    const char* name;
+    const char* value;  // nullptr for a flag
+    const char* what;
+};
 
-const std::string kOptions =
-    "\n"
-    "Runs the suction-pit model (pit) or the drainage-mat model (mat) once, on the\n"
-    "built-in default inputs changed by the options, writes the model's files and\n"
-    "prints a summary of the run: cells, sweeps, flow in, flow out, efficiency.\n"
-    "\n"
-    "Inputs of both models (in the units of the input screens):\n"
-    "  --from FILE          start from the inputs held in FILE, a SUCTPIT.TMP (pit)\n"
-    "                       or a MATSIM.TMP (mat), instead of the defaults; the\n"
-    "                       other input options change its fields\n"
-    "  --length FT          slab length (ft)\n"
-    "  --width FT           slab width (ft)\n"
-    "  --permeability CM2   soil permeability (cm2)\n"
-    "Pit model:\n"
-    "  --radius CM          pit radius (cm)\n"
-    "  --pit X,Y,PA         a suction pit X ft along the length and Y ft across the\n"
-    "                       width from the slab edge, with PA Pa of suction; give\n"
-    "                       it once per pit, up to 3 (they replace the pits of the\n"
-    "                       defaults or of --from)\n"
-    "Mat model:\n"
-    "  --pressure PA        suction applied at the mats (Pa)\n"
-    "  --mat-width CM       width of the mats (cm), which is also the cell size\n"
-    "  --mat POS,LEN,DIST   a mat: POS axial or transversal (or 1 or -1), LEN its\n"
-    "                       length (ft), DIST its distance from the slab edge (ft);\n"
-    "                       once per mat, up to 2 (they replace the mats of the\n"
-    "                       defaults or of --from)\n"
-    "Output:\n"
-    "  --out DIR            write the files into DIR (default: the current directory):\n"
-    "                       CONTOUR.DAT and SUCTPIT.TMP, or MATDIM.TMP, PRES.DAT and\n"
-    "                       OUTP.TMP; all of them or none\n"
-    "  --map FILE.png       also draw the pressure under the slab as a colour map\n"
-    "  --json               print the summary as one JSON object\n"
-    "  --save-case FILE     also write the inputs of the run as a case file\n"
-    "  --fan CURVE.csv      find where the fan's curve meets the slab's and run\n"
-    "                       all pits or mats at that suction\n"
-    "Solver:\n"
-    "  --solver NAME        exact (default): the models' relaxation, which stops\n"
-    "                       once the inflow has caught up with the outflow;\n"
-    "                       converged: the same cells solved to a relative residual\n"
-    "                       of 1e-8, its flows counted through every face\n"
-    "\n"
-    "run CASE.json runs the inputs of a case file (with --out, --map, --json,\n"
-    "--save-case and --fan as above).\n"
-    "\n"
-    "study STUDY.json runs every case of a study, on all cores, and writes its table\n"
-    "as study.csv and study.json into --out DIR:\n"
-    "  --maps DIR           also draw each case's map, DIR/case-N.png\n"
-    "  --files DIR          also write each case's files into DIR/case-N\n"
-    "  --jobs N             cases at a time (default: one per core)\n"
-    "  --shard K/N          run only the K-th of N equal shares of the cases\n"
-    "  --target PERCENT     name the case that reaches PERCENT efficiency with the\n"
-    "                       least suction (then the least flow)\n"
-    "  --fan CURVE.csv      run each case at the fan's operating point\n"
-    "  --json               print the summary as one JSON object\n"
-    "\n"
-    "merge TABLE.json... joins the tables of a study's shares into the table one\n"
-    "run would have written (study.csv and study.json in --out DIR).\n"
-    "\n"
-    "  --help               show this text\n"
-    "  --version            show the version\n"
-    "\n"
+const OptionText kFrom{"--from", "FILE",
+                       "start from the inputs of FILE, a SUCTPIT.TMP (pit) or a MATSIM.TMP (mat)"};
+const OptionText kLength{"--length", "FT", "slab length (ft)"};
+const OptionText kWidth{"--width", "FT", "slab width (ft)"};
+const OptionText kPermeability{"--permeability", "CM2", "soil permeability (cm2)"};
+const OptionText kRadius{"--radius", "CM", "pit radius (cm)"};
+const OptionText kPit{
+    "--pit", "X,Y,PA",
+    "a pit X ft along the length and Y ft across the width from the slab edge, with PA Pa of "
+    "suction; once per pit, up to 3"};
+const OptionText kPressure{"--pressure", "PA", "suction applied at the mats (Pa)"};
+const OptionText kMatWidth{"--mat-width", "CM", "width of the mats (cm), also the cell size"};
+const OptionText kMat{"--mat", "POS,LEN,DIST",
+                      "a mat: axial or transversal (or 1 or -1), its length (ft) and its distance from the "
+                      "slab edge (ft); once per mat, up to 2"};
+const OptionText kOut{"--out", "DIR", "write the files into DIR (default: the current directory)"};
+const OptionText kMap{"--map", "FILE.png", "also draw the pressure under the slab as a colour map"};
+const OptionText kJson{"--json", nullptr, "print the summary as one JSON object"};
+const OptionText kSaveCase{"--save-case", "FILE", "also write the inputs of the run as a case file"};
+const OptionText kFan{"--fan", "CURVE.csv",
+                      "find where the fan's curve meets the slab's and run all pits or mats at that suction"};
+const OptionText kSolver{"--solver", "NAME",
+                         "exact (default): the models' relaxation, which stops once the inflow has caught up "
+                         "with the outflow; converged: the same cells solved to a relative residual of 1e-8, "
+                         "its flows counted through every face"};
+const OptionText kMaps{"--maps", "DIR", "also draw each case's map, DIR/case-N.png"};
+const OptionText kFiles{"--files", "DIR", "also write each case's files into DIR/case-N"};
+const OptionText kJobs{"--jobs", "N", "cases at a time (default: one per core)"};
+const OptionText kShard{"--shard", "K/N", "run only the K-th of N equal shares of the cases"};
+const OptionText kTarget{
+    "--target", "PERCENT",
+    "name the case that reaches PERCENT efficiency with the least suction (then the least flow)"};
+
+const std::vector<const OptionText*> kPitOnly{&kRadius, &kPit};
+const std::vector<const OptionText*> kMatOnly{&kPressure, &kMatWidth, &kMat};
+const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,    &kPermeability, &kRadius,
+                                                  &kPit,  &kPressure, &kMatWidth, &kMat};
+
+std::vector<const OptionText*> optionsOf(const std::string& command) {
+    if (command == "pit")
+        return {&kFrom, &kLength, &kWidth, &kPermeability, &kRadius, &kPit,
+                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,    &kSolver};
+    if (command == "mat")
+        return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,
+                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,      &kSolver};
+    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan};
+    if (command == "study") return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson};
+    return {&kOut, &kJson};  // merge
+}
+
+struct CommandText {
+    const char* name;
+    const char* what;
+    const char* files;  // the positional arguments, or nullptr
+};
+
+const CommandText kCommands[] = {
+    {"pit", "Runs the suction-pit model once, on the default inputs changed by the options.", nullptr},
+    {"mat", "Runs the drainage-mat model once, on the default inputs changed by the options.", nullptr},
+    {"run", "Runs the inputs of a case file (JSON).", "CASE.json"},
+    {"study", "Runs every case of a study on all cores and writes its table (study.csv, study.json).",
+     "STUDY.json"},
+    {"merge", "Joins the tables of a study's shares into the table one run would have written.",
+     "TABLE.json"},
+};
+
+const char* const kFooter =
     "Options take their value as the next argument or after '=' (--length=60).\n"
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
-    "130 stopped by Ctrl+C (nothing written).\n";
+    "130 stopped by Ctrl+C (nothing written).";
 
-const std::string kUsage = kSynopsis + kOptions;
+bool isOptionName(const std::string& text) {
+    for (const CommandText& command : kCommands)
+        for (const OptionText* option : optionsOf(command.name))
+            if (text == option->name) return true;
+    return false;
+}
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
+}
+
+std::vector<std::string> commaParts(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+std::optional<int> wholeNumber(const std::string& text) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return number;
+}
+
+// The command line of one command as CLI11 reads it: the values of each option as given, which
+// are then read into the request with the messages of radon-model.
+struct CommandLine {
+    std::unique_ptr<CLI::App> app;
+    std::map<std::string, CLI::App*> commands;
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> values;  // command, option
+    std::map<std::string, std::vector<std::string>> files;
+    std::map<std::string, std::map<std::string, std::string>> lastValues;  // CLI11's own copy
+    std::map<std::string, bool> json;
+    bool version = false;
+};
+
+std::unique_ptr<CommandLine> makeCommandLine() {
+    auto line = std::make_unique<CommandLine>();
+    line->app = std::make_unique<CLI::App>(
+        "radon-model: the suction-pit and drainage-mat models from the command line", "radon-model");
+    CLI::App& app = *line->app;
+    app.allow_extras();
+    app.require_subcommand(0, 1);
+    app.add_flag("--version", line->version, "show the version");
+    for (const CommandText& text : kCommands) {
+        CLI::App* command = app.add_subcommand(text.name, text.what);
+        command->allow_extras();
+        command->footer(kFooter);
+        line->commands[text.name] = command;
+        if (text.files) {
+            const std::string name = text.name;
+            std::vector<std::string>& files = line->files[name];
+            const char* what = name == "run"     ? "the case file"
+                               : name == "study" ? "the study file"
+                                                 : "the tables to join";
+            if (name == "merge") {
+                command->add_option(text.files, files, what)->type_name("");
+            } else {
+                command->add_option(text.files, line->lastValues[name][text.files], what)
+                    ->type_name("")
+                    ->each([&files](const std::string& file) { files.push_back(file); });
+            }
+        }
+        for (const OptionText* option : optionsOf(text.name)) {
+            if (!option->value) {
+                command->add_flag(option->name, line->json[text.name], option->what)->disable_flag_override();
+                continue;
+            }
+            // Every value of the option is kept, so that one given twice is told (and --pit taken
+            // once per pit).
+            std::vector<std::string>& values = line->values[text.name][option->name];
+            command->add_option(option->name, line->lastValues[text.name][option->name], option->what)
+                ->type_name(option->value)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                ->each([&values](const std::string& value) { values.push_back(value); });
+        }
+    }
+    return line;
+}
+
+// Reads the values of the options into the request; returns what was not understood, or "".
+class ValueReader {
+  public:
+    ValueReader(ParsedCommandLine& parsed, const std::map<std::string, std::vector<std::string>>& values)
+        : parsed_(parsed), request_(parsed.request), values_(values) {}
+
+    // Each option once (but --pit and --mat), with a value that is not the next option's name.
+    std::string checkAll() const {
+        for (const auto& [name, given] : values_) {
+            if (given.empty()) continue;
+            if (std::string problem = checkValues(name, given); !problem.empty()) return problem;
+        }
+        return "";
+    }
+
+    std::string readAll() {
+        const std::pair<const char*, std::optional<std::string>*> texts[] = {
+            {"--from", &request_.from},          {"--map", &request_.mapFile},
+            {"--save-case", &request_.saveCase}, {"--fan", &request_.fanCurve},
+            {"--maps", &parsed_.study.mapsDir},  {"--files", &parsed_.study.filesDir}};
+        for (const auto& [name, field] : texts)
+            if (const std::string* value = single(name)) *field = *value;
+        if (const std::string* out = single("--out")) {
+            if (out->empty()) return "--out needs a directory";
+            request_.outDir = *out;
+        }
+        const std::pair<const char*, std::optional<OptionNumber>*> numbers[] = {
+            {"--length", &request_.slabLength},         {"--width", &request_.slabWidth},
+            {"--permeability", &request_.permeability}, {"--radius", &request_.pitRadius},
+            {"--pressure", &request_.pressure},         {"--mat-width", &request_.matWidth},
+            {"--target", &parsed_.study.target}};
+        for (const auto& [name, field] : numbers) {
+            const std::string* value = single(name);
+            if (!value) continue;
+            *field = parseOptionNumber(*value);
+            if (!*field) return std::string(name) + ": '" + *value + "' is not a number";
+        }
+        if (std::string problem = readPits(); !problem.empty()) return problem;
+        if (std::string problem = readMats(); !problem.empty()) return problem;
+        if (const std::string* jobs = single("--jobs")) {
+            const std::optional<int> count = wholeNumber(*jobs);
+            if (!count || *count < 1) return "--jobs: '" + *jobs + "' is not a count of 1 or more";
+            parsed_.study.jobs = *count;
+        }
+        if (const std::string* solver = single("--solver")) {
+            if (*solver == "exact") {
+                request_.solver = BatchSolver::Exact;
+            } else if (*solver == "converged") {
+                request_.solver = BatchSolver::Converged;
+            } else {
+                return "--solver: '" + *solver + "' is not exact or converged";
+            }
+        }
+        if (const std::string* shard = single("--shard")) return readShard(*shard);
+        return "";
+    }
+
+  private:
+    static std::string checkValues(const std::string& name, const std::vector<std::string>& given) {
+        if (given.size() > 1 && name != "--pit" && name != "--mat") return name + " is given twice";
+        for (const std::string& value : given) {
+            if (isOptionName(value.substr(0, value.find('=')))) return name + " needs a value";
+            if (value.empty() && name != "--out") return name + " needs a file name";
+        }
+        return "";
+    }
+
+    const std::string* single(const std::string& name) const {
+        const auto found = values_.find(name);
+        return found == values_.end() || found->second.empty() ? nullptr : &found->second.front();
+    }
+
+    const std::vector<std::string>& all(const std::string& name) const {
+        static const std::vector<std::string> none;
+        const auto found = values_.find(name);
+        return found == values_.end() ? none : found->second;
+    }
+
+    std::string readPits() {
+        for (const std::string& value : all("--pit")) {
+            if (request_.pits.size() == kMaxPitOptions) return "--pit: at most 3 pits";
+            const std::vector<std::string> parts = commaParts(value);
+            std::optional<OptionNumber> x, y, pressure;
+            if (parts.size() == 3)
+                x = parseOptionNumber(parts[0]), y = parseOptionNumber(parts[1]),
+                pressure = parseOptionNumber(parts[2]);
+            if (!x || !y || !pressure)
+                return "--pit: '" + value + "' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400";
+            request_.pits.push_back({*x, *y, *pressure});
+        }
+        return "";
+    }
+
+    std::string readMats() {
+        for (const std::string& value : all("--mat")) {
+            if (request_.mats.size() == kMaxMatOptions) return "--mat: at most 2 mats";
+            const std::vector<std::string> parts = commaParts(value);
+            std::optional<OptionNumber> position, length, distance;
+            if (parts.size() == 3) {
+                const std::string word = lowerCase(parts[0]);
+                if (word == "axial") {
+                    position = OptionNumber{1, 1, parts[0]};
+                } else if (word == "transversal") {
+                    position = OptionNumber{-1, -1, parts[0]};
+                } else {
+                    position = parseOptionNumber(parts[0]);
+                }
+                length = parseOptionNumber(parts[1]);
+                distance = parseOptionNumber(parts[2]);
+            }
+            if (!position || !length || !distance)
+                return "--mat: '" + value +
+                       "' is not POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20";
+            request_.mats.push_back({*position, *length, *distance});
+        }
+        return "";
+    }
+
+    std::string readShard(const std::string& value) {
+        const std::size_t slash = value.find('/');
+        const std::optional<int> shard = wholeNumber(value.substr(0, slash));
+        const std::optional<int> shards =
+            slash == std::string::npos ? std::nullopt : wholeNumber(value.substr(slash + 1));
+        if (!shard || !shards || *shards < 1 || *shard < 1 || *shard > *shards)
+            return "--shard: '" + value +
+                   "' is not K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8";
+        parsed_.study.shard = *shard;
+        parsed_.study.shards = *shards;
+        return "";
+    }
+
+    ParsedCommandLine& parsed_;
+    BatchRequest& request_;
+    const std::map<std::string, std::vector<std::string>>& values_;
+};
+
+bool isIn(const std::vector<const OptionText*>& options, const std::string& name) {
+    return std::any_of(options.begin(), options.end(), [&](const OptionText* o) { return name == o->name; });
+}
+
+// Why an argument the command does not take was given.
+std::string notTaken(const std::string& command, const std::string& arg) {
+    if (arg.rfind("--", 0) != 0) return "unexpected argument " + arg;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (command == "pit" && isIn(kMatOnly, name)) return name + " is an option of the mat model";
+    if (command == "mat" && isIn(kPitOnly, name)) return name + " is an option of the pit model";
+    if (command == "run" && isIn(kModelInputs, name))
+        return name + " is not an option of run (the case file gives the inputs)";
+    if ((command == "study" || command == "merge") && isOptionName(name))
+        return name + " is not an option of " + command;
+    return "unknown option " + name;
 }
 
 }  // namespace
@@ -109,192 +347,6 @@ std::optional<OptionNumber> parseOptionNumber(std::string_view text) {
     return OptionNumber{*value, exact, std::string(text)};
 }
 
-namespace {
-
-std::optional<OptionNumber> numberOf(std::string_view text) {
-    return parseOptionNumber(text);
-}
-
-std::vector<std::string> commaParts(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
-// Reads the options of one model into the request; returns what was not understood, or "".
-class OptionReader {
-  public:
-    OptionReader(ParsedCommandLine& parsed) : parsed_(parsed), request_(parsed.request) {}
-
-    std::string read(const std::string& name, const std::string& value) {
-        const BatchTask task = parsed_.task;
-        if (name == "--out") return setOut(value);
-        if (task == BatchTask::Merge) return name + " is not an option of merge";
-        if (name == "--fan") return setText(request_.fanCurve, name, value);
-        if (task == BatchTask::Study) return readStudy(name, value);
-        if (name == "--map") return setText(request_.mapFile, name, value);
-        if (name == "--save-case") return setText(request_.saveCase, name, value);
-        if (task == BatchTask::Case)
-            return name + " is not an option of run (the case file gives the inputs)";
-        return readModel(name, value);
-    }
-
-  private:
-    std::string readModel(const std::string& name, const std::string& value) {
-        const bool pit = request_.model == BatchModel::Pit;
-        if (name == "--from") return setText(request_.from, name, value);
-        if (name == "--length") return setNumber(request_.slabLength, name, value);
-        if (name == "--width") return setNumber(request_.slabWidth, name, value);
-        if (name == "--permeability") return setNumber(request_.permeability, name, value);
-        if (pit && name == "--radius") return setNumber(request_.pitRadius, name, value);
-        if (pit && name == "--pit") return addPit(value);
-        if (!pit && name == "--pressure") return setNumber(request_.pressure, name, value);
-        if (!pit && name == "--mat-width") return setNumber(request_.matWidth, name, value);
-        if (!pit && name == "--mat") return addMat(value);
-        if (name == "--solver") return setSolver(value);
-        if (name == "--radius" || name == "--pit") return name + " is an option of the pit model";
-        if (name == "--pressure" || name == "--mat-width" || name == "--mat")
-            return name + " is an option of the mat model";
-        return "unknown option " + name;
-    }
-
-    std::string readStudy(const std::string& name, const std::string& value) {
-        StudyOptions& study = parsed_.study;
-        if (name == "--maps") return setText(study.mapsDir, name, value);
-        if (name == "--files") return setText(study.filesDir, name, value);
-        if (name == "--target") return setNumber(study.target, name, value);
-        if (name == "--jobs") return setJobs(value);
-        if (name == "--shard") return setShard(value);
-        return name + " is not an option of study";
-    }
-
-    std::string setJobs(const std::string& value) {
-        if (parsed_.study.jobs != 0) return "--jobs is given twice";
-        const std::optional<int> jobs = wholeNumber(value);
-        if (!jobs || *jobs < 1) return "--jobs " + value + ": give a count of 1 or more";
-        parsed_.study.jobs = *jobs;
-        return "";
-    }
-
-    std::string setShard(const std::string& value) {
-        if (shardGiven_) return "--shard is given twice";
-        shardGiven_ = true;
-        const std::size_t slash = value.find('/');
-        const std::optional<int> shard = wholeNumber(value.substr(0, slash));
-        const std::optional<int> shards =
-            slash == std::string::npos ? std::nullopt : wholeNumber(value.substr(slash + 1));
-        if (!shard || !shards || *shards < 1 || *shard < 1 || *shard > *shards)
-            return "--shard " + value + ": give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8";
-        parsed_.study.shard = *shard;
-        parsed_.study.shards = *shards;
-        return "";
-    }
-
-    static std::optional<int> wholeNumber(const std::string& text) {
-        int number = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-        return number;
-    }
-
-    std::string setText(std::optional<std::string>& field, const std::string& name,
-                        const std::string& value) {
-        if (field) return name + " is given twice";
-        if (value.empty()) return name + " needs a file name";
-        field = value;
-        return "";
-    }
-
-    std::string setOut(const std::string& value) {
-        if (outGiven_) return "--out is given twice";
-        if (value.empty()) return "--out needs a directory";
-        outGiven_ = true;
-        request_.outDir = value;
-        return "";
-    }
-
-    std::string setNumber(std::optional<OptionNumber>& field, const std::string& name,
-                          const std::string& value) {
-        if (field) return name + " is given twice";
-        field = numberOf(value);
-        if (!field) return name + " " + value + ": not a number";
-        return "";
-    }
-
-    std::string setSolver(const std::string& value) {
-        if (solverGiven_) return "--solver is given twice";
-        solverGiven_ = true;
-        if (value == "exact") {
-            request_.solver = BatchSolver::Exact;
-        } else if (value == "converged") {
-            request_.solver = BatchSolver::Converged;
-        } else {
-            return "--solver " + value + ": exact or converged";
-        }
-        return "";
-    }
-
-    std::string addPit(const std::string& value) {
-        if (request_.pits.size() == kMaxPitOptions) return "--pit: at most 3 pits";
-        const std::vector<std::string> parts = commaParts(value);
-        std::optional<OptionNumber> x, y, pressure;
-        if (parts.size() == 3) x = numberOf(parts[0]), y = numberOf(parts[1]), pressure = numberOf(parts[2]);
-        if (!x || !y || !pressure)
-            return "--pit " + value + ": give X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400";
-        request_.pits.push_back({*x, *y, *pressure});
-        return "";
-    }
-
-    std::string addMat(const std::string& value) {
-        if (request_.mats.size() == kMaxMatOptions) return "--mat: at most 2 mats";
-        const std::vector<std::string> parts = commaParts(value);
-        std::optional<OptionNumber> position, length, distance;
-        if (parts.size() == 3) {
-            const std::string word = lowerCase(parts[0]);
-            if (word == "axial") {
-                position = OptionNumber{1, 1, parts[0]};
-            } else if (word == "transversal") {
-                position = OptionNumber{-1, -1, parts[0]};
-            } else {
-                position = numberOf(parts[0]);
-            }
-            length = numberOf(parts[1]);
-            distance = numberOf(parts[2]);
-        }
-        if (!position || !length || !distance)
-            return "--mat " + value +
-                   ": give POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20";
-        request_.mats.push_back({*position, *length, *distance});
-        return "";
-    }
-
-    ParsedCommandLine& parsed_;
-    BatchRequest& request_;
-    bool outGiven_ = false;
-    bool solverGiven_ = false;
-    bool shardGiven_ = false;
-};
-
-bool isFlagOption(const std::string& name) {
-    return name == "--json";
-}
-
-// The options of either model that take a value.
-bool isValueOption(const std::string& name) {
-    for (const char* known : {"--from", "--out", "--map", "--length", "--width", "--permeability", "--radius",
-                              "--pit", "--pressure", "--mat-width", "--mat", "--solver", "--save-case", "--fan",
-                              "--maps", "--files", "--jobs", "--shard", "--target"})
-        if (name == known) return true;
-    return false;
-}
-
-}  // namespace
-
 ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
     const auto usageError = [&](std::string error) {
@@ -302,76 +354,57 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
         parsed.error = std::move(error);
         return parsed;
     };
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            parsed.command = BatchCommand::Help;
-            return parsed;
-        }
+    if (std::find(args.begin(), args.end(), "--version") != args.end() &&
+        std::find(args.begin(), args.end(), "--help") == args.end()) {
+        parsed.command = BatchCommand::Version;
+        return parsed;
     }
-    for (const std::string& arg : args) {
-        if (arg == "--version") {
-            parsed.command = BatchCommand::Version;
-            return parsed;
-        }
+    const std::unique_ptr<CommandLine> line = makeCommandLine();
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        line->app->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        parsed.command = BatchCommand::Help;
+        for (const auto& [name, command] : line->commands)
+            if (command->parsed()) parsed.helpText = command->help("radon-model");
+        return parsed;
+    } catch (const CLI::ArgumentMismatch& error) {
+        // A value missing at the end, or a value given to a flag.
+        const std::string what = error.what();
+        if (what.find("flag override") != std::string::npos) return usageError("--json takes no value");
+        return usageError(what.substr(0, what.find(':')) + " needs a value");
+    } catch (const CLI::ParseError& error) {
+        return usageError(error.what());
     }
-    if (args.empty()) return usageError("say what to run: pit, mat, run, study or merge");
-    if (args[0] == "pit") {
-        parsed.request.model = BatchModel::Pit;
-    } else if (args[0] == "mat") {
-        parsed.request.model = BatchModel::Mat;
-    } else if (args[0] == "run") {
-        parsed.task = BatchTask::Case;
-    } else if (args[0] == "study") {
-        parsed.task = BatchTask::Study;
-    } else if (args[0] == "merge") {
-        parsed.task = BatchTask::Merge;
-    } else {
+    std::string command;
+    for (const auto& [name, app] : line->commands)
+        if (app->parsed()) command = name;
+    if (command.empty()) {
+        if (args.empty()) return usageError("say what to run: pit, mat, run, study or merge");
         return usageError("unknown command " + args[0] + " (pit, mat, run, study or merge)");
     }
-    // The files the command takes: one case or study file, or the tables to merge.
-    const std::size_t filesWanted = parsed.task == BatchTask::Model   ? 0
-                                    : parsed.task == BatchTask::Merge ? args.size()
-                                                                      : 1;
+    ValueReader reader(parsed, line->values[command]);
+    if (std::string problem = reader.checkAll(); !problem.empty()) return usageError(problem);
+    const std::vector<std::string> extra = line->commands[command]->remaining();
+    if (!extra.empty()) return usageError(notTaken(command, extra.front()));
 
-    OptionReader reader(parsed);
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            if (parsed.files.size() == filesWanted) return usageError("unexpected argument " + arg);
-            parsed.files.push_back(arg);
-            continue;
-        }
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        if (isFlagOption(name)) {
-            if (equals != std::string::npos) return usageError(name + " takes no value");
-            parsed.request.json = true;
-            continue;
-        }
-        if (!isValueOption(name)) return usageError("unknown option " + name);
-        std::string value;
-        if (equals != std::string::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return usageError(name + " needs a value");
-        }
-        if (std::string problem = reader.read(name, value); !problem.empty()) return usageError(problem);
+    parsed.task = command == "pit" || command == "mat" ? BatchTask::Model
+                  : command == "run"                   ? BatchTask::Case
+                  : command == "study"                 ? BatchTask::Study
+                                                       : BatchTask::Merge;
+    parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
+    parsed.request.json = line->json[command];
+    parsed.files = line->files[command];
+    if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
+        if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);
+        if (parsed.files.empty())
+            return usageError(command +
+                              (command == "run" ? ": give the case file" : ": give the study file"));
     }
-    if (parsed.task == BatchTask::Case && parsed.files.empty()) return usageError("run: give the case file");
-    if (parsed.task == BatchTask::Study && parsed.files.empty())
-        return usageError("study: give the study file");
     if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
+    if (std::string problem = reader.readAll(); !problem.empty()) return usageError(problem);
     return parsed;
-}
-
-const std::string& batchUsageText() {
-    return kUsage;
-}
-
-const std::string& batchUsageSynopsis() {
-    return kSynopsis;
 }
 
 }  // namespace radon

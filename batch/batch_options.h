@@ -79,6 +79,7 @@ struct ParsedCommandLine {
     StudyOptions study;
     std::vector<std::string> files;  // the case file, the study file, or the tables to merge
     std::string error;               // what was not understood, for UsageError
+    std::string helpText;            // the help of the command asked about (empty: of them all)
 };
 
 // Reads the arguments after the program name: a command (pit, mat, run, study or merge) and its

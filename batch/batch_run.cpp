@@ -54,7 +54,7 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
     const ParsedCommandLine parsed = parseBatchArguments(args);
     switch (parsed.command) {
         case BatchCommand::Help:
-            out << batchUsageText();
+            out << (parsed.helpText.empty() ? batchUsageText() : parsed.helpText);
             return kExitDone;
         case BatchCommand::Version:
             out << "radon-model " << RADON_VERSION << "\n";

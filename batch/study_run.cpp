@@ -44,6 +44,15 @@ bool isDirectory(const std::optional<std::string>& dir, const char* option, std:
     return false;
 }
 
+// A directory removed when the object goes (none for an empty path).
+struct RemovedAfterward {
+    fs::path path;
+    ~RemovedAfterward() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 }  // namespace
 
 std::pair<long long, long long> shardCases(long long cases, int shard, int shards) {
@@ -172,8 +181,12 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
             caseRequest.outDir = (fs::path(*options.filesDir) / name).string();
             fs::create_directories(caseRequest.outDir);
         } else {
-            caseRequest.outDir = scratch.path().string();
+            // A directory of the case's own, so that the cases side by side do not all make and
+            // remove their files in one directory (which the system does one at a time).
+            caseRequest.outDir = (scratch.path() / name).string();
+            fs::create_directory(caseRequest.outDir);
         }
+        const RemovedAfterward caseScratch{options.filesDir ? fs::path() : fs::path(caseRequest.outDir)};
         if (options.mapsDir) caseRequest.mapFile = (fs::path(*options.mapsDir) / (name + ".png")).string();
         std::string why;
         const bool settled = caseFacts(caseRequest, facts.facts, why);

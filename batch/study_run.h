@@ -13,7 +13,7 @@ namespace radon {
 // A case too large to share a core with others: it runs with the solver's own threads.
 inline constexpr long long kCaseCellsForOwnThreads = 2000000;
 
-// Runs a case of the study in a study: number is 1-based. Returns its row of the table.
+// Runs one case of a study (number: 1-based, in the whole study) and returns its row of the table.
 using StudyCaseRunner = std::function<CaseJson(const StudyCase& c, long long number)>;
 
 // Runs the cases of the study's shard side by side, `jobs` at a time, each case with the

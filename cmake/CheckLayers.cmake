@@ -6,9 +6,8 @@ cmake_minimum_required(VERSION 3.20)
 #   solver <- model <- records <- picture <- console <- terminal
 # The programs use the console and what lies under it, never the terminal (but for the main.cpp
 # that starts them on it) and never each other or the batch tool. The batch tool uses the layers
-# up to the picture, never a console. The benches use the solver and the model, and the batch tool
-# for its studies. Tests may use what their folder may use, their folder itself and the test
-# support. The suite (tests/suite only)
+# up to the picture, never a console. The bench uses the solver and the model. Tests may use what
+# their folder may use, their folder itself and the test support. The suite (tests/suite only)
 # holds the cases that drive two programs, or a program and the batch tool, on the same files: it
 # may use every folder but the terminal.
 
@@ -20,7 +19,7 @@ set(below_console picture records model solver)
 set(below_terminal console picture records model solver)
 set(below_program console picture records model solver)
 set(below_batch picture records model solver)
-set(below_bench batch picture records model solver)
+set(below_bench model solver)
 set(programs radon pitsim matsim xsgraph enter)
 set(below_suite solver model records picture console batch bench ${programs})
 

@@ -16,8 +16,7 @@ using testing::runRadonModel;
 using testing::TempDir;
 
 TEST(BatchOptions, HelpAndVersionPrintAndSucceed) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--help"}, {"-h"}, {"pit", "--help"}, {"mat", "--length", "x", "--help"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
         const BatchResult help = runRadonModel(args);
         EXPECT_EQ(help.status, 0) << args.back();
         EXPECT_EQ(help.out, batchUsageText());
@@ -25,6 +24,26 @@ TEST(BatchOptions, HelpAndVersionPrintAndSucceed) {
     }
     EXPECT_NE(batchUsageText().find("--pit X,Y,PA"), std::string::npos);
     EXPECT_NE(batchUsageText().find("--mat POS,LEN,DIST"), std::string::npos);
+
+    // Each command has its own help, even after a value it could not read.
+    struct CommandHelp {
+        std::vector<std::string> args;
+        std::string has, hasNot;
+    };
+    const CommandHelp commands[] = {
+        {{"pit", "--help"}, "--pit X,Y,PA", "--mat POS,LEN,DIST"},
+        {{"mat", "--length", "x", "--help"}, "--mat POS,LEN,DIST", "--pit X,Y,PA"},
+        {{"run", "-h"}, "Usage: radon-model run [OPTIONS] [CASE.json]", "--radius"},
+        {{"study", "--help"}, "--shard K/N", "--map FILE.png"},
+        {{"merge", "--help"}, "Usage: radon-model merge", "--fan"},
+    };
+    for (const CommandHelp& c : commands) {
+        const BatchResult help = runRadonModel(c.args);
+        EXPECT_EQ(help.status, 0) << c.args[0];
+        EXPECT_NE(help.out.find(c.has), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find(c.hasNot), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
+    }
 
     const BatchResult version = runRadonModel({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -45,12 +64,14 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"mat", "-l", "50"}, "unexpected argument -l"},
         {{"pit", "50"}, "unexpected argument 50"},
         {{"pit", "--length"}, "--length needs a value"},
-        {{"pit", "--length", "fifty"}, "--length fifty: not a number"},
-        {{"pit", "--length=5O"}, "--length 5O: not a number"},
+        {{"pit", "--length", "--out", "o"}, "--length needs a value"},
+        {{"pit", "--length", "fifty"}, "--length: 'fifty' is not a number"},
+        {{"pit", "--length=5O"}, "--length: '5O' is not a number"},
         {{"pit", "--width", "50", "--width=40"}, "--width is given twice"},
         {{"pit", "--json=yes"}, "--json takes no value"},
-        {{"pit", "--pit", "25,25"}, "--pit 25,25: give X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
-        {{"pit", "--pit", "25,25,4OO"}, "--pit 25,25,4OO: give X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+        {{"pit", "--pit", "25,25"}, "--pit: '25,25' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+        {{"pit", "--pit", "25,25,4OO"},
+         "--pit: '25,25,4OO' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
         {{"pit", "--pit", "10,10,1", "--pit", "20,20,1", "--pit", "30,30,1", "--pit", "40,40,1"},
          "--pit: at most 3 pits"},
         {{"pit", "--pressure", "400"}, "--pressure is an option of the mat model"},
@@ -58,13 +79,15 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"mat", "--radius", "46"}, "--radius is an option of the pit model"},
         {{"mat", "--pit", "25,25,400"}, "--pit is an option of the pit model"},
         {{"mat", "--mat", "diagonal,25,20"},
-         "--mat diagonal,25,20: give POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20"},
+         "--mat: 'diagonal,25,20' is not POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat "
+         "axial,25,20"},
         {{"mat", "--mat", "axial,25"},
-         "--mat axial,25: give POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20"},
+         "--mat: 'axial,25' is not POS,LEN,DIST (axial or transversal, ft, ft), e.g. --mat axial,25,20"},
         {{"mat", "--mat", "axial,25,20", "--mat", "axial,25,30", "--mat", "axial,25,40"},
          "--mat: at most 2 mats"},
         {{"mat", "--out", ""}, "--out needs a directory"},
-        {{"mat", "--map="}, "--map needs a file name"},
+        {{"mat", "--map="}, "--map needs a value"},
+        {{"mat", "--map", ""}, "--map needs a file name"},
         {{"mat", "--from", "a", "--from", "b"}, "--from is given twice"},
         {{"run"}, "run: give the case file"},
         {{"run", "a.json", "b.json"}, "unexpected argument b.json"},
@@ -72,13 +95,14 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
          "--length is not an option of run (the case file gives the inputs)"},
         {{"study"}, "study: give the study file"},
         {{"study", "s.json", "--map", "m.png"}, "--map is not an option of study"},
-        {{"study", "s.json", "--jobs", "0"}, "--jobs 0: give a count of 1 or more"},
-        {{"study", "s.json", "--jobs", "two"}, "--jobs two: give a count of 1 or more"},
+        {{"study", "s.json", "--jobs", "0"}, "--jobs: '0' is not a count of 1 or more"},
+        {{"study", "s.json", "--jobs", "two"}, "--jobs: 'two' is not a count of 1 or more"},
         {{"study", "s.json", "--shard", "4/3"},
-         "--shard 4/3: give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
+         "--shard: '4/3' is not K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
         {{"study", "s.json", "--shard", "1"},
-         "--shard 1: give K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
-        {{"study", "s.json", "--target", "most"}, "--target most: not a number"},
+         "--shard: '1' is not K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
+        {{"study", "s.json", "--target", "most"}, "--target: 'most' is not a number"},
+        {{"pit", "mat"}, "unexpected argument mat"},
         {{"merge"}, "merge: give the tables"},
         {{"merge", "a.json", "--fan", "f.csv"}, "--fan is not an option of merge"},
     };

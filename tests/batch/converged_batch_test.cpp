@@ -31,7 +31,7 @@ TEST(ConvergedBatch, TheSolverIsAskedForByName) {
         std::vector<std::string> args;
         std::string error;
     } wrong[] = {
-        {{"pit", "--solver", "multigrid"}, "--solver multigrid: exact or converged"},
+        {{"pit", "--solver", "multigrid"}, "--solver: 'multigrid' is not exact or converged"},
         {{"mat", "--solver", "exact", "--solver", "converged"}, "--solver is given twice"},
         {{"pit", "--solver"}, "--solver needs a value"},
     };

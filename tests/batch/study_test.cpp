@@ -2,6 +2,9 @@
 // order, a refused case is a row, Ctrl+C keeps the rows finished, and shares of a study merge into
 // the table one run writes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -195,6 +198,36 @@ TEST(Study, CtrlCWritesAnIncompleteTableAndNothingHalfWritten) {
     EXPECT_FALSE(table["complete"].get<bool>());
     EXPECT_EQ(table["rows"].size(), 12u);
     EXPECT_EQ(table["rows"][5]["status"], "not run");
+}
+
+TEST(Study, CtrlCStopsTheProgramKeepingTheRowsFinished) {
+    // 600 default cases two at a time take seconds; Ctrl+C (SIGINT) ends the study with its table.
+    TempDir dir, out;
+    dir.put("study.json", R"({"base": {"model": "pit"},
+        "vary": {"pits[0].suction_pa": {"from": 1, "to": 600, "step": 1}}})");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string study = (dir / "study.json").string(), where = out.path().string();
+        ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "study", study.c_str(), "--jobs", "2", "--out",
+                where.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"study.csv", "study.json"}));
+    const CaseJson table = readTable(out);
+    EXPECT_FALSE(table["complete"].get<bool>());
+    ASSERT_EQ(table["rows"].size(), 600u);
+    std::size_t done = 0;
+    for (const CaseJson& row : table["rows"]) done += row["status"] == "done" ? 1 : 0;
+    EXPECT_GT(done, 0u) << "the rows finished are kept";
+    EXPECT_LT(done, 600u);
+    EXPECT_EQ(table["rows"][599]["status"], "not run");
 }
 
 TEST(Study, SharesMergeIntoTheTableOfOneRun) {

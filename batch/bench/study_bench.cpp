@@ -6,7 +6,9 @@
 // --rounds N  times each way N times, alternately (default 2); the best of each is reported
 // --jobs N    cases at a time for the parallel way (default: one per core)
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,9 +39,21 @@ std::string readWhole(const fs::path& path) {
     return text.str();
 }
 
-double timeStudy(const fs::path& dir, const fs::path& out, int jobs) {
+double processSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;  // of all threads of the process
+};
+
+Timing timeStudy(const fs::path& dir, const fs::path& out, int jobs) {
     fs::create_directories(out);
     std::ostringstream printed, errors;
+    const double cpuStart = processSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int status = radon::runBatch(
         {"study", (dir / "study.json").string(), "--out", out.string(), "--jobs", std::to_string(jobs)},
@@ -49,7 +63,7 @@ double timeStudy(const fs::path& dir, const fs::path& out, int jobs) {
         std::cerr << "study_bench: the study failed: " << errors.str();
         std::exit(1);
     }
-    return seconds;
+    return {seconds, processSeconds() - cpuStart};
 }
 
 }  // namespace
@@ -69,13 +83,19 @@ int main(int argc, char** argv) {
     const fs::path dir = pattern;
     std::ofstream(dir / "study.json") << kStudy;
 
-    double sequential = 1e300, parallel = 1e300;
+    // Each round times both ways one after the other; the machine's other load shows in the CPU
+    // time a way got against its wall time (cores it had on average).
+    double sequential = 1e300, parallel = 1e300, bestRound = 0;
     for (int round = 1; round <= rounds; ++round) {
-        const double one = timeStudy(dir, dir / "one-by-one", 1);
-        const double all = timeStudy(dir, dir / "side-by-side", jobs);
-        std::printf("round %d: one after another %.3f s, %d at a time %.3f s\n", round, one, jobs, all);
-        sequential = std::min(sequential, one);
-        parallel = std::min(parallel, all);
+        const Timing one = timeStudy(dir, dir / "one-by-one", 1);
+        const Timing all = timeStudy(dir, dir / "side-by-side", jobs);
+        std::printf(
+            "round %d: one after another %.3f s (cpu %.3f s), %d at a time %.3f s (cpu %.3f s, %.1f cores"
+            " busy), speed-up %.2f x\n",
+            round, one.wall, one.cpu, jobs, all.wall, all.cpu, all.cpu / all.wall, one.wall / all.wall);
+        sequential = std::min(sequential, one.wall);
+        parallel = std::min(parallel, all.wall);
+        bestRound = std::max(bestRound, one.wall / all.wall);
     }
     const bool same =
         readWhole(dir / "one-by-one" / "study.json") == readWhole(dir / "side-by-side" / "study.json");
