@@ -65,7 +65,7 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "mat")
         return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,
                 &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,      &kSolver};
-    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan};
+    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver};
     if (command == "study") return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson};
     return {&kOut, &kJson};  // merge
 }
@@ -224,6 +224,7 @@ class ValueReader {
             parsed_.study.jobs = *count;
         }
         if (const std::string* solver = single("--solver")) {
+            request_.solverGiven = true;
             if (*solver == "exact") {
                 request_.solver = BatchSolver::Exact;
             } else if (*solver == "converged") {

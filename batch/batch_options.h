@@ -52,6 +52,7 @@ struct BatchRequest {
     std::optional<std::string> mapFile;
     bool json = false;
     BatchSolver solver = BatchSolver::Exact;
+    bool solverGiven = false;  // named by --solver, which then wins over a case file's "solver"
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
 };

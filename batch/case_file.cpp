@@ -10,14 +10,17 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/record_file.h"
+#include "records/temporary_file.h"
+
 namespace radon {
 
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model", "note", "slab", "soil", "pit_radius_cm", "pits"};
-const std::vector<std::string> kMatFields{"model",      "note",         "slab", "soil",
-                                          "suction_pa", "mat_width_cm", "mats"};
+const std::vector<std::string> kPitFields{"model", "note", "solver", "slab", "soil", "pit_radius_cm", "pits"};
+const std::vector<std::string> kMatFields{"model", "note",       "solver",       "slab",
+                                          "soil",  "suction_pa", "mat_width_cm", "mats"};
 const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
 const std::vector<std::string> kSoilFields{"permeability_cm2"};
 const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
@@ -252,6 +255,17 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
         problem = "model: missing (\"pit\" or \"mat\")";
         return false;
     }
+    if (json.contains("solver") && !request.solverGiven) {
+        const CaseJson& solver = json.at("solver");
+        if (solver == "exact") {
+            request.solver = BatchSolver::Exact;
+        } else if (solver == "converged") {
+            request.solver = BatchSolver::Converged;
+        } else {
+            problem = "solver: " + solver.dump() + " is neither \"exact\" nor \"converged\"";
+            return false;
+        }
+    }
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;
@@ -266,13 +280,15 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
 }
 
 std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = file.string() + ": cannot be read";
+    // Case, study and table files are small: a device, a pipe or a huge file is refused at once.
+    constexpr std::size_t kLargestJsonFile = 64 * 1024 * 1024;
+    std::string text;
+    if (!readRegularFile(file, "a JSON", kLargestJsonFile, text, problem)) {
+        problem = file.string() + ": " + problem;
         return std::nullopt;
     }
     try {
-        return CaseJson::parse(in);
+        return CaseJson::parse(text);
     } catch (const CaseJson::parse_error& error) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
         std::string what = error.what();
@@ -287,28 +303,9 @@ bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std:
 }
 
 bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {
-    const std::filesystem::path directory = file.has_parent_path() ? file.parent_path() : ".";
-    const std::filesystem::path temporary =
-        directory / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".part");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            problem = file.string() + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        problem = file.string() + ": cannot be written";
-        return false;
-    }
-    return true;
+    if (writeWholeFile(file, text)) return true;
+    problem = file.string() + ": cannot be written";
+    return false;
 }
 
 CaseJson pitCaseJson(const PitInputs& inputs) {

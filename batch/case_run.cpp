@@ -64,11 +64,13 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
         PitInputs inputs;
         if (!settledPitInputs(request, inputs, problem)) return false;
         json = pitCaseJson(inputs);
-        return true;
+    } else {
+        MatInputs inputs;
+        if (!settledMatInputs(request, inputs, problem)) return false;
+        json = matCaseJson(inputs);
     }
-    MatInputs inputs;
-    if (!settledMatInputs(request, inputs, problem)) return false;
-    json = matCaseJson(inputs);
+    // The exact solver is the default, so only the converged one is written.
+    if (request.solver == BatchSolver::Converged) json["solver"] = "converged";
     return true;
 }
 

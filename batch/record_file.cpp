@@ -19,7 +19,7 @@ namespace {
 
 // A record of a few numbers is a few hundred bytes; this leaves room for any spacing a hand-edited
 // file may have.
-constexpr off_t kLargestRecordFile = 64 * 1024;
+constexpr std::size_t kLargestRecordFile = 64 * 1024;
 
 // A directory of its own under the system's temporary directory, removed afterwards.
 class PrivateDirectory {
@@ -41,10 +41,12 @@ class PrivateDirectory {
     fs::path path_;
 };
 
+}  // namespace
+
 // Opens without waiting (a FIFO would block a plain open) and reads at most the limit: a device,
 // a pipe or a huge file is refused at once instead of being read without end.
-bool readSmallRegularFile(const fs::path& file, const std::string& usualName, std::string& contents,
-                          std::string& problem) {
+bool readRegularFile(const fs::path& file, const std::string& kind, std::size_t maxBytes, std::string& contents,
+                     std::string& problem) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         problem = std::string("cannot be read (") + std::strerror(errno) + ")";
@@ -54,17 +56,17 @@ bool readSmallRegularFile(const fs::path& file, const std::string& usualName, st
     const bool known = ::fstat(fd, &status) == 0;
     if (!known || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        problem = S_ISDIR(status.st_mode) ? "is a directory, not a " + usualName + " file"
-                                          : "is not a regular file, not a " + usualName + " file";
+        problem = known && S_ISDIR(status.st_mode) ? "is a directory, not " + kind + " file"
+                                                   : "is not a regular file, not " + kind + " file";
         return false;
     }
-    if (status.st_size > kLargestRecordFile) {
+    if (static_cast<std::size_t>(status.st_size) > maxBytes) {
         ::close(fd);
-        problem = "is " + std::to_string(status.st_size) + " bytes long; a " + usualName +
-                  " record is at most " + std::to_string(kLargestRecordFile) + " bytes";
+        problem = "is " + std::to_string(status.st_size) + " bytes long; " + kind + " file is at most " +
+                  std::to_string(maxBytes) + " bytes";
         return false;
     }
-    contents.assign(static_cast<std::size_t>(kLargestRecordFile) + 1, '\0');
+    contents.assign(maxBytes + 1, '\0');
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
@@ -78,21 +80,18 @@ bool readSmallRegularFile(const fs::path& file, const std::string& usualName, st
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (done > static_cast<std::size_t>(kLargestRecordFile)) {  // it grew while being read
-        problem = "is longer than a " + usualName + " record can be (" + std::to_string(kLargestRecordFile) +
-                  " bytes)";
+    if (done > maxBytes) {  // it grew while being read
+        problem = "is longer than " + kind + " file can be (" + std::to_string(maxBytes) + " bytes)";
         return false;
     }
     contents.resize(done);
     return true;
 }
 
-}  // namespace
-
 bool readRecordFile(const fs::path& file, const std::string& usualName, const std::string& description,
                     const std::function<bool(DataFiles&)>& reader, std::string& problem) {
     std::string contents;
-    if (!readSmallRegularFile(file, usualName, contents, problem)) return false;
+    if (!readRegularFile(file, "a " + usualName, kLargestRecordFile, contents, problem)) return false;
     const PrivateDirectory directory;
     if (directory.path().empty()) {
         problem = "cannot be read: no temporary directory";

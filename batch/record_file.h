@@ -14,6 +14,12 @@ class DataFiles;
 // file is copied under that name into a private directory and read there. problem says why
 // nothing was read: the file cannot be read, or the reader found no whole record in it.
 // The description says what a whole record is ("the 17 numbers of a SUCTPIT.TMP run record").
+// Reads a regular file of at most maxBytes whole; a device, a pipe, a directory or a larger file is
+// refused at once with the reason ("is not a regular file", "is 400000 bytes long; ...").
+// `kind` names what the file should be, for the reasons ("a SUCTPIT.TMP", "a case").
+bool readRegularFile(const std::filesystem::path& file, const std::string& kind, std::size_t maxBytes,
+                     std::string& contents, std::string& problem);
+
 bool readRecordFile(const std::filesystem::path& file, const std::string& usualName,
                     const std::string& description, const std::function<bool(DataFiles&)>& reader,
                     std::string& problem);

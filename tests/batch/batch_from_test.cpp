@@ -140,7 +140,7 @@ TEST(BatchFrom, OnlySmallRegularFilesAreRead) {
     } cases[] = {
         {"pit", "/dev/zero", "is not a regular file, not a SUCTPIT.TMP file"},
         {"mat", fifo, "is not a regular file, not a MATSIM.TMP file"},
-        {"mat", huge, "is 71716 bytes long; a MATSIM.TMP record is at most 65536 bytes"},
+        {"mat", huge, "is 71716 bytes long; a MATSIM.TMP file is at most 65536 bytes"},
     };
     for (const auto& c : cases) {
         const auto started = std::chrono::steady_clock::now();

@@ -41,8 +41,28 @@ TEST(CaseFile, SavedCaseRunsToTheSameBits) {
         {"mat"},
         {"mat", "--mat", "axial,30,10", "--mat", "transversal,20,15"},
         {"mat", "--mat-width", "40", "--length", "50.5", "--width", "30", "--pressure", "123.456"},
+        {"pit", "--solver", "converged"},
+        {"mat", "--solver", "converged", "--mat", "axial,30,10"},
     };
     for (const std::vector<std::string>& run : runs) expectSavedCaseRunsTheSame(run);
+}
+
+// A case of the converged solver says so, and --solver on the command line wins over it.
+TEST(CaseFile, TheSolverIsPartOfTheCase) {
+    TempDir cases, exact, converged;
+    const std::string caseFile = (cases / "case.json").string();
+    ASSERT_EQ(runRadonModel({"pit", "--solver", "converged", "--save-case", caseFile, "--out",
+                             converged.path().string()})
+                  .status,
+              0);
+    EXPECT_NE(cases.read("case.json").find("\"solver\": \"converged\""), std::string::npos);
+    const BatchResult overridden =
+        runRadonModel({"run", caseFile, "--solver", "exact", "--json", "--out", exact.path().string()});
+    ASSERT_EQ(overridden.status, 0) << overridden.err;
+    EXPECT_EQ(overridden.out.find("converged"), std::string::npos) << overridden.out;
+    TempDir plain;
+    ASSERT_EQ(runRadonModel({"pit", "--out", plain.path().string()}).status, 0);
+    EXPECT_EQ(filesIn(exact), filesIn(plain));
 }
 
 TEST(CaseFile, InputsFromARecordAreSavedAsTheyAreRun) {
@@ -93,6 +113,8 @@ TEST(CaseFile, BadCasesNameThePlaceAndTheReason) {
         {R"({"model": "pit", "pits": []})", "pits: give a list ([...]) of 1 to 3 pits"},
         {R"({"slab": {}})", "model: missing (\"pit\" or \"mat\")"},
         {R"({"model": "fan"})", "model: \"fan\" is neither \"pit\" nor \"mat\""},
+        {R"({"model": "pit", "solver": "multigrid"})",
+         "solver: \"multigrid\" is neither \"exact\" nor \"converged\""},
         {R"({"model": "mat", "mats": [{"orientation": "diagonal", "length_ft": 25, "distance_ft": 20}]})",
          "mats[0].orientation: \"diagonal\" is neither \"axial\" nor \"transversal\""},
         {R"({"model": "mat", "mats": [{"orientation": "transversal", "length_ft": 25, "distance_ft": 51}]})",
@@ -137,7 +159,8 @@ TEST(CaseFile, CasesPassTheChecksOfEveryRun) {
 TEST(CaseFile, MissingFileIsReported) {
     const BatchResult result = runRadonModel({"run", "/nonexistent/case.json"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "radon-model run: /nonexistent/case.json: cannot be read\n");
+    EXPECT_EQ(result.err,
+              "radon-model run: /nonexistent/case.json: cannot be read (No such file or directory)\n");
 }
 
 }  // namespace
