@@ -24,6 +24,8 @@ class BatchMessages {
         err_ << prefix_ << what << "\n";
         return kExitRefused;
     }
+    // What the user should know before a long run (its size), on a line of its own.
+    void note(const std::string& what) { err_ << prefix_ << what << "\n"; }
     // Ctrl+C, SIGTERM or SIGHUP stopped the run; main gives the signal's own exit status.
     int interrupted() {
         err_ << prefix_ << "stopped by " << stopSignalName() << "; no files written\n";

@@ -45,6 +45,9 @@ const OptionText kSolver{"--solver", "NAME",
                          "exact (default): the models' relaxation, which stops once the inflow has caught up "
                          "with the outflow; converged: the same cells solved to a relative residual of 1e-8, "
                          "its flows counted through every face"};
+const OptionText kLarge{"--large", nullptr,
+                        "go on with a slab or a mat width beyond the interactive programs' ranges (pit slab "
+                        "75 ft, mat slab 150 ft, mat width 20 to 60 cm), which may take hours and gigabytes"};
 const OptionText kMaps{"--maps", "DIR", "also draw each case's map, DIR/case-N.png"};
 const OptionText kFiles{"--files", "DIR", "also write each case's files into DIR/case-N"};
 const OptionText kJobs{"--jobs", "N", "cases at a time (default: one per core)"};
@@ -60,12 +63,12 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom, &kLength, &kWidth, &kPermeability, &kRadius, &kPit,
-                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,    &kSolver};
+        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,  &kOut,
+                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge};
     if (command == "mat")
         return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,
-                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,      &kSolver};
-    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver};
+                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,      &kSolver,   &kLarge};
+    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge};
     if (command == "study") return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson};
     return {&kOut, &kJson};  // merge
 }
@@ -131,7 +134,7 @@ struct CommandLine {
     std::map<std::string, std::map<std::string, std::vector<std::string>>> values;  // command, option
     std::map<std::string, std::vector<std::string>> files;
     std::map<std::string, std::map<std::string, std::string>> lastValues;  // CLI11's own copy
-    std::map<std::string, bool> json;
+    std::map<std::string, std::map<std::string, bool>> flags;              // command, option
     bool version = false;
 };
 
@@ -164,7 +167,8 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         }
         for (const OptionText* option : optionsOf(text.name)) {
             if (!option->value) {
-                command->add_flag(option->name, line->json[text.name], option->what)->disable_flag_override();
+                command->add_flag(option->name, line->flags[text.name][option->name], option->what)
+                    ->disable_flag_override();
                 continue;
             }
             // Every value of the option is kept, so that one given twice is told (and --pit taken
@@ -373,7 +377,9 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     } catch (const CLI::ArgumentMismatch& error) {
         // A value missing at the end, or a value given to a flag.
         const std::string what = error.what();
-        if (what.find("flag override") != std::string::npos) return usageError("--json takes no value");
+        // "json was given a disallowed flag override"
+        if (what.find("flag override") != std::string::npos)
+            return usageError("--" + what.substr(0, what.find(' ')) + " takes no value");
         return usageError(what.substr(0, what.find(':')) + " needs a value");
     } catch (const CLI::ParseError& error) {
         return usageError(error.what());
@@ -395,7 +401,8 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                   : command == "study"                 ? BatchTask::Study
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
-    parsed.request.json = line->json[command];
+    parsed.request.json = line->flags[command]["--json"];
+    parsed.request.large = line->flags[command]["--large"];
     parsed.files = line->files[command];
     if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);

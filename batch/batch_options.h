@@ -52,7 +52,8 @@ struct BatchRequest {
     std::optional<std::string> mapFile;
     bool json = false;
     BatchSolver solver = BatchSolver::Exact;
-    bool solverGiven = false;  // named by --solver, which then wins over a case file's "solver"
+    bool solverGiven = false;
+    bool large = false;  // a run beyond the interactive programs' slab and mat-width ranges may go on  // named by --solver, which then wins over a case file's "solver"
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
 };

@@ -6,6 +6,7 @@
 #include "batch/converged_batch.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
+#include "batch/run_size.h"
 #include "model/mat_analysis.h"
 #include "model/mat_model.h"
 #include "model/mat_rule_text.h"
@@ -84,20 +85,28 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadMatInputs(request, given, problem)) return messages.failed(problem);
     applyMatOptions(request, given);
+    if (!request.large) {
+        if (const std::string beyond = matRunBeyondRanges(given); !beyond.empty())
+            return messages.refused(beyond);
+    }
 
     RunOutput output(request.outDir);
     if (!output.ready()) return messages.failed(output.problem());
     DataFiles& files = output.files();
     // MATSIM analyses the inputs as MATSIM.TMP holds them, so they take the same way here: into
     // the scratch directory's MATSIM.TMP and back (which is not put in place afterwards).
-    if (!writeMatInputs(files, given)) return messages.failed("the inputs could not be stored for the run; no files written");
+    if (!writeMatInputs(files, given))
+        return messages.failed("the inputs could not be stored for the run; no files written");
     const std::optional<MatInputs> read = readMatInputs(files);
     if (!read) return messages.failed("the inputs could not be read back for the run; no files written");
     const MatInputs& inputs = *read;
 
     std::optional<ProgressLine> progress;
     MatAnalysisWatch watch;
-    watch.runStarting = [&](const PressureField&) { progress.emplace(err, session.showProgress); };
+    watch.runStarting = [&](const PressureField& sized) {
+        if (session.showProgress) messages.note(runSizeText(static_cast<double>(sized.cellCount())));
+        progress.emplace(err, session.showProgress);
+    };
     watch.run.passStarted = [&](const FlowSummary& summary) { progress->update(summary); };
     watch.run.passSeen = [&progress] { return progress->due(); };
     watch.cancel = session.cancel;

@@ -7,6 +7,7 @@
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
+#include "batch/run_size.h"
 #include "model/pit_analysis.h"
 #include "model/pit_refusal_text.h"
 #include "model/pit_suction_place.h"
@@ -109,10 +110,15 @@ bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string
                      kAppliedPressureInput, i);
     }
     for (const RangeCheck& check : builder.checks) {
-        if (!check.input->range.contains(check.value)) {
-            problem = pitRangeProblem(*check.input, check.point, check.text);
-            return false;
-        }
+        if (check.input->range.contains(check.value)) continue;
+        // The slab and the places of the pits may go beyond the entry screen's 75 ft when asked.
+        const bool slab = check.input == &kSlabLengthInput || check.input == &kSlabWidthInput;
+        const bool place = check.input == &kSuctionXInput || check.input == &kSuctionYInput;
+        const bool aboveOnly = check.value > check.input->range.high;
+        if ((slab || place) && aboveOnly && request.large) continue;
+        problem = pitRangeProblem(*check.input, check.point, check.text);
+        if (slab && aboveOnly) problem += "; give --large to run a larger slab";
+        return false;
     }
     return true;
 }
@@ -129,7 +135,10 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::optional<ProgressLine> progress;
     PitAnalysisWatch watch;
     watch.gridAccepted = [&](const PitGrid&) { return output.emplace(request.outDir).ready(); };
-    watch.runStarting = [&](const PitGrid&) { progress.emplace(err, session.showProgress); };
+    watch.runStarting = [&](const PitGrid& sized) {
+        if (session.showProgress) messages.note(runSizeText(static_cast<double>(sized.cellCount)));
+        progress.emplace(err, session.showProgress);
+    };
     watch.passStarted = [&](const FlowSummary& summary) {
         progress->update(summary);
         return !cancelled(session);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "model/mat_input_ranges.h"
 #include "model/num_text.h"
 
 namespace radon {
@@ -17,23 +18,13 @@ constexpr int kTableWidth = 8;
 // A choice takes no typed text: whatever is typed is refused, and the keys step the choice.
 constexpr FieldRange kNoTypedValue{};
 
-// The slab is at least 10 ft so that even the widest mat leaves a grid of two layers and
-// interior cells; 150 ft keeps the largest grid within a few million cells.
-constexpr FieldRange kSlabRange{10, 150, true, true};
-// Soil lets gas through: 0 or less means no flow and a run that never ends. The lower bound
-// stays far above the smallest single-precision number.
-constexpr FieldRange kPermeabilityRange{1E-15, 1E-03, true, true};
-// A suction of 0 Pa draws no flow and the run would never stop.
-constexpr FieldRange kPressureRange{1, 2000, true, true};
-// The mat width is also the cell size: below 20 cm the grid and the run grow without bound;
-// above 60 cm a 10 ft slab no longer has interior cells.
-constexpr FieldRange kMatWidthRange{20, 60, true, true};
-// A mat needs a length; the longest leaves 5 ft of the largest slab. How much of the slab side it
-// may take is checked against the slab at confirmation.
-constexpr FieldRange kMatLengthRange{1, 145, true, true};
-// The mat program's rule asks for 2 ft from the edge; the cells of the mat inside the slab are
-// checked at confirmation.
-constexpr FieldRange kMatDistanceRange{2, 150, true, true};
+// The ranges of the mat inputs are the model's.
+constexpr FieldRange kSlabRange = kMatSlabRange;
+constexpr FieldRange kPermeabilityRange = kMatPermeabilityRange;
+constexpr FieldRange kPressureRange = kMatPressureRange;
+constexpr FieldRange kMatWidthFieldRange = kMatWidthRange;
+constexpr FieldRange kMatLengthFieldRange = kMatLengthRange;
+constexpr FieldRange kMatDistanceFieldRange = kMatDistanceRange;
 
 EntryFieldDescription upper(EntryField id, int row, int column, FieldRange range, std::string_view label,
                             std::string_view rangeText) {
@@ -60,19 +51,19 @@ const std::array<EntryFieldDescription, kEntryFieldCount>& fieldTable() {
             EntryField::MatCount,
             EditField{kMatsRow, kLeftFieldColumn, kCountWidth, kNoTypedValue, true, kBlack, kLightGrey},
             "Number of drainmats", "1 or 2"},
-        upper(EntryField::MatWidth, kMatsRow, kRightFieldColumn, kMatWidthRange, "Drainmat width (cm)",
+        upper(EntryField::MatWidth, kMatsRow, kRightFieldColumn, kMatWidthFieldRange, "Drainmat width (cm)",
               "from 20 to 60"),
         cell(EntryField::Position1, 1, kPositionColumn, kPositionWidth, kNoTypedValue, true,
              "Drainmat 1 position", "AXIAL or TRANSVERSAL"),
-        cell(EntryField::Length1, 1, kLengthColumn, kTableWidth, kMatLengthRange, false,
+        cell(EntryField::Length1, 1, kLengthColumn, kTableWidth, kMatLengthFieldRange, false,
              "Drainmat 1 length (ft)", "from 1 to 145"),
-        cell(EntryField::Distance1, 1, kDistanceColumn, kTableWidth, kMatDistanceRange, false,
+        cell(EntryField::Distance1, 1, kDistanceColumn, kTableWidth, kMatDistanceFieldRange, false,
              "Drainmat 1 distance from edge (ft)", "from 2 to 150"),
         cell(EntryField::Position2, 2, kPositionColumn, kPositionWidth, kNoTypedValue, true,
              "Drainmat 2 position", "AXIAL or TRANSVERSAL"),
-        cell(EntryField::Length2, 2, kLengthColumn, kTableWidth, kMatLengthRange, false,
+        cell(EntryField::Length2, 2, kLengthColumn, kTableWidth, kMatLengthFieldRange, false,
              "Drainmat 2 length (ft)", "from 1 to 145"),
-        cell(EntryField::Distance2, 2, kDistanceColumn, kTableWidth, kMatDistanceRange, false,
+        cell(EntryField::Distance2, 2, kDistanceColumn, kTableWidth, kMatDistanceFieldRange, false,
              "Drainmat 2 distance from edge (ft)", "from 2 to 150"),
     };
     return kTable;

@@ -140,7 +140,7 @@ TEST(BatchOutput, StopSignalsEndTheProgramCleanly) {
             const std::string out = dir.path().string();
             if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
             ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200",
-                    "--out", out.c_str(), "--map", (out + "/m.png").c_str(), static_cast<char*>(nullptr));
+                    "--large", "--out", out.c_str(), "--map", (out + "/m.png").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The run has begun once its scratch directory is there.

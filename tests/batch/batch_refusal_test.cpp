@@ -37,9 +37,13 @@ void expectRefused(const RefusalCase& c) {
 TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
     const RefusalCase cases[] = {
         {{"pit", "--length", "80"},
-         "slab length 80 ft is outside the range of the entry screen (0 < v <= 75)"},
+         "slab length 80 ft is outside the range of the entry screen (0 < v <= 75); give --large to run a "
+         "larger "
+         "slab"},
         {{"pit", "--length", "75.000001"},
-         "slab length 75.000001 ft is outside the range of the entry screen (0 < v <= 75)"},
+         "slab length 75.000001 ft is outside the range of the entry screen (0 < v <= 75); give --large to "
+         "run a "
+         "larger slab"},
         {{"pit", "--width", "0"}, "slab width 0 ft is outside the range of the entry screen (0 < v <= 75)"},
         {{"pit", "--permeability", "0"},
          "permeability 0 cm2 is outside the range of the entry screen (0 < v <= 3)"},
@@ -57,6 +61,33 @@ TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
          "point 1 applied pressure 2001 Pa is outside the range of the entry screen (0 <= v <= 2000)"},
     };
     for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+// Past the interactive programs' ranges a run asks for --large and says what it would take.
+TEST(BatchRefusals, RunsBeyondTheInteractiveRangesNeedLarge) {
+    const RefusalCase cases[] = {
+        {{"mat", "--mat-width", "5"},
+         "a mat width of 5 cm is beyond the mat program's 20 to 60 cm (14,047,232 cells, 56.2 MB for the "
+         "pressure "
+         "field); give --large to run it"},
+        {{"mat", "--length", "1000", "--width", "1000"},
+         "a slab of 1000 x 1000 ft is beyond the mat program's 10 to 150 ft (127,420,052 cells, 510 MB for "
+         "the "
+         "pressure field); give --large to run it"},
+        {{"mat", "--mat-width", "61"},
+         "a mat width of 61 cm is beyond the mat program's 20 to 60 cm (6,912 cells, 27.6 kB for the "
+         "pressure "
+         "field); give --large to run it"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+    // With --large the larger slab runs; a pit may then stand beyond 70 ft.
+    TempDir dir;
+    const BatchResult pit = runRadonModel({"pit", "--length", "80", "--width", "40", "--pit", "72,20,400",
+                                           "--large", "--out", dir.path().string()});
+    EXPECT_EQ(pit.status, 0) << pit.err;
+    const BatchResult mat =
+        runRadonModel({"mat", "--mat-width", "61", "--large", "--out", dir.path().string()});
+    EXPECT_EQ(mat.status, 0) << mat.err;
 }
 
 TEST(BatchRefusals, PitRunsTheInteractiveProgramRefuses) {
@@ -116,8 +147,9 @@ TEST(BatchRefusals, MatRunsThatCouldNotBeRun) {
          detected + "DRAINMAT (1) DOES NOT LIE WITHIN THE SLAB, CLEAR OF ITS EDGES"},
         {{"mat", "--mat", "axial,25,20", "--mat", "axial,10,20.1"},
          detected + "THE TWO DRAINMATS LIE ON THE SAME CELLS: THE ANALYSIS COULD NEVER END"},
-        {{"mat", "--mat-width", "500"}, detected + "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT"},
-        {{"mat", "--length", "100000", "--width", "100000"},
+        {{"mat", "--mat-width", "500", "--large"},
+         detected + "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT"},
+        {{"mat", "--length", "100000", "--width", "100000", "--large"},
          detected + "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER"},
     };
     for (const RefusalCase& c : cases) expectRefused(c);

@@ -102,7 +102,7 @@ TEST(ConvergedBatch, CtrlCStopsTheProgramBetweenIterations) {
     if (child == 0) {
         const std::string out = dir.path().string();
         ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--solver", "converged", "--length", "200",
-                "--width", "200", "--mat-width", "30", "--out", out.c_str(), static_cast<char*>(nullptr));
+                "--width", "200", "--mat-width", "30", "--large", "--out", out.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const auto started = std::chrono::steady_clock::now();

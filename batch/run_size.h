@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "model/mat_inputs.h"
+
+namespace radon {
+
+// What a run of the given cells takes: "14,415 cells, 56 kB for the pressure field".
+std::string runSizeText(double cells);
+
+// Why a mat run lies beyond the mat program's ranges of the slab (10 to 150 ft) and of the mat
+// width (20 to 60 cm), which keep a run to minutes and megabytes, or "" when it lies within them.
+// The reason states the cells and the memory of the run and asks for --large.
+std::string matRunBeyondRanges(const MatInputs& inputs);
+
+}  // namespace radon
