@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <thread>
 
 #include "solver/relaxation.h"
 #include "solver/relaxation_pool.h"
@@ -20,9 +22,11 @@
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define RADON_SWEEP_AVX2 1
-#include <immintrin.h>
 #else
 #define RADON_SWEEP_AVX2 0
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace radon {
@@ -38,9 +42,25 @@ void abandon(SweepJob& job) {
     job.abandoned.store(true, std::memory_order_relaxed);
 }
 
+namespace {
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// A neighbour usually gets there within microseconds: the waiter spins this long (by the clock: a
+// pause takes 3 cycles on some processors and 140 on others) before it takes short naps, which
+// free its core should the neighbour have lost its own.
+constexpr auto kSpinFor = std::chrono::microseconds(100);
+constexpr auto kNap = std::chrono::microseconds(20);
+
+}  // namespace
+
 long long waitForColumn(SweepJob& job, int column, long long needed, long long wanted, bool endsCall) {
-    Backoff backoff;
-    for (;;) {
+    std::chrono::steady_clock::time_point napFrom{};
+    for (unsigned spins = 0;; ++spins) {
         const long long done = job.progress[column].diagonals.load(std::memory_order_acquire);
         long long enough = wanted;
         if (endsCall) {
@@ -54,7 +74,13 @@ long long waitForColumn(SweepJob& job, int column, long long needed, long long w
             abandon(job);
             return kAbandoned;
         }
-        backoff.pause();
+        if (spins % 64 != 63) {
+            cpuRelax();
+        } else if (spins == 63) {
+            napFrom = std::chrono::steady_clock::now() + kSpinFor;
+        } else if (std::chrono::steady_clock::now() >= napFrom) {
+            std::this_thread::sleep_for(kNap);
+        }
     }
 }
 
