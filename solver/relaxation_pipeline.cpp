@@ -37,9 +37,11 @@ using sweep::SweepJob;
 // Columns of a band at most (one thread's block is cut into bands this wide or a little less).
 constexpr int kBandWidth = 8;
 
-// Calls with at least this many sweeps keep a quarter of a column's diagonals between a thread
-// and the one before it; shorter calls keep only this few (the threads would mostly wait to start).
+// Calls with at least this many sweeps keep a quarter of a column's diagonals, up to kLongLead,
+// between a thread and the one before it; shorter calls keep only kShortLead (the threads would
+// mostly wait to start).
 constexpr int kLongCall = 4;
+constexpr int kLongLead = 16;
 constexpr int kShortLead = 2;
 
 // Part `part` of `parts` near-equal parts of first .. last.
@@ -123,7 +125,8 @@ int relaxSweepsThreads(PressureField& field, const TopLayerMask& fixed, int swee
     job.lastRow = nw + nd - 4;
     job.fixed = &fixed;
     job.cancel = cancel;
-    job.lead = std::min(sweeps >= kLongCall ? job.lastRow / 4 : kShortLead, job.lastRow - 1);
+    job.lead =
+        std::min(sweeps >= kLongCall ? std::min(job.lastRow / 4, kLongLead) : kShortLead, job.lastRow - 1);
     job.lastSweep.store(sweeps, std::memory_order_relaxed);
     const int columns = nl - 2;
     const int count = balancedThreads(columns, WorkerPool::shared().reserve(std::clamp(threads, 1, columns)));
