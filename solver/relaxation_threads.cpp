@@ -78,6 +78,19 @@ std::size_t ThreadChoice::Runs::fastest() const {
     return best;
 }
 
+std::size_t ThreadChoice::Runs::untried() const {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].tries < kFirstTries) return i;
+        // Counts are tried from the fewest threads up, and no further than the first that was not
+        // faster than all those before it (on a busy machine trying many threads costs most).
+        const bool faster =
+            std::all_of(candidates.begin(), candidates.begin() + static_cast<long>(i),
+                        [this, i](const Candidate& c) { return candidates[i].seconds < c.seconds; });
+        if (!faster) break;
+    }
+    return candidates.size();
+}
+
 int ThreadChoice::trialSweeps(const Candidate& c) const {
     const int most = long_.candidates.back().threads;
     return std::max(kShortestTrial, kTrialSweeps * c.threads / most);
@@ -89,17 +102,17 @@ int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
     Runs& runs = lastLong_ ? long_ : short_;
     last_ = &runs;
     runs.trying = false;
-    const auto untried = std::find_if(runs.candidates.begin(), runs.candidates.end(),
-                                      [](const Candidate& c) { return c.tries < kFirstTries; });
-    if (untried != runs.candidates.end()) {
-        runs.current = static_cast<std::size_t>(untried - runs.candidates.begin());
+    const std::size_t untried = runs.untried();
+    if (untried < runs.candidates.size()) {
+        runs.current = untried;
         runs.trying = true;
         return runs.candidates[runs.current].threads;
     }
     runs.current = runs.fastest();
     if (runs.nextTrial == runs.current) runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
     const Candidate& other = runs.candidates[runs.nextTrial];
-    const double trialCost = other.seconds * (lastLong_ ? trialSweeps(other) : sweeps);
+    const double perSweep = other.tries > 0 ? other.seconds : runs.candidates[runs.current].seconds;
+    const double trialCost = perSweep * (lastLong_ ? trialSweeps(other) : sweeps);
     if (runs.nextTrial != runs.current && runs.sinceTrial >= kTrialEvery * trialCost) {
         runs.current = runs.nextTrial;
         runs.trying = true;

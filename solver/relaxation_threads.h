@@ -11,7 +11,8 @@ namespace radon {
 // The values never depend on the count, so any choice is safe; this one is about speed only.
 //
 // It keeps a time per sweep for each candidate count (1, 2, 4, ... up to relaxationThreads()),
-// tries each twice at first, then keeps to the fastest and tries one other again now and then
+// tries each twice at first (from one thread up, and no further than a count that was not faster
+// than those before it), then keeps to the fastest and tries one other again now and then
 // (spending a few per cent of the time on it), so that it follows the machine's load during a
 // run. Runs of a few sweeps are timed apart from longer ones: the threads spend much of a short
 // run waiting to start and to finish. A count being tried runs only a few sweeps.
@@ -46,6 +47,8 @@ class ThreadChoice {
         double sinceTrial = 0;      // s spent on the fastest since one was last tried
         std::size_t nextTrial = 0;  // the candidate to try next
         std::size_t fastest() const;
+        // The candidate still to be tried at first, or candidates.size() when none is.
+        std::size_t untried() const;
     };
     void startBlock(std::size_t cells);
     int trialSweeps(const Candidate& c) const;
