@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace radon {
@@ -87,6 +88,21 @@ bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atom
 // The fast sweep on exactly `threads` threads (at most one per inner column along the length);
 // the values do not depend on the count.
 bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel,
+                       int threads);
+
+// Up to `sweeps` sweeps one after the other, the same values as as many calls of the reference,
+// but with the threads working on several sweeps at once. afterSweep(s), when given, is called on
+// the calling thread once for every sweep s (1-based in this call), after some of its cells and
+// before any cell of sweep s + 1 has changed; false ends the call after sweep s. Returns the
+// sweeps done, every one of them in full, or -1 when the cancel flag stopped the call (the field
+// is then partly swept). Threads as for relaxSweep.
+int relaxSweeps(PressureField& field, const TopLayerMask& fixed, int sweeps,
+                const std::function<bool(int)>& afterSweep = nullptr,
+                const std::atomic<bool>* cancel = nullptr);
+
+// The same on exactly `threads` threads (fewer when fewer make the sweeps just as fast).
+int relaxSweepsThreads(PressureField& field, const TopLayerMask& fixed, int sweeps,
+                       const std::function<bool(int)>& afterSweep, const std::atomic<bool>* cancel,
                        int threads);
 
 // The kernels the fast sweep can run: the fastest this processor has (AVX2 where it has it), or

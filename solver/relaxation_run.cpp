@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace radon {
@@ -62,7 +63,10 @@ class Analysis {
     std::optional<FlowSummary> run();
 
   private:
-    bool sweep();
+    // Up to `sweeps` sweeps, in flight together; `untilSeen`: seen() is asked after each, and the
+    // sweeps end after one whose next pass will be seen. Returns the sweeps done, or -1 when the
+    // run was cancelled.
+    int sweep(int sweeps, bool untilSeen, bool& nextSeen);
     FlowSummary balance();
     bool seen() const { return !run_.passSeen || run_.passSeen(); }
     // Pass `pass` with the measures of the sweep before it.
@@ -92,12 +96,22 @@ class Analysis {
     double lastGap_ = 0;  // flow in - flow out at lastBalance_
 };
 
-bool Analysis::sweep() {
-    if (cancelled(cancel_)) return false;
+int Analysis::sweep(int sweeps, bool untilSeen, bool& nextSeen) {
+    nextSeen = false;
+    if (cancelled(cancel_)) return -1;
+    std::function<bool(int)> afterSweep;
+    if (untilSeen) {
+        afterSweep = [this, &nextSeen](int) {
+            nextSeen = seen();
+            return !nextSeen;
+        };
+    }
     const Clock::time_point start = Clock::now();
-    const bool complete = relaxSweep(field_, fixed_, cancel_);
+    const int done = run_.threads > 0
+                         ? relaxSweepsThreads(field_, fixed_, sweeps, afterSweep, cancel_, run_.threads)
+                         : relaxSweeps(field_, fixed_, sweeps, afterSweep, cancel_);
     sweepSeconds_ += std::chrono::duration<double>(Clock::now() - start).count();
-    return complete;
+    return done;
 }
 
 FlowSummary Analysis::balance() {
@@ -135,17 +149,19 @@ std::optional<FlowSummary> Analysis::run() {
                 if (fixed_.isFixed(w, l)) held_.push_back({w, l, field_.at(1, w, l)});
     }
     if (!startPass(1, FlowSummary{})) return std::nullopt;
-    bool shown = true;  // the pass of the sweep under way was seen
+    bool shown = true;  // the pass of the first sweep under way was seen
     FlowSummary known;  // the measures of sweep lastBalance_
-    for (int sweeps = 1;; ++sweeps) {
-        if (!sweep()) return std::nullopt;
+    for (int sweeps = 0;;) {
+        // The sweeps up to the next balance: the next one, or where the plan puts it, or the
+        // one after which a pass will be seen.
+        const int ahead = falls ? std::max(1, nextBalance_ - sweeps) : 1;
+        bool nextShown = false;
+        const int done = sweep(ahead, true, nextShown);
+        if (done < 0) return std::nullopt;
+        sweeps += done;
         if (shown && run_.sweepDone) run_.sweepDone();
         if (cancelled(cancel_)) return std::nullopt;
-        const bool nextShown = seen();
-        if (falls && !nextShown && sweeps < nextBalance_) {
-            shown = false;
-            continue;
-        }
+        shown = shown && done == 1;  // the pass of the last sweep was seen
         const FlowSummary m = balance();
         if (stops(m)) {
             if (lastBalance_ == sweeps - 1) return finish(sweeps, m, known, shown);
@@ -176,12 +192,15 @@ std::optional<FlowSummary> Analysis::finish(int sweeps, const FlowSummary& last,
 std::optional<FlowSummary> Analysis::findStop(int clear, const FlowSummary& atClear) {
     std::fill(field_.values().begin(), field_.values().end(), 0.0f);
     for (const HeldCell& cell : held_) field_.at(1, cell.w, cell.l) = cell.value;
-    for (int sweeps = 1; sweeps <= clear; ++sweeps) {
-        ++sweepsAgain_;
-        if (!sweep()) return std::nullopt;
+    for (int sweeps = 0; sweeps < clear;) {
+        bool seenNext = false;
+        const int done = sweep(clear - sweeps, true, seenNext);
+        if (done < 0) return std::nullopt;
+        sweeps += done;
+        sweepsAgain_ += done;
         // Meanwhile the pass shown last is shown again now and then, so that a key can still
         // abandon the run.
-        if (seen()) {
+        if (seenNext) {
             if (!startPass(static_cast<int>(lastShown_.counter), lastShown_)) return std::nullopt;
             if (run_.sweepDone) run_.sweepDone();
         }
@@ -189,7 +208,8 @@ std::optional<FlowSummary> Analysis::findStop(int clear, const FlowSummary& atCl
     FlowSummary before = atClear;
     for (int sweeps = clear + 1;; ++sweeps) {
         ++sweepsAgain_;
-        if (!sweep()) return std::nullopt;
+        bool unused = false;
+        if (sweep(1, false, unused) < 0) return std::nullopt;
         const FlowSummary m = balance();
         if (stops(m)) return finish(sweeps, m, before, false);
         before = m;

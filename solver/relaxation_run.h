@@ -27,6 +27,9 @@ struct RelaxationRun {
     // the run's own judgement, where the field only falls: for trying the search for the sweep to
     // stop after.
     int balanceEvery = 0;
+    // When more than 0, the sweeps run on this many threads in place of the count they time
+    // fastest: for measuring them.
+    int threads = 0;
 };
 
 // The measures of the field as it stands: flow in, the model's flow out as given, and the

@@ -1,87 +1,90 @@
-// The fast sweep. It visits the cells in another order than the plain loop but gives the same
-// values: every cell is still updated after its neighbours with the lower index in each direction
-// and before those with the higher index, and each cell's sum is formed as in the plain loop.
+// The kernels of the fast sweep and their band sweeps. The fast sweep visits the cells in another
+// order than the plain loop but gives the same values: every cell is still updated after its
+// neighbours with the lower index in each direction and before those with the higher index (in
+// the same sweep), and each cell's sum is formed as in the plain loop.
 //
-// Order: length columns one after the other (the plain loop has them inside each depth layer),
-// and in each column the diagonals d + w = const, from the corner under the slab. The cells of
-// one diagonal do not depend on each other and lie side by side in memory (PressureField shifts
-// each depth's width run), so several of them are updated per instruction (four in AVX2 where the
-// processor has it). A thread sweeps a band of a few columns at once, skewed by one diagonal per column (a
-// lone diagonal would wait for the one before it); threads take the bands in turn, each band keeping a few
-// diagonals behind the band before it.
+// Order within a column along the length: the diagonals d + w = const, from the corner under the
+// slab. The cells of one diagonal do not depend on each other and lie side by side in memory
+// (PressureField shifts each depth's width run), so several of them are updated per instruction
+// (four in AVX2 where the processor has it). A band of a few columns is swept at once, skewed by
+// one diagonal per column (see relaxation_band.inc); relaxation_pipeline.cpp hands the bands to
+// the threads and keeps several sweeps in flight.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <functional>
-#include <stdexcept>
-#include <vector>
+#include <thread>
 
 #include "solver/relaxation.h"
 #include "solver/relaxation_pool.h"
-#include "solver/relaxation_threads.h"
+#include "solver/relaxation_sweep_job.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define RADON_SWEEP_AVX2 1
-#include <immintrin.h>
 #else
 #define RADON_SWEEP_AVX2 0
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace radon {
 
-namespace {
-
-// Columns swept side by side by one thread (see sweepBand).
-constexpr int kBandWidth = 4;
-
-// How far (in diagonals) a band keeps behind the band before it, so that the two threads do not
-// write and read the same cache lines at the same time.
-constexpr int kLeadRows = 2;
-
-// Diagonals of a column finished in this sweep, on a cache line of its own.
-struct alignas(64) ColumnProgress {
-    std::atomic<int> rows{0};
-};
-
-struct SweepJob {
-    float* cells = nullptr;
-    int depth = 0;
-    int width = 0;
-    int length = 0;
-    std::ptrdiff_t columnStride = 0;
-    int lastRow = 0;
-    const TopLayerMask* fixed = nullptr;
-    const std::atomic<bool>* cancel = nullptr;
-    ColumnProgress* progress = nullptr;  // by length index
-    std::atomic<bool> abandoned{false};
-};
+namespace sweep {
 
 bool cancelRequested(const SweepJob& job) {
     return (job.cancel != nullptr && job.cancel->load(std::memory_order_relaxed)) ||
            job.abandoned.load(std::memory_order_relaxed);
 }
 
-// Gives the sweep up: every thread stops at its next step or wait, and the sweep reports it.
 void abandon(SweepJob& job) {
     job.abandoned.store(true, std::memory_order_relaxed);
 }
 
-// Waits until column l has finished `rows` diagonals; returns how many it has, or -1 when the
-// sweep was cancelled meanwhile.
-int waitForColumn(SweepJob& job, int l, int rows) {
-    Backoff backoff;
-    for (;;) {
-        const int done = job.progress[l].rows.load(std::memory_order_acquire);
-        if (done >= rows) return done;
+namespace {
+
+void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// A neighbour usually gets there within microseconds: the waiter spins this long (by the clock: a
+// pause takes 3 cycles on some processors and 140 on others) before it takes short naps, which
+// free its core should the neighbour have lost its own.
+constexpr auto kSpinFor = std::chrono::microseconds(100);
+constexpr auto kNap = std::chrono::microseconds(20);
+
+}  // namespace
+
+long long waitForColumn(SweepJob& job, int column, long long needed, long long wanted, bool endsCall) {
+    std::chrono::steady_clock::time_point napFrom{};
+    for (unsigned spins = 0;; ++spins) {
+        const long long done = job.progress[column].diagonals.load(std::memory_order_acquire);
+        long long enough = wanted;
+        if (endsCall) {
+            const long long end =
+                static_cast<long long>(job.lastSweep.load(std::memory_order_acquire)) * job.lastRow;
+            if (needed > end) return kCallEnded;
+            enough = std::min(enough, end);
+        }
+        if (done >= enough) return done;
         if (cancelRequested(job)) {
             abandon(job);
-            return -1;
+            return kAbandoned;
         }
-        backoff.pause();
+        if (spins % 64 != 63) {
+            cpuRelax();
+        } else if (spins == 63) {
+            napFrom = std::chrono::steady_clock::now() + kSpinFor;
+        } else if (std::chrono::steady_clock::now() >= napFrom) {
+            std::this_thread::sleep_for(kNap);
+        }
     }
 }
+
+namespace {
 
 // A cell under the slab: (below, width+1, width-1, length+1, length-1) / 5.
 [[gnu::always_inline]] inline void relaxTopCell(float* cell, std::ptrdiff_t rowStride,
@@ -163,9 +166,9 @@ using Kernel = Avx2Kernel;
 #pragma GCC pop_options
 #endif
 
-// The band sweep this processor runs fastest.
-using BandSweep = bool (*)(SweepJob&, int, int, bool, bool);
 std::atomic<bool> portableKernel{false};
+
+}  // namespace
 
 BandSweep bandSweep() {
 #if RADON_SWEEP_AVX2
@@ -175,81 +178,10 @@ BandSweep bandSweep() {
     return plain::sweepBand;
 }
 
-struct Band {
-    int first = 0;  // length index of its first column
-    int count = 0;
-};
-
-// Bands for `threads` threads that take them in turn (band i goes to thread i % threads), about
-// `width` columns wide, each thread getting as equal a share of the columns as can be.
-std::vector<Band> planBands(int columns, int threads, int width) {
-    const int rounds = std::max(1, (columns + threads * width / 2) / (threads * width));
-    std::vector<Band> bands;
-    int first = 2;
-    for (int k = 0; k < rounds; ++k) {
-        for (int t = 0; t < threads; ++t) {
-            const int share = columns / threads + (t < columns % threads ? 1 : 0);
-            const int count = share / rounds + (k < share % rounds ? 1 : 0);
-            if (count == 0) continue;
-            bands.push_back({first, count});
-            first += count;
-        }
-    }
-    return bands;
-}
-
-}  // namespace
-
-bool relaxSweepThreads(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel,
-                       int threads) {
-    const int nd = field.depth(), nw = field.width(), nl = field.length();
-    if (fixed.width() != nw || fixed.length() != nl)
-        throw std::invalid_argument("the fixed cells do not match the field");
-    if (nd < 2 || nl < 3) return true;
-    SweepJob job;
-    job.cells = field.values().data();
-    job.depth = nd;
-    job.width = nw;
-    job.length = nl;
-    job.columnStride = static_cast<std::ptrdiff_t>(field.columnStride());
-    job.lastRow = nw + nd - 4;
-    job.fixed = &fixed;
-    job.cancel = cancel;
-    const int columns = nl - 2;
-    const int count = WorkerPool::shared().reserve(std::clamp(threads, 1, columns));
-    ThreadChoice::ofThisThread().swept(field.cellCount(), count);
-    if (count == 1) {
-        for (int l = 2; l <= nl - 1; l += kBandWidth)
-            if (!bandSweep()(job, l, std::min(kBandWidth, nl - l), false, false)) return false;
-        return true;
-    }
-    const std::vector<Band> bands = planBands(columns, count, kBandWidth);
-    std::vector<ColumnProgress> progress(static_cast<std::size_t>(nl) + 1);
-    job.progress = progress.data();
-    WorkerPool::shared().run(count, [&job, &bands, count, nl](int t) {
-        const BandSweep sweepBand = bandSweep();
-        for (std::size_t i = static_cast<std::size_t>(t); i < bands.size();
-             i += static_cast<std::size_t>(count)) {
-            const Band& band = bands[i];
-            if (!sweepBand(job, band.first, band.count, band.first > 2, band.first + band.count <= nl - 1))
-                return;
-        }
-    });
-    return !job.abandoned.load(std::memory_order_relaxed);
-}
+}  // namespace sweep
 
 void useSweepKernel(SweepKernel kernel) {
-    portableKernel.store(kernel == SweepKernel::Portable, std::memory_order_relaxed);
-}
-
-bool relaxSweep(PressureField& field, const TopLayerMask& fixed, const std::atomic<bool>* cancel) {
-    ThreadChoice& choice = ThreadChoice::ofThisThread();
-    const int threads = choice.threadsFor(field.cellCount());
-    const auto start = std::chrono::steady_clock::now();
-    const bool complete = relaxSweepThreads(field, fixed, cancel, threads);
-    if (complete)
-        choice.sweptIn(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    return complete;
+    sweep::portableKernel.store(kernel == SweepKernel::Portable, std::memory_order_relaxed);
 }
 
 }  // namespace radon

@@ -18,11 +18,19 @@ constexpr std::size_t kCellsPerThread = 8000;
 // Each count is timed this often before the choice settles.
 constexpr int kFirstTries = 2;
 
-// Every so many sweeps one other count is timed again.
-constexpr long kRetryEvery = 64;
+// Another count is tried once the fastest has run this many times as long as trying it will take.
+constexpr double kTrialEvery = 30;
 
 // A new time counts this much against the kept one (sweep times scatter from one to the next).
 constexpr double kNewTimeWeight = 0.25;
+
+// Runs of fewer sweeps are short (see ThreadChoice).
+constexpr int kLongRun = 8;
+
+// A count being tried runs this many sweeps when it is the most threads, fewer for fewer threads
+// (which lose less to starting and finishing), but at least kShortestTrial.
+constexpr int kTrialSweeps = 8;
+constexpr int kShortestTrial = 2;
 
 int threadsFromEnvironment() {
     if (const char* text = std::getenv("RADON_THREADS")) {
@@ -68,57 +76,92 @@ ThreadChoice& ThreadChoice::ofThisThread() {
 void ThreadChoice::startBlock(std::size_t cells) {
     cells_ = cells;
     limit_ = threadLimit;
-    candidates_.clear();
-    sweeps_ = 0;
     const int most = WorkerPool::shared().reserve(threadsForCells(cells));
-    for (int threads = 1; threads < most; threads *= 2) candidates_.push_back({threads});
-    candidates_.push_back({most});
-    current_ = candidates_.size() - 1;
+    for (Runs* runs : {&short_, &long_}) {
+        *runs = Runs{};
+        for (int threads = 1; threads < most; threads *= 2) runs->candidates.push_back({threads});
+        runs->candidates.push_back({most});
+        runs->current = runs->candidates.size() - 1;
+    }
 }
 
-std::size_t ThreadChoice::fastest() const {
-    std::size_t best = current_;
-    for (std::size_t i = 0; i < candidates_.size(); ++i) {
-        const Candidate& c = candidates_[i];
-        if (c.tries > 0 && (candidates_[best].tries == 0 || c.seconds < candidates_[best].seconds)) best = i;
+std::size_t ThreadChoice::Runs::fastest() const {
+    std::size_t best = current;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        if (c.tries > 0 && (candidates[best].tries == 0 || c.seconds < candidates[best].seconds)) best = i;
     }
     return best;
 }
 
-int ThreadChoice::threadsFor(std::size_t cells) {
-    if (cells != cells_ || limit_ != threadLimit || candidates_.empty()) startBlock(cells);
-    ++sweeps_;
-    retrying_ = false;
-    const auto untried = std::find_if(candidates_.begin(), candidates_.end(),
-                                      [](const Candidate& c) { return c.tries < kFirstTries; });
-    if (untried != candidates_.end()) {
-        current_ = static_cast<std::size_t>(untried - candidates_.begin());
-    } else {
-        current_ = fastest();
-        if (sweeps_ % kRetryEvery == 0) {
-            const std::size_t other = static_cast<std::size_t>(sweeps_ / kRetryEvery) % candidates_.size();
-            retrying_ = other != current_;
-            current_ = other;
-        }
+std::size_t ThreadChoice::Runs::untried() const {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].tries < kFirstTries) return i;
+        // Counts are tried from the fewest threads up, and no further than the first that was not
+        // faster than all those before it (on a busy machine trying many threads costs most).
+        const bool faster =
+            std::all_of(candidates.begin(), candidates.begin() + static_cast<long>(i),
+                        [this, i](const Candidate& c) { return candidates[i].seconds < c.seconds; });
+        if (!faster) break;
     }
-    return candidates_[current_].threads;
+    return candidates.size();
 }
 
-void ThreadChoice::sweptIn(double seconds) {
-    if (candidates_.empty()) return;
-    Candidate& c = candidates_[current_];
-    if (c.tries == 0 || retrying_) {
-        c.seconds = seconds;
+int ThreadChoice::trialSweeps(const Candidate& c) const {
+    const int most = long_.candidates.back().threads;
+    return std::max(kShortestTrial, kTrialSweeps * c.threads / most);
+}
+
+int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
+    if (cells != cells_ || limit_ != threadLimit || short_.candidates.empty()) startBlock(cells);
+    lastLong_ = sweeps >= kLongRun;
+    Runs& runs = lastLong_ ? long_ : short_;
+    last_ = &runs;
+    runs.trying = false;
+    const std::size_t untried = runs.untried();
+    if (untried < runs.candidates.size()) {
+        runs.current = untried;
+        runs.trying = true;
+        return runs.candidates[runs.current].threads;
+    }
+    runs.current = runs.fastest();
+    if (runs.nextTrial == runs.current) runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
+    const Candidate& other = runs.candidates[runs.nextTrial];
+    const double perSweep = other.tries > 0 ? other.seconds : runs.candidates[runs.current].seconds;
+    const double trialCost = perSweep * (lastLong_ ? trialSweeps(other) : sweeps);
+    if (runs.nextTrial != runs.current && runs.sinceTrial >= kTrialEvery * trialCost) {
+        runs.current = runs.nextTrial;
+        runs.trying = true;
+        runs.sinceTrial = 0;
+        runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
+    }
+    return runs.candidates[runs.current].threads;
+}
+
+int ThreadChoice::sweepsToRun(int sweeps) const {
+    if (!lastLong_ || !last_->trying) return sweeps;
+    return std::min(sweeps, trialSweeps(last_->candidates[last_->current]));
+}
+
+void ThreadChoice::sweptIn(double seconds, int sweeps) {
+    Runs& runs = *last_;
+    if (runs.candidates.empty() || sweeps <= 0) return;
+    if (lastLong_ && sweeps < std::min(kLongRun, trialSweeps(runs.candidates[runs.current]))) return;
+    Candidate& c = runs.candidates[runs.current];
+    const double perSweep = seconds / sweeps;
+    if (c.tries == 0 || (runs.trying && c.tries >= kFirstTries)) {
+        c.seconds = perSweep;
     } else if (c.tries < kFirstTries) {
-        c.seconds = std::min(c.seconds, seconds);
+        c.seconds = std::min(c.seconds, perSweep);
     } else {
-        c.seconds = (1 - kNewTimeWeight) * c.seconds + kNewTimeWeight * seconds;
+        c.seconds = (1 - kNewTimeWeight) * c.seconds + kNewTimeWeight * perSweep;
     }
     ++c.tries;
+    if (!runs.trying) runs.sinceTrial += seconds;
 }
 
 int ThreadChoice::fastestThreads() const {
-    return candidates_.empty() ? 1 : candidates_[fastest()].threads;
+    return last_->candidates.empty() ? 1 : last_->candidates[last_->fastest()].threads;
 }
 
 void ThreadChoice::swept(std::size_t cells, int threads) {

@@ -7,22 +7,27 @@ namespace radon {
 
 // Chooses how many threads sweep a block, by timing the sweeps themselves. More threads are not
 // always faster: the cores may be busy with other programs (a thread that loses its core holds up
-// those that wait for its diagonals), or share their caches and arithmetic units with each other.
+// those that wait for its columns), or share their caches and arithmetic units with each other.
 // The values never depend on the count, so any choice is safe; this one is about speed only.
 //
 // It keeps a time per sweep for each candidate count (1, 2, 4, ... up to relaxationThreads()),
-// tries each twice at first, then keeps to the fastest and times one other again every so many
-// sweeps, so that it follows the machine's load during a run.
+// tries each twice at first (from one thread up, and no further than a count that was not faster
+// than those before it), then keeps to the fastest and tries one other again now and then
+// (spending a few per cent of the time on it), so that it follows the machine's load during a
+// run. Runs of a few sweeps are timed apart from longer ones: the threads spend much of a short
+// run waiting to start and to finish. A count being tried runs only a few sweeps.
 class ThreadChoice {
   public:
     // The choice of the calling thread (each thread that sweeps has its own).
     static ThreadChoice& ofThisThread();
 
-    // Threads for the next sweep of a block of this many cells.
-    int threadsFor(std::size_t cells);
-    // The time that sweep took.
-    void sweptIn(double seconds);
-    // The count timed fastest so far for the block of the last threadsFor().
+    // Threads for the next run of `sweeps` sweeps on a block of this many cells.
+    int threadsFor(std::size_t cells, int sweeps = 1);
+    // How many of those sweeps to run on them: fewer when the count is being tried.
+    int sweepsToRun(int sweeps) const;
+    // The time the run took, and the sweeps it made.
+    void sweptIn(double seconds, int sweeps = 1);
+    // The count timed fastest so far for the runs of the last threadsFor().
     int fastestThreads() const;
     // Every sweep, chosen here or not, tells its count: the flow balance after it uses as many.
     void swept(std::size_t cells, int threads);
@@ -34,15 +39,25 @@ class ThreadChoice {
         double seconds = 0;  // per sweep
         int tries = 0;
     };
+    // The candidates for runs of one kind (short or long).
+    struct Runs {
+        std::vector<Candidate> candidates;
+        std::size_t current = 0;    // the candidate of the run under way
+        bool trying = false;        // that candidate is not the fastest; it is timed again
+        double sinceTrial = 0;      // s spent on the fastest since one was last tried
+        std::size_t nextTrial = 0;  // the candidate to try next
+        std::size_t fastest() const;
+        // The candidate still to be tried at first, or candidates.size() when none is.
+        std::size_t untried() const;
+    };
     void startBlock(std::size_t cells);
-    std::size_t fastest() const;
+    int trialSweeps(const Candidate& c) const;
 
     std::size_t cells_ = 0;
     int limit_ = 0;  // the thread's limit when the candidates were chosen
-    std::vector<Candidate> candidates_;
-    std::size_t current_ = 0;  // the candidate of the sweep under way
-    bool retrying_ = false;    // that candidate is not the fastest; it is timed again
-    long sweeps_ = 0;
+    Runs short_, long_;
+    Runs* last_ = &short_;
+    bool lastLong_ = false;
     std::size_t lastCells_ = 0;
     int lastThreads_ = 1;
 };

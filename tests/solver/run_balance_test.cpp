@@ -77,7 +77,9 @@ struct Observed {
 };
 
 // The run as a model runs it; `seen` tells which pass (by its number) will be seen.
-Observed observedRun(const SweepCase& c, const std::function<bool(int)>& seen, int balanceEvery = 0) {
+// On `threads` threads, or as many as the run chooses (0).
+Observed observedRun(const SweepCase& c, const std::function<bool(int)>& seen, int balanceEvery = 0,
+                     int threads = 0) {
     Observed o;
     o.field = c.initialField();
     RelaxationRun run;
@@ -92,6 +94,7 @@ Observed observedRun(const SweepCase& c, const std::function<bool(int)>& seen, i
     };
     run.sweepDone = [&] { ++o.sweepsDone; };
     run.balanceEvery = balanceEvery;
+    run.threads = threads;
     o.end = runRelaxation(o.field, c.mask(), run, nullptr, &o.times);
     return o;
 }
@@ -189,6 +192,38 @@ TEST(RunBalance, ARunThatLooksPastItsEndFindsTheSweepToStopAfter) {
                 EXPECT_EQ(o.sweepsDone, static_cast<int>(o.shown.size())) << what;
                 if (every == past && r.end.counter > 1) {
                     EXPECT_GT(o.times.sweepsAgain, 0) << what;
+                }
+            }
+        }
+    }
+}
+
+// The sweeps between two balances run in flight together; wherever the run ends them (at a
+// balance it planned, at a pass seen, past the sweep it stops after), on any number of threads,
+// it ends as pass after pass.
+TEST(RunBalance, SweepsInFlightOnAnyThreadCountEndAsPassAfterPass) {
+    std::vector<SweepCase> cases = suctionCases();
+    cases.resize(3);
+    cases.push_back({6, 15, 41, {{7, 20}, {3, 30}, {12, 12}}, -500});  // long enough for 39 threads
+    for (const SweepCase& c : cases) {
+        const Reference r = referenceRun(c);
+        const int past = static_cast<int>(r.end.counter) + 5;
+        for (int threads : {1, 2, 7, 40}) {
+            // Many threads on these small blocks mostly wait for each other: fewer cases for them.
+            for (int every : threads < 7 ? std::vector<int>{0, 7, past} : std::vector<int>{0, past}) {
+                for (int seenEvery : {0, 3}) {
+                    const std::string what = describe(c) + ", " + std::to_string(threads) +
+                                             " threads, a balance every " + std::to_string(every) +
+                                             ", seen every " + std::to_string(seenEvery);
+                    const Observed o = observedRun(
+                        c, [seenEvery](int pass) { return seenEvery > 0 && pass % seenEvery == 0; }, every,
+                        threads);
+                    expectSameEnd(o, r, what);
+                    ASSERT_FALSE(o.shown.empty()) << what;
+                    for (const Pass& shown : o.shown)
+                        EXPECT_EQ(shown, r.passes[static_cast<std::size_t>(shown.counter) - 1]) << what;
+                    EXPECT_EQ(o.shown.back(), r.passes.back()) << what;
+                    EXPECT_EQ(o.sweepsDone, static_cast<int>(o.shown.size())) << what;
                 }
             }
         }
