@@ -80,7 +80,8 @@ bool storeResults(Console& console, DataFiles& files, const PitInputs& inputs, c
 
 }  // namespace
 
-AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs, PressureField& field) {
+AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitInputs& inputs,
+                                  PressureField& field) {
     // A key typed during the run is kept for the final key press, as a waiting key would be;
     // Esc abandons the run. Keys after the first one stay waiting for the menu.
     bool keyTypedAhead = false;
@@ -106,6 +107,10 @@ AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitI
     const PitAnalysis analysis = analysePit(inputs, field, watch);
     if (analysis.end == PitAnalysisEnd::Refused) {
         showPitRefusal(console, analysis.grid.refusal);
+        return AnalysisOutcome::Refused;
+    }
+    if (analysis.end == PitAnalysisEnd::FlowNotFinite) {
+        showPitRunStopped(console);
         return AnalysisOutcome::Refused;
     }
     const std::optional<FlowSummary>& summary = analysis.summary;

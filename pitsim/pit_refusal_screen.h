@@ -10,4 +10,8 @@ class Console;
 // then a key press.
 void showPitRefusal(Console& console, PitRefusal refusal);
 
+// A run stopped because its flow balance was no longer a finite number: the screen cleared, the
+// message in the refusal's place, then a key press.
+void showPitRunStopped(Console& console);
+
 }  // namespace radon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace radon {
@@ -102,7 +103,9 @@ bool Analysis::sweep() {
 
 FlowSummary Analysis::balance() {
     ++balances_;
-    return flowBalance(field_, run_.faceFactor, run_.faceArea, run_.flowOut(field_));
+    const FlowSummary m = flowBalance(field_, run_.faceFactor, run_.faceArea, run_.flowOut(field_));
+    if (!std::isfinite(m.flowIn) || !std::isfinite(m.flowOut)) throw FlowBalanceNotFinite{m};
+    return m;
 }
 
 bool Analysis::startPass(int pass, const FlowSummary& before) {
