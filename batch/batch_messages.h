@@ -26,6 +26,13 @@ class BatchMessages {
     }
     // What the user should know before a long run (its size), on a line of its own.
     void note(const std::string& what) { err_ << prefix_ << what << "\n"; }
+    // The run stopped because its flow balance was no longer a finite number.
+    int flowNotFinite() {
+        err_ << prefix_
+             << "stopped: the flows grew beyond single precision and the flow balance is no longer a "
+                "finite number; no files written\n";
+        return kExitRefused;
+    }
     // Ctrl+C, SIGTERM or SIGHUP stopped the run; main gives the signal's own exit status.
     int interrupted() {
         err_ << prefix_ << "stopped by " << stopSignalName() << "; no files written\n";

@@ -10,6 +10,7 @@
 #include "model/mat_analysis.h"
 #include "model/mat_model.h"
 #include "model/mat_rule_text.h"
+#include "model/plain_number.h"
 #include "records/mat_grid_record.h"
 #include "records/mat_inputs_record.h"
 #include "records/mat_run_files.h"
@@ -21,6 +22,24 @@ namespace {
 
 std::string refusalLine(const MatRunRefusal& refusal) {
     return "There has been an error detected: " + matRunRefusalText(refusal);
+}
+
+// MATSIM runs a negative pressure (an overpressure) or permeability for one sweep with positive
+// flows; neither is a suction design, so the batch tool refuses them. A value is named as typed
+// when it was given as an option, as stored when it came from the defaults or a file.
+std::optional<std::string> negativeInputProblem(const BatchRequest& request, const MatInputs& inputs) {
+    const auto named = [](const std::optional<OptionNumber>& option, float value) {
+        return option ? option->text : plainNumber(value);
+    };
+    if (inputs.pressure < 0) {
+        return "pressure " + named(request.pressure, inputs.pressure) +
+               " Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa";
+    }
+    if (inputs.permeability < 0) {
+        return "permeability " + named(request.permeability, inputs.permeability) +
+               " cm2 is negative: a soil's permeability is above 0 cm2";
+    }
+    return std::nullopt;
 }
 
 int whole(float value) {
@@ -85,6 +104,8 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadMatInputs(request, given, problem)) return messages.failed(problem);
     applyMatOptions(request, given);
+    if (const std::optional<std::string> negative = negativeInputProblem(request, given))
+        return messages.refused(*negative);
     if (!request.large) {
         if (const std::string beyond = matRunBeyondRanges(given); !beyond.empty())
             return messages.refused(beyond);
@@ -131,9 +152,11 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
             return messages.failed("MATDIM.TMP could not be read back; no files written");
         case MatAnalysisEnd::Solved:
         case MatAnalysisEnd::Cancelled:
+        case MatAnalysisEnd::FlowNotFinite:
             break;
     }
     progress->finish();
+    if (analysis.end == MatAnalysisEnd::FlowNotFinite) return messages.flowNotFinite();
     const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary || cancelled(session)) return messages.interrupted();
 

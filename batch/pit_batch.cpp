@@ -157,6 +157,7 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     if (analysis.end == PitAnalysisEnd::Refused) return messages.refused(refusalLine(grid.refusal, grid));
     if (analysis.end == PitAnalysisEnd::Held) return messages.failed(output->problem());
     progress->finish();
+    if (analysis.end == PitAnalysisEnd::FlowNotFinite) return messages.flowNotFinite();
     const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary || cancelled(session)) return messages.interrupted();
 

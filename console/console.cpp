@@ -226,9 +226,19 @@ void Console::noteCtrlC() {
     ctrlC_.store(true, std::memory_order_relaxed);
 }
 
+void Console::guardRun(bool guarded) {
+    runGuarded_.store(guarded, std::memory_order_relaxed);
+}
+
+void Console::noteTermination(int signal) {
+    termination_.store(signal);
+    ctrlC_.store(true);
+}
+
 void Console::checkTrap() {
     if (!ctrlC_.load(std::memory_order_relaxed)) return;
     ctrlC_.store(false, std::memory_order_relaxed);
+    if (const int signal = termination_.exchange(0)) throw ProgramTerminated{signal};
     if (ctrlCTrapArmed()) throw CtrlCTrapSprung{};
     interrupted();
 }

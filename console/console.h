@@ -56,6 +56,12 @@ struct CtrlCTrapSprung {};
 // Thrown when the user presses Ctrl+C in a program that does not trap it: the program ends.
 struct ProgramInterrupted {};
 
+// Thrown when SIGTERM or SIGHUP came during a guarded run: once the run has put its files back
+// on the way out, the program ends with the signal's status (128 + signal).
+struct ProgramTerminated {
+    int signal;
+};
+
 // The text console every program talks to: an 80x25 grid of cells, the keyboard, the clock and
 // program hand-over. Screen writes go to a shadow copy of the cells; realisations decide how and
 // when the shadow reaches the user. The data files are not the console's: a program's flow gets
@@ -128,6 +134,14 @@ class Console {
     void checkTrap();  // throws CtrlCTrapSprung when armed and pending (and clears the notice)
     void noteCtrlC();  // records a Ctrl+C press (safe from a signal handler)
 
+    // SIGTERM and SIGHUP: during a guarded run (one that puts files back on every way out) the
+    // signal is noted as a Ctrl+C is, stops the run as the cancel flag, and the next checkTrap
+    // throws ProgramTerminated, trap or not. Outside a guarded run the terminal ends the program
+    // at once.
+    void guardRun(bool guarded);
+    bool runGuarded() const { return runGuarded_.load(std::memory_order_relaxed); }
+    void noteTermination(int signal);  // safe from a signal handler
+
     // Graphics screen: the picture replaces the text screen until leavePicture.
     virtual void showPicture(const Picture& picture) = 0;
     virtual void leavePicture() = 0;
@@ -158,7 +172,21 @@ class Console {
     // Read by the terminal's signal handlers, so lock-free atomics.
     std::atomic<bool> trapArmed_{false};
     std::atomic<bool> ctrlC_{false};
-    static_assert(std::atomic<bool>::is_always_lock_free);
+    std::atomic<bool> runGuarded_{false};
+    std::atomic<int> termination_{0};  // the signal noted during a guarded run
+    static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+};
+
+// A guarded run (Console::guardRun) for the lifetime of the object.
+class GuardedRun {
+  public:
+    explicit GuardedRun(Console& console) : console_(console) { console_.guardRun(true); }
+    ~GuardedRun() { console_.guardRun(false); }
+    GuardedRun(const GuardedRun&) = delete;
+    GuardedRun& operator=(const GuardedRun&) = delete;
+
+  private:
+    Console& console_;
 };
 
 // Runs a program's flow on the console with its data files, and returns the program it handed

@@ -119,6 +119,7 @@ EntryField fieldOfRefusal(const MatRunRefusal& refusal) {
             return EntryField::Pressure;
         case MatRunProblem::NoPermeability:
         case MatRunProblem::NoFlow:
+        case MatRunProblem::FlowTooLarge:
             return EntryField::Permeability;
         case MatRunProblem::MatOutsideGrid:
         case MatRunProblem::MatsShareCells:

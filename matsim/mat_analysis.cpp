@@ -94,7 +94,10 @@ MatAnalysisWatch progressScreenWatch(Console& console, const MatInputs& inputs, 
 
 }  // namespace
 
-MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current, PressureField& field) {
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
+                                  PressureField& field) {
+    // A SIGTERM or SIGHUP meanwhile unwinds as a Ctrl+C does, so that MATDIM.TMP is put back.
+    const GuardedRun guarded(console);
     console.armCtrlCTrap(true);
     const std::optional<MatInputs> read = readMatInputs(files);
     if (!read) {
@@ -119,6 +122,10 @@ MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs&
         case MatAnalysisEnd::GridNotRead:
             showMatFileProblem(console, "THE GRID COULD NOT BE READ FROM MATDIM.TMP");
             return MatAnalysisOutcome::NotRun;
+        case MatAnalysisEnd::FlowNotFinite:
+            console.checkTrap();
+            showMatRunStopped(console);
+            return MatAnalysisOutcome::Refused;
         case MatAnalysisEnd::Solved:
         case MatAnalysisEnd::Cancelled:
             break;

@@ -17,8 +17,10 @@ enum class MatAnalysisOutcome {
 // One analysis of MATSIM.TMP: arms the Ctrl+C trap, reads the inputs, runs the model's analysis
 // (analyseMats: the rules, the run checks, the grid through MATDIM.TMP, the field, the run) with
 // its progress screen and refusal screens, waits for a key and writes the run files. `current` becomes the
-// inputs read. A Ctrl+C leaves the run by CtrlCTrapSprung; it and any other way out but completion leave the
-// run files and MATDIM.TMP of the earlier run as they were.
-MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current, PressureField& field);
+// inputs read. A Ctrl+C leaves the run by CtrlCTrapSprung, a SIGTERM or SIGHUP by ProgramTerminated (the run
+// is guarded); they and any other way out but completion leave the run files and MATDIM.TMP of the earlier
+// run as they were.
+MatAnalysisOutcome runMatAnalysis(Console& console, DataFiles& files, MatInputs& current,
+                                  PressureField& field);
 
 }  // namespace radon

@@ -35,6 +35,17 @@ void showMatRunRefusal(Console& console, const MatRunRefusal& refusal) {
     console.waitKey();
 }
 
+void showMatRunStopped(Console& console) {
+    console.clearScreen();
+    console.moveTo(11, 7);
+    console.writeLine("THE FLOWS GREW TOO LARGE TO BE COUNTED: THE ANALYSIS WAS STOPPED");
+    console.moveTo(12, 7);
+    console.writeLine("NO FILES WERE WRITTEN");
+    console.moveTo(13, 7);
+    console.writeLine("Press any key to correct the data");
+    console.waitKey();
+}
+
 void showMatFileProblem(Console& console, std::string_view problem) {
     console.clearScreen();
     console.moveTo(11, 7);

@@ -17,6 +17,10 @@ bool checkMatInputs(Console& console, const MatInputs& inputs);
 // a key.
 void showMatRunRefusal(Console& console, const MatRunRefusal& refusal);
 
+// A run stopped because its flow balance was no longer a finite number, on a cleared screen, and
+// a key.
+void showMatRunStopped(Console& console);
+
 // A data file that could not be read or written, on a cleared screen, and a key.
 void showMatFileProblem(Console& console, std::string_view problem);
 

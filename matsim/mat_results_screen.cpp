@@ -31,6 +31,17 @@ void matRow(Console& console, int row, const char* number, const MatInputs& in, 
     console.writeNumber(in.matDistance[mat], Separator::LineEnd);
 }
 
+// A negative pressure (an overpressure) or permeability runs for one sweep with positive flows:
+// the screen says that its figures are no suction design.
+void writeNoSuctionDesign(Console& console, const MatInputs& in) {
+    const char* why = in.pressure < 0       ? "OVERPRESSURE RUN (A NEGATIVE PRESSURE): NOT A SUCTION DESIGN"
+                      : in.permeability < 0 ? "NEGATIVE PERMEABILITY: THESE FLOWS ARE NOT A SUCTION DESIGN"
+                                            : nullptr;
+    if (why == nullptr) return;
+    console.moveTo(15, 5);
+    console.write(why);
+}
+
 void drawResults(Console& console, const MatInputs& in, const FlowSummary& summary) {
     console.clearScreen();
     ScreenFrame(console, 1, 80, 2, 23);
@@ -47,6 +58,7 @@ void drawResults(Console& console, const MatInputs& in, const FlowSummary& summa
     console.writeLine("Drainmat     Position      Drainmat length (ft)   Distance from edge (ft)");
     matRow(console, 13, "1", in, 0);
     if (in.matCount == 2) matRow(console, 14, "2", in, 1);
+    writeNoSuctionDesign(console, in);
     writeLabelledNumber(console, 17, 5, "Flow in total (cm3/sec):", summary.flowIn);
     writeLabelledNumber(console, 17, 40, "Flow out total (cm3/sec):", summary.flowOut);
     console.moveTo(19, 5);

@@ -82,9 +82,13 @@ MatAnalysis analyseMats(const MatInputs& inputs, MatGridStore& grid, PressureFie
 
     if (watch.runStarting) watch.runStarting(field);
     MatAnalysis analysis;
-    analysis.summary = watch.solve              ? watch.solve(field)
-                       : matsInRun(inputs) == 1 ? solveSingleMat(inputs, field, watch.run, watch.cancel)
-                                                : solveTwoMats(inputs, field, watch.run, watch.cancel);
+    try {
+        analysis.summary = watch.solve              ? watch.solve(field)
+                           : matsInRun(inputs) == 1 ? solveSingleMat(inputs, field, watch.run, watch.cancel)
+                                                    : solveTwoMats(inputs, field, watch.run, watch.cancel);
+    } catch (const FlowBalanceNotFinite&) {
+        return ended(MatAnalysisEnd::FlowNotFinite);
+    }
     analysis.end = analysis.summary ? MatAnalysisEnd::Solved : MatAnalysisEnd::Cancelled;
     return analysis;
 }

@@ -45,6 +45,7 @@ enum class MatAnalysisEnd {
     GridNotWritten,  // the grid record could not be stored
     GridNotRead,     // the grid record could not be read back
     Cancelled,       // the cancel flag stopped the run
+    FlowNotFinite,   // the run stopped: its flow balance was no longer a finite number
 };
 
 struct MatAnalysis {
@@ -69,7 +70,7 @@ struct MatAnalysisWatch {
 // grid record written and read back, the run checks again on the counts read (the field is sized
 // from them), the field sized afresh (the earlier field given back first; memory that cannot be
 // had refuses the grid as too large), then the one-mat (a count of 1) or the two-mat run. Every
-// way out but Solved and Cancelled leaves the field as it was or empty. maxCells is what the
+// way out but Solved, Cancelled and FlowNotFinite leaves the field as it was or empty. maxCells is what the
 // memory can hold (matFieldCellLimit). The watch's callbacks may throw to leave the analysis.
 MatAnalysis analyseMats(const MatInputs& inputs, MatGridStore& grid, PressureField& field, double maxCells,
                         const MatAnalysisWatch& watch = {});

@@ -53,6 +53,8 @@ std::string matRunRefusalText(const MatRunRefusal& refusal) {
             return "A PERMEABILITY OF 0 cm2 LETS NO FLOW: THE ANALYSIS COULD NEVER END";
         case MatRunProblem::NoFlow:
             return "PRESSURE AND PERMEABILITY ARE TOO SMALL TO DRAW ANY FLOW";
+        case MatRunProblem::FlowTooLarge:
+            return "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE";
         case MatRunProblem::GridTooSmall:
             return "THE SLAB IS TOO SMALL FOR CELLS AS WIDE AS THE DRAINMAT";
         case MatRunProblem::GridTooLarge:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/flow_scale.h"
 #include "model/mat_model.h"
 
 namespace radon {
@@ -40,8 +41,14 @@ MatRunRefusal matRunRefusal(const MatInputs& inputs, const MatGrid& grid, double
         parallelMatsShareCells(placeMat(inputs, 1, grid.cellSize), placeMat(inputs, 2, grid.cellSize)))
         return {MatRunProblem::MatsShareCells, 2};
     const MatRunConstants constants = matRunConstants(inputs);
-    if (faceFlow(constants.matPressure, 0, constants.faceFactor, constants.faceArea) == 0)
-        return {MatRunProblem::NoFlow};
+    switch (flowScale(constants.matPressure, constants.faceFactor, constants.faceArea, cells)) {
+        case FlowScale::Countable:
+            return {};
+        case FlowScale::TooSmall:
+            return {MatRunProblem::NoFlow};
+        case FlowScale::TooLarge:
+            return {MatRunProblem::FlowTooLarge};
+    }
     return {};
 }
 

@@ -11,7 +11,8 @@ enum class MatRunProblem {
     MatPosition,     // a mat neither axial (1) nor transversal (-1)
     NoPressure,      // 0 Pa: no flow, so the run would never stop
     NoPermeability,  // 0 cm2: the same
-    NoFlow,          // pressure and permeability so small that no face carries any flow
+    NoFlow,          // pressure and permeability so small that no flow registers in single precision
+    FlowTooLarge,    // pressure and permeability so large that the flows could not be finite
     GridTooSmall,    // fewer than 2 layers, or 3 cells across or along the slab
     GridTooLarge,    // more cells than the memory holds, or than MATDIM.TMP records exactly
     MatOutsideGrid,  // a mat with cells beyond the grid or on one of its open sides

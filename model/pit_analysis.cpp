@@ -23,9 +23,14 @@ PitAnalysis analysePit(const PitInputs& inputs, PressureField& field, const PitA
         return analysis;
     }
     if (watch.runStarting) watch.runStarting(grid);
-    analysis.summary =
-        watch.solve ? watch.solve(field, grid)
-                    : runPitModel(field, grid, watch.passStarted, watch.cancel, watch.passSeen, watch.times);
+    try {
+        analysis.summary = watch.solve ? watch.solve(field, grid)
+                                       : runPitModel(field, grid, watch.passStarted, watch.cancel,
+                                                     watch.passSeen, watch.times);
+    } catch (const FlowBalanceNotFinite&) {
+        analysis.end = PitAnalysisEnd::FlowNotFinite;
+        return analysis;
+    }
     analysis.end = analysis.summary ? PitAnalysisEnd::Solved : PitAnalysisEnd::Abandoned;
     return analysis;
 }

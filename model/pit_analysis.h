@@ -14,10 +14,11 @@ namespace radon {
 
 // Where an analysis ended.
 enum class PitAnalysisEnd {
-    Solved,     // the run met its stop rule; summary holds the measures of its last sweep
-    Refused,    // the grid cannot be run (the grid's refusal says why)
-    Held,       // the caller's gridAccepted stopped the analysis before the field was sized
-    Abandoned,  // the watcher or the cancel flag stopped the run
+    Solved,         // the run met its stop rule; summary holds the measures of its last sweep
+    Refused,        // the grid cannot be run (the grid's refusal says why)
+    Held,           // the caller's gridAccepted stopped the analysis before the field was sized
+    Abandoned,      // the watcher or the cancel flag stopped the run
+    FlowNotFinite,  // the run stopped: its flow balance was no longer a finite number
 };
 
 struct PitAnalysis {

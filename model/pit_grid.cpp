@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/flow_scale.h"
 #include "model/units.h"
 
 namespace radon {
@@ -24,6 +25,14 @@ int storedIndex(double cells) {
 
 bool tooCloseToEdge(double row, double column, double widthCells, double lengthCells) {
     return row <= 1 || column <= 1 || row >= widthCells - 1 || column >= lengthCells - 1;
+}
+
+// The strongest suction of the active points sets the scale of the flows.
+float strongestSuction(const PitGrid& grid) {
+    float strongest = 0;
+    for (int i = 0; i < grid.activePoints; ++i)
+        if (std::fabs(grid.suctionPressure[i]) > std::fabs(strongest)) strongest = grid.suctionPressure[i];
+    return strongest;
 }
 
 }  // namespace
@@ -90,6 +99,17 @@ PitGrid setUpPitGrid(const PitInputs& inputs) {
                 if (grid.suctionRow[i] == grid.suctionRow[j] &&
                     grid.suctionColumn[i] == grid.suctionColumn[j])
                     grid.refusal = PitRefusal::SharedSuctionCell;
+    }
+    if (grid.refusal != PitRefusal::None) return grid;
+    switch (flowScale(strongestSuction(grid), grid.faceFactor, grid.faceArea, cellCount)) {
+        case FlowScale::Countable:
+            break;
+        case FlowScale::TooSmall:
+            grid.refusal = PitRefusal::NoFlow;
+            break;
+        case FlowScale::TooLarge:
+            grid.refusal = PitRefusal::FlowTooLarge;
+            break;
     }
     return grid;
 }

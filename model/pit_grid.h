@@ -15,6 +15,8 @@ enum class PitRefusal {
     NoSuction,          // every active point has 0 Pa: nothing would ever flow
     NoPermeability,     // the soil lets nothing flow
     SharedSuctionCell,  // two active points in one cell: the flows could never balance
+    NoFlow,             // suction and permeability so small that no flow registers in single precision
+    FlowTooLarge,       // suction and permeability so large that the flows could not be finite
 };
 
 // The most cells a pressure field may have (256 MiB of single-precision pressures).

@@ -18,6 +18,10 @@ const char* pitRefusalText(PitRefusal refusal) {
             return " Your permeability must not be 0 ";
         case PitRefusal::SharedSuctionCell:
             return " Two suction points share one cell ";
+        case PitRefusal::NoFlow:
+            return " Your applied pressures are too small to draw any flow ";
+        case PitRefusal::FlowTooLarge:
+            return " Your inputs draw too large a flow to count ";
     }
     return "";
 }

@@ -123,6 +123,10 @@ AnalysisOutcome runAnalysisScreen(Console& console, DataFiles& files, const PitI
         showPitRefusal(console, analysis.grid);
         return AnalysisOutcome::Refused;
     }
+    if (analysis.end == PitAnalysisEnd::FlowNotFinite) {
+        showPitRunStopped(console);
+        return AnalysisOutcome::Refused;
+    }
     const std::optional<FlowSummary>& summary = analysis.summary;
     if (!summary) {
         if (!escaped) console.checkTrap();  // a Ctrl+C stopped the sweep: the program ends

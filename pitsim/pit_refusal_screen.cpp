@@ -39,4 +39,15 @@ void showPitRefusal(Console& console, const PitGrid& grid) {
     showPitRefusal(console, grid.refusal);
 }
 
+void showPitRunStopped(Console& console) {
+    console.clearScreen();
+    console.moveTo(13, 20);
+    console.write(" The flows grew too large to count: run stopped ");
+    console.moveTo(14, 20);
+    console.write(" No file was written ");
+    console.moveTo(15, 20);
+    console.write(" Press any key to main menu ");
+    console.waitKey();
+}
+
 }  // namespace radon

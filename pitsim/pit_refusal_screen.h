@@ -13,4 +13,8 @@ void showPitRefusal(Console& console, PitRefusal refusal);
 // where it may, on rows 17 and 18.
 void showPitRefusal(Console& console, const PitGrid& grid);
 
+// A run stopped because its flow balance was no longer a finite number: the screen cleared, the
+// message in the refusal's place, then a key press.
+void showPitRunStopped(Console& console);
+
 }  // namespace radon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -116,7 +117,9 @@ int Analysis::sweep(int sweeps, bool untilSeen, bool& nextSeen) {
 
 FlowSummary Analysis::balance() {
     ++balances_;
-    return flowBalance(field_, run_.faceFactor, run_.faceArea, run_.flowOut(field_));
+    const FlowSummary m = flowBalance(field_, run_.faceFactor, run_.faceArea, run_.flowOut(field_));
+    if (!std::isfinite(m.flowIn) || !std::isfinite(m.flowOut)) throw FlowBalanceNotFinite{m};
+    return m;
 }
 
 bool Analysis::startPass(int pass, const FlowSummary& before) {

@@ -32,6 +32,12 @@ struct RelaxationRun {
     int threads = 0;
 };
 
+// Thrown by runRelaxation when a flow balance is no longer a finite number: the flows have grown
+// beyond single precision, and the run could never meet its stop rule. Holds that balance.
+struct FlowBalanceNotFinite {
+    FlowSummary balance;
+};
+
 // The measures of the field as it stands: flow in, the model's flow out as given, and the
 // efficiency (the share under the slab at or below -4 Pa); the counter is left 0.
 FlowSummary flowBalance(const PressureField& field, float faceFactor, float faceArea, float flowOut);
@@ -56,7 +62,8 @@ struct RelaxationTimes {
 // therefore also clears every sweep before it, and the run looks only every so many sweeps (fewer
 // as it nears its end, judged by how fast the two flows close in), besides the passes seen. Should
 // it find the run stopped since it last looked, it sweeps again from the start to find the sweep.
-// Other starting fields get the balance after every sweep.
+// Other starting fields get the balance after every sweep. A balance that is not a finite number
+// ends the run by FlowBalanceNotFinite.
 std::optional<FlowSummary> runRelaxation(PressureField& field, const TopLayerMask& fixed,
                                          const RelaxationRun& run, const std::atomic<bool>* cancel = nullptr,
                                          RelaxationTimes* times = nullptr);

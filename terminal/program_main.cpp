@@ -87,6 +87,8 @@ int runOnTerminal(const std::string& programName, const std::function<void(Conso
         return 130;
     } catch (const CtrlCTrapSprung&) {
         return 130;  // a trap nobody caught: still the user's Ctrl+C
+    } catch (const ProgramTerminated& terminated) {
+        return 128 + terminated.signal;  // SIGTERM or SIGHUP, once the run has put its files back
     } catch (const std::exception& error) {
         std::cerr << command << ": " << error.what() << "\n";
         return 1;

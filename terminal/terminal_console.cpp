@@ -49,6 +49,8 @@ constexpr auto kPauseStep = std::chrono::microseconds(20);  // 100000 steps: two
 constexpr int kEscapeDelayMs = 25;
 // An unheard Ctrl+C (no console call for this long) ends the program from the signal handler.
 constexpr unsigned kInterruptGraceSeconds = 1;
+// So does a SIGTERM or SIGHUP of a guarded run that has not unwound by then.
+constexpr unsigned kTerminationGraceSeconds = 3;
 
 // The text palette's colour numbers are not the terminal's: DOS 1 is blue, ANSI 1 is red.
 constexpr std::array<short, 8> kTerminalColour = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -62,6 +64,7 @@ char gResetText[256];
 std::atomic<std::size_t> gResetLength{0};
 struct termios gSavedModes;
 volatile sig_atomic_t gHaveSavedModes = 0;
+volatile sig_atomic_t gTerminationSignal = 0;  // SIGTERM or SIGHUP on its way through a guarded run
 static_assert(std::atomic<Console*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free);
 
 constexpr std::array<int, 5> kHandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM};
@@ -89,12 +92,19 @@ extern "C" void onInterrupt(int) {
 
 // The watchdog of an untrapped Ctrl+C: a computation that never calls the console still ends.
 extern "C" void onInterruptUnheard(int) {
+    if (gTerminationSignal != 0) emergencyExit(128 + gTerminationSignal);
     Console* console = gConsole.load();
     if (console != nullptr && console->ctrlCPending() && !console->ctrlCTrapArmed()) emergencyExit(130);
 }
 
+// During a guarded run the program unwinds, so that the run puts its files back; a second signal,
+// or one at any other time, ends it at once.
 extern "C" void onTerminate(int signal) {
-    emergencyExit(128 + signal);
+    Console* console = gConsole.load();
+    if (console == nullptr || !console->runGuarded() || gTerminationSignal != 0) emergencyExit(128 + signal);
+    gTerminationSignal = signal;
+    console->noteTermination(signal);
+    alarm(kTerminationGraceSeconds);
 }
 
 bool localeIsUtf8() {
@@ -301,6 +311,7 @@ void TerminalConsole::restoreTerminal() {
     gConsole = nullptr;
     gHaveSavedModes = 0;
     gResetLength = 0;
+    gTerminationSignal = 0;
 }
 
 void TerminalConsole::endIfInterrupted() {

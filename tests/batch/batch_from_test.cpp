@@ -73,6 +73,39 @@ TEST(BatchFrom, RecordValuesAreHeldToTheEntryScreenRanges) {
     EXPECT_EQ(corrected.result.status, 0) << corrected.result.err;
 }
 
+// Records of values no entry screen takes: the same refusals as the options get, one line each.
+TEST(BatchFrom, RecordsOfRunsThatCouldNeverEndOrMeanNothingAreRefused) {
+    const std::string detected = "There has been an error detected: ";
+    const struct {
+        const char* model;
+        std::string record;
+        std::string refusal;
+    } cases[] = {
+        {"pit", "50 50 6E-07 46 1 0 25 25 1E-38 0 0 0 0 0 0 0 0\r\n",
+         "Your applied pressures are too small to draw any flow"},
+        {"pit", "50 50 6E-07 46 1 0 25 25 1.4E-45 0 0 0 0 0 0 0 0\r\n",
+         "Your applied pressures are too small to draw any flow"},
+        {"mat", "50 50 1E38 400 1 48 1 25 20 0 0 0\r\n",
+         detected + "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE"},
+        {"mat", "50 50 6E-07 3.4028235E+38 1 48 1 25 20 0 0 0\r\n",
+         detected + "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE"},
+        {"mat", "50 50 6E-07 -400 1 48 1 25 20 0 0 0\r\n",
+         "pressure -400 Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa"},
+        {"mat", "50 50 -.000001 400 1 48 1 25 20 0 0 0\r\n",
+         "permeability -.000001 cm2 is negative: a soil's permeability is above 0 cm2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        TempDir inputs;
+        inputs.put("record.tmp", c.record);
+        const BatchRun run({c.model, "--from", (inputs / "record.tmp").string()});
+        EXPECT_EQ(run.result.status, 1);
+        EXPECT_EQ(run.result.err, std::string("radon-model ") + c.model + ": refused: " + c.refusal + "\n");
+        EXPECT_EQ(run.result.out, "");
+        EXPECT_TRUE(testing::namesIn(run.dir).empty());
+    }
+}
+
 TEST(BatchFrom, TwoMatRecordIsTheRunOfItsInputs) {
     TempDir inputs;
     inputs.put("case.tmp", "40 60 6E-07 250 2 48 -1 30 20\r\n1 25 15\r\n");

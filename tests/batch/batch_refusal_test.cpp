@@ -155,6 +155,43 @@ TEST(BatchRefusals, MatRunsThatCouldNotBeRun) {
     for (const RefusalCase& c : cases) expectRefused(c);
 }
 
+// Runs that would never stop: flows below the normal numbers of single precision freeze the
+// balance, flows beyond the largest number make it infinite.
+TEST(BatchRefusals, RunsWhoseFlowsCannotBeCounted) {
+    const std::string detected = "There has been an error detected: ";
+    const std::string tooSmall = detected + "PRESSURE AND PERMEABILITY ARE TOO SMALL TO DRAW ANY FLOW";
+    const std::string tooLarge =
+        detected + "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE";
+    const RefusalCase cases[] = {
+        {{"pit", "--pit", "25,25,1e-38"}, "Your applied pressures are too small to draw any flow"},
+        {{"pit", "--pit", "25,25,1.4e-45"}, "Your applied pressures are too small to draw any flow"},
+        {{"pit", "--pit", "25,25,1e-38", "--pit", "35,35,1.4e-45"},
+         "Your applied pressures are too small to draw any flow"},
+        {{"mat", "--permeability", "1e30"}, tooLarge},
+        {{"mat", "--permeability", "1E38"}, tooLarge},
+        {{"mat", "--pressure", "2e38"}, tooLarge},
+        {{"mat", "--pressure", "3.4028235E+38"}, tooLarge},
+        {{"mat", "--pressure", "1e-35", "--permeability", "1e-12"}, tooSmall},
+        {{"mat", "--pressure", "1.4e-45", "--permeability", "3"}, tooSmall},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+// MATSIM runs them for one sweep with positive flows, which are no suction design.
+TEST(BatchRefusals, MatOverpressureAndNegativePermeability) {
+    const RefusalCase cases[] = {
+        {{"mat", "--pressure", "-400"},
+         "pressure -400 Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa"},
+        {{"mat", "--pressure", "-1.4e-45"},
+         "pressure -1.4e-45 Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa"},
+        {{"mat", "--permeability", "-1e-6"},
+         "permeability -1e-6 cm2 is negative: a soil's permeability is above 0 cm2"},
+        {{"mat", "--permeability", "-1e-6", "--pressure", "-400"},
+         "pressure -400 Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
 TEST(BatchRefusals, AMissingOutputDirectoryIsReported) {
     TempDir dir;
     for (const char* model : {"pit", "mat"}) {

@@ -62,6 +62,7 @@ TEST_F(MatResults, ShowsTheInputsAndFlowsOfTheRunWithOneMat) {
               "Drainmat     Position      Drainmat length (ft)   Distance from edge (ft)");
     EXPECT_EQ(rowOf(13).substr(7, 62), "1              1                25                         20 ");
     EXPECT_EQ(rowOf(14).substr(4, 73), std::string(73, ' ')) << "no second mat";
+    EXPECT_EQ(rowOf(15).substr(4, 73), std::string(73, ' ')) << "a suction run";
     expectAt(17, 5, "Flow in total (cm3/sec):-1167.336 ");
     expectAt(17, 40, "Flow out total (cm3/sec):-1167.256 ");
     expectAt(19, 5, "DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
@@ -84,6 +85,50 @@ TEST_F(MatResults, ShowsTheSecondMatOfTwo) {
     showMatResults(console, files);
     expectAt(13, 8, "1              1                25                         20 ");
     expectAt(14, 8, "2             -1                30                         12.5 ");
+}
+
+// MATSIM runs a negative pressure (an overpressure) or permeability from its own record; such a
+// run's positive flows are no suction design, and the screen says so between the mats and the flows.
+TEST(MatResultsOfNoSuctionDesign, ANegativePressureOrPermeabilityIsSaidToBeNoSuctionDesign) {
+    const struct {
+        const char* what;
+        float pressure, permeability;
+        std::string line;
+    } cases[] = {
+        {"an overpressure", -400, 6E-07f, "OVERPRESSURE RUN (A NEGATIVE PRESSURE): NOT A SUCTION DESIGN"},
+        {"the smallest overpressure", -1.4E-45f, 6E-07f,
+         "OVERPRESSURE RUN (A NEGATIVE PRESSURE): NOT A SUCTION DESIGN"},
+        {"a negative permeability", 400, -6E-07f,
+         "NEGATIVE PERMEABILITY: THESE FLOWS ARE NOT A SUCTION DESIGN"},
+        {"both negative", -400, -6E-07f, "OVERPRESSURE RUN (A NEGATIVE PRESSURE): NOT A SUCTION DESIGN"},
+        {"a suction", 400, 6E-07f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        DataFiles files(dir.path());
+        MatInputs in = defaultMatInputs();
+        in.pressure = c.pressure;
+        in.permeability = c.permeability;
+        writeMatInputs(files, in);
+        dir.put("OUTP.TMP", " 1167.336      1167.256      1 \r\n");
+        dir.put("PRES.DAT", "pressures");
+        MemoryConsole console;
+        console.setColour(kLightGrey, kBlue);
+        std::string row15, row17;
+        console.onScreenChange([&](MemoryConsole& s) {
+            if (row17.empty() && s.text(21, 5, 12) == "Do you wish ") {
+                row15 = s.row(15);
+                row17 = s.row(17);
+            }
+        });
+        console.type("N");
+        showMatResults(console, files);
+        EXPECT_EQ(row15.substr(4, 73), c.line + std::string(73 - c.line.size(), ' '));
+        EXPECT_EQ(row17.substr(4, 34), "Flow in total (cm3/sec): 1167.336 ");
+        EXPECT_EQ(static_cast<unsigned char>(row15[2]), 186) << "the frame stays whole";
+        EXPECT_EQ(static_cast<unsigned char>(row15[77]), 186);
+    }
 }
 
 TEST_F(MatResults, AWrongAnswerBeepsAndIsAskedAgain) {

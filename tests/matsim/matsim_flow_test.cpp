@@ -245,6 +245,14 @@ TEST_F(MatsimFlow, InputsThatCannotRunAreRefusedBeforeTheRun) {
              in.slabWidth = 1E+06f;
          },
          "THE GRID HAS TOO MANY CELLS FOR THE MEMORY OF THIS COMPUTER"},
+        // Flows beyond the largest number of single precision, or below its normal numbers: the
+        // balance would be infinite, or freeze; either run would never stop.
+        {"permeability 1E38", [](MatInputs& in) { in.permeability = 1E38f; },
+         "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE"},
+        {"pressure 3.4028235E+38", [](MatInputs& in) { in.pressure = 3.4028235E+38f; },
+         "PRESSURE AND PERMEABILITY ARE TOO LARGE: THE FLOWS WOULD BE INFINITE"},
+        {"pressure 1.4E-45", [](MatInputs& in) { in.pressure = 1.4E-45f; },
+         "PRESSURE AND PERMEABILITY ARE TOO SMALL TO DRAW ANY FLOW"},
     };
     for (const RefusalCase& c : cases) {
         testing::TempDir place;
@@ -271,6 +279,30 @@ TEST_F(MatsimFlow, InputsThatCannotRunAreRefusedBeforeTheRun) {
         EXPECT_FALSE(place.has("MATDIM.TMP")) << c.what;
         EXPECT_FALSE(place.has("PRES.DAT")) << c.what;
     }
+}
+
+// A negative pressure in MATSIM.TMP is an overpressure: the run stops after one sweep, as ever,
+// and the results screen says that it is no suction design.
+TEST_F(MatsimFlow, AnOverpressureRunStopsAfterOneSweepAndIsShownAsNoSuctionDesign) {
+    flags({-1, -1});
+    MatInputs in = defaultMatInputs();
+    in.pressure = -400;
+    inputs(in);
+    std::string results;
+    console.onScreenChange([&](MemoryConsole& c) {
+        if (results.empty() && c.text(21, 5, 12) == "Do you wish ") results = c.screenText();
+    });
+    choose("3").press(" ");
+    choose("4").type("N");
+    choose("5");
+    EXPECT_EQ(run(), "XSGRAPH");
+    ASSERT_FALSE(results.empty());
+    const auto row = [&results](int r) { return results.substr(static_cast<std::size_t>((r - 1) * 81), 80); };
+    EXPECT_EQ(row(8).substr(39, 27), "Pressure   (Pa)    :  -400 ");
+    EXPECT_EQ(row(10).substr(39, 25), "Counter            :   1 ");
+    EXPECT_EQ(row(15).substr(4, 61), "OVERPRESSURE RUN (A NEGATIVE PRESSURE): NOT A SUCTION DESIGN ");
+    EXPECT_EQ(row(19).substr(4, 54), "DATA RESULT HAS BEEN STORED IN A FILE NAMED : PRES.DAT");
+    EXPECT_TRUE(dir.has("PRES.DAT"));
 }
 
 TEST_F(MatsimFlow, UnreadableInputsAreReportedAndNothingChanges) {

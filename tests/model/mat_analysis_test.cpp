@@ -197,6 +197,23 @@ TEST(MatAnalysis, ARaisedCancelFlagEndsTheRunWithoutMeasures) {
     EXPECT_EQ(grid.log[2], "run on 15 x 31 x 31");
 }
 
+// Inputs whose flows could overflow are refused by the run checks; should a run's balance still
+// turn infinite, here by a face factor beyond the inputs', the analysis ends so.
+TEST(MatAnalysis, ARunWhoseBalanceIsNoLongerFiniteEndsWithoutMeasures) {
+    const MatInputs inputs = defaultMatInputs();
+    ScriptedGrid grid;
+    MatAnalysisWatch watch = loggingWatch(grid.log);
+    watch.solve = [&inputs](PressureField& field) {
+        MatRunConstants overflowing = matRunConstants(inputs);
+        overflowing.faceFactor = 1E38f;
+        return runMatModel(field, matRunGrid(inputs, field), overflowing);
+    };
+    PressureField field;
+    const MatAnalysis analysis = analyseMats(inputs, grid, field, kPlentyOfCells, watch);
+    EXPECT_EQ(analysis.end, MatAnalysisEnd::FlowNotFinite);
+    EXPECT_FALSE(analysis.summary);
+}
+
 TEST(MatGridHeld, GivesBackTheCountsOfTheInputsOnceWritten) {
     MatGridHeld grid(defaultMatInputs());
     EXPECT_FALSE(grid.readGrid());

@@ -45,6 +45,36 @@ TEST(MatRunCheck, InputsThatKeepTheRulesButCannotRun) {
              in.permeability = 1E-30f;
          },
          {MatRunProblem::NoFlow}},
+        // Flows of a few digits below the normal numbers: the balance freezes and the run would
+        // never stop.
+        {"a flow below the normal numbers",
+         [](MatInputs& in) {
+             in.pressure = 1E-35f;
+             in.permeability = 1E-12f;
+         },
+         {MatRunProblem::NoFlow}},
+        {"the smallest pressure of all",
+         [](MatInputs& in) { in.pressure = 1.4E-45f; },
+         {MatRunProblem::NoFlow}},
+        {"a pressure below the normal numbers on the most permeable soil",
+         [](MatInputs& in) {
+             in.pressure = 1E-40f;
+             in.permeability = 3;
+         },
+         {MatRunProblem::NoFlow}},
+        {"a permeability of 1E30",
+         [](MatInputs& in) { in.permeability = 1E30f; },
+         {MatRunProblem::FlowTooLarge}},
+        {"a permeability of 1E38",
+         [](MatInputs& in) { in.permeability = 1E38f; },
+         {MatRunProblem::FlowTooLarge}},
+        {"a pressure of 2E38", [](MatInputs& in) { in.pressure = 2E38f; }, {MatRunProblem::FlowTooLarge}},
+        {"the largest pressure",
+         [](MatInputs& in) { in.pressure = 3.4028235E+38f; },
+         {MatRunProblem::FlowTooLarge}},
+        {"the largest overpressure",
+         [](MatInputs& in) { in.pressure = -3.4028235E+38f; },
+         {MatRunProblem::FlowTooLarge}},
         {"a mat as wide as a quarter of the slab",
          [](MatInputs& in) { in.matWidth = 380; },  // 50 ft / 2 / 380 cm x 30.48 = 2.005: the smallest depth
          {MatRunProblem::MatOutsideGrid, 1}},

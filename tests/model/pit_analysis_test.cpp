@@ -89,5 +89,20 @@ TEST(PitAnalysis, AWatcherThatStopsAbandonsTheRun) {
     EXPECT_FALSE(analysis.summary);
 }
 
+// Inputs whose flows could overflow are refused before the run (PitGrid); should a run's balance
+// still turn infinite, here by a face factor beyond the grid's, the analysis ends so.
+TEST(PitAnalysis, ARunWhoseBalanceIsNoLongerFiniteEndsWithoutMeasures) {
+    PitAnalysisWatch watch;
+    watch.solve = [](PressureField& field, const PitGrid& grid) {
+        PitGrid overflowing = grid;
+        overflowing.faceFactor = 1E38f;
+        return runPitModel(field, overflowing);
+    };
+    PressureField field;
+    const PitAnalysis analysis = analysePit(defaultPitInputs(), field, watch);
+    EXPECT_EQ(analysis.end, PitAnalysisEnd::FlowNotFinite);
+    EXPECT_FALSE(analysis.summary);
+}
+
 }  // namespace
 }  // namespace radon

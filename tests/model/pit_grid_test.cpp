@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,39 @@ TEST(PitGrid, RunsThatCouldNeverStopAreRefused) {
     cases.push_back({"a shared cell of an inactive point", thirdInSameCell, PitRefusal::None});
 
     for (const Case& c : cases) EXPECT_EQ(setUpPitGrid(c.inputs).refusal, c.refusal) << c.what;
+}
+
+// The strongest suction sets the scale: below the normal numbers of single precision the flows
+// freeze and the inflow never catches up (the run went on for millions of sweeps); beyond the
+// largest number the balance is infinite.
+TEST(PitGrid, RunsWhoseFlowsCouldNotBeCountedAreRefused) {
+    const struct {
+        const char* what;
+        float permeability;
+        std::array<float, 3> pressures;
+        float count;
+        PitRefusal refusal;
+    } cases[] = {
+        {"1E-38 Pa", 6E-07f, {1E-38f, 0, 0}, 1, PitRefusal::NoFlow},
+        {"1.4E-45 Pa", 6E-07f, {1.4E-45f, 0, 0}, 1, PitRefusal::NoFlow},
+        {"1E-38 Pa on the most permeable soil", 3, {1E-38f, 0, 0}, 1, PitRefusal::NoFlow},
+        {"1E-33 Pa on a tight soil", 1E-12f, {1E-33f, 0, 0}, 1, PitRefusal::NoFlow},
+        {"1E-38 Pa at every point", 6E-07f, {1E-38f, 1E-38f, 1E-38f}, 3, PitRefusal::NoFlow},
+        {"one point of 400 Pa beside one of 1E-38 Pa", 6E-07f, {1E-38f, 400, 0}, 2, PitRefusal::None},
+        {"1E-30 Pa", 6E-07f, {1E-30f, 0, 0}, 1, PitRefusal::None},
+        {"1E38 Pa", 6E-07f, {1E38f, 0, 0}, 1, PitRefusal::FlowTooLarge},
+        {"a permeability of 1E38", 1E38f, {400, 0, 0}, 1, PitRefusal::FlowTooLarge},
+        {"the largest overpressure", 6E-07f, {-3.4028235E+38f, 0, 0}, 1, PitRefusal::FlowTooLarge},
+    };
+    for (const auto& c : cases) {
+        PitInputs inputs = defaultPitInputs();
+        inputs.permeability = c.permeability;
+        inputs.suctionCount = c.count;
+        inputs.suctionX = {25, 35, 15};
+        inputs.suctionY = {25, 35, 15};
+        inputs.appliedPressure = c.pressures;
+        EXPECT_EQ(setUpPitGrid(inputs).refusal, c.refusal) << c.what;
+    }
 }
 
 }  // namespace

@@ -528,6 +528,10 @@ TEST(PitProgram, RunsThatCouldNeverEndAreRefusedAndTheInputsKept) {
     const Case cases[] = {
         {{{"25", "25", "0"}}, " Your applied pressures are all 0 Pa "},
         {{{"25", "25", "0"}, {"30", "30", "0"}}, " Your applied pressures are all 0 Pa "},
+        // Flows below the normal numbers of single precision: the balance would freeze.
+        {{{"25", "25", "1.E-38"}}, " Your applied pressures are too small to draw any flow "},
+        {{{"25", "25", "1.4E-45"}, {"30", "30", "1.E-38"}},
+         " Your applied pressures are too small to draw any flow "},
         {{{"25", "25", "400"}, {"25", "25", "300"}}, " Two suction points share one cell "},
         {{{"25", "25", "400"}, {"30", "30", "0"}, {"25", "25", "300"}},
          " Two suction points share one cell "},

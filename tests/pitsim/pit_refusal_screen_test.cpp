@@ -20,6 +20,8 @@ TEST(PitRefusalScreen, EveryRefusalSaysWhyAndWaits) {
         {PitRefusal::NoSuction, " Your applied pressures are all 0 Pa "},
         {PitRefusal::NoPermeability, " Your permeability must not be 0 "},
         {PitRefusal::SharedSuctionCell, " Two suction points share one cell "},
+        {PitRefusal::NoFlow, " Your applied pressures are too small to draw any flow "},
+        {PitRefusal::FlowTooLarge, " Your inputs draw too large a flow to count "},
     };
     for (const auto& [refusal, text] : cases) {
         SCOPED_TRACE(text);
@@ -100,6 +102,24 @@ TEST(PitRefusalScreen, OtherRefusalsOfAGridAddNothing) {
     const auto& s = console.keyScreens().at(0);
     EXPECT_EQ(s.text(13, 20, 37), " Your applied pressures are all 0 Pa ");
     for (int row : {17, 18}) EXPECT_EQ(s.text(row, 1, 80), std::string(80, ' ')) << row;
+}
+
+// A run whose flow balance turned infinite: the progress screen gives way to the message.
+TEST(PitRefusalScreen, ARunStoppedForFlowsBeyondCountSaysSoOnAClearedScreen) {
+    testing::ScreenRecorder console;
+    console.setColour(kLightGrey, kBlue);
+    console.clearScreen();
+    console.moveTo(16, 7);
+    console.write("COUNTER             :  88");
+    console.press(" ");
+    showPitRunStopped(console);
+    ASSERT_EQ(console.keyScreens().size(), 1u);
+    const auto& s = console.keyScreens()[0];
+    EXPECT_EQ(s.text(13, 20, 48), " The flows grew too large to count: run stopped ");
+    EXPECT_EQ(s.text(14, 20, 21), " No file was written ");
+    EXPECT_EQ(s.text(15, 20, 28), " Press any key to main menu ");
+    EXPECT_EQ(s.text(16, 7, 25), std::string(25, ' ')) << "the progress screen is gone";
+    EXPECT_EQ(s.cell(13, 21).background, kBlue);
 }
 
 }  // namespace

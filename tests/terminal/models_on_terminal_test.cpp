@@ -2,6 +2,8 @@
 // of the default inputs leaves its files in the working directory, and Ctrl+C in a long mat run
 // abandons it without touching the files of an earlier run.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +141,59 @@ TEST_F(ModelsOnTerminal, CtrlCDuringALongMatRunKeepsTheEarlierFiles) {
     EXPECT_EQ(fileText(work() / "OUTP.TMP"), earlierSummary);
     EXPECT_EQ(fileText(work() / "MATDIM.TMP"), earlierGrid);
     EXPECT_EQ(session.query("#{pane_dead}"), "0") << "the trap keeps MATSIM running";
+}
+
+// SIGTERM and SIGHUP in the same long run: the run unwinds as for Ctrl+C, so that the earlier
+// MATDIM.TMP is back beside the earlier PRES.DAT and OUTP.TMP; then the program ends with the
+// signal's status and the terminal as it was.
+TEST_F(ModelsOnTerminal, TerminationSignalsDuringALongMatRunKeepTheEarlierFiles) {
+    const struct {
+        int signal;
+        const char* after;
+    } cases[] = {{SIGTERM, "AFTER rc=143 modes=same"}, {SIGHUP, "AFTER rc=129 modes=same"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        TmuxSession pane;
+        const fs::path work = pane.workDirectory();
+        fs::create_directories(work);
+        putFile(work / "FLAG.TMP", "-1            -1 \r\n");
+        putFile(work / "MATSIM.TMP",
+                " 150          150           .0000006      400           1             20           "
+                "  1             100           50            0             0             0 \r\n");
+        const std::string earlierPressures = zone(" 1 ") + zone(" 1 ") + " 0 \r\n";
+        const std::string earlierSummary = zone("-1167.336 ") + zone("-1167.256 ") + " 231 \r\n";
+        const std::string earlierGrid = zone(" 15 ") + zone(" 31 ") + " 31 \r\n";
+        putFile(work / "PRES.DAT", earlierPressures);
+        putFile(work / "OUTP.TMP", earlierSummary);
+        putFile(work / "MATDIM.TMP", earlierGrid);
+        // MATSIM in place of a shell that has told its process id.
+        const fs::path pidFile = pane.directory() / "matsim.pid";
+        const fs::path starter = pane.directory() / "start-matsim";
+        putFile(starter, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\nexec '" +
+                             (bin() / "matsim").string() + "'\n");
+        ::chmod(starter.c_str(), 0755);
+        pane.start(80, 25, runAndReport(shellQuoted(starter.string())));
+
+        ASSERT_TRUE(pane.waitFor([&] {
+            return pane.showsText("MAIN MENU") && pane.showsText("Enter Selection:");
+        })) << pane.dump();
+        pane.sendKeys({"3", "Enter"});
+        ASSERT_TRUE(pane.waitForText("CALCULATION  IN  PROGRESS", kRunTime)) << pane.dump();
+        ASSERT_TRUE(pane.waitForText("COUNTER            :  2")) << pane.dump();
+        EXPECT_NE(fileText(work / "MATDIM.TMP"), earlierGrid) << "the run's own grid record is written";
+        const long pid = std::stol(fileText(pidFile));
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), c.signal), 0);
+
+        ASSERT_TRUE(pane.waitForText(c.after, kRunTime)) << pane.dump();
+        EXPECT_EQ(pane.query("#{alternate_on}"), "0") << "still on the alternate screen";
+        EXPECT_EQ(pane.query("#{cursor_flag}"), "1") << "cursor left hidden";
+        EXPECT_EQ(pane.query("#{keypad_cursor_flag}"), "0") << "keypad left in application mode";
+        EXPECT_FALSE(pane.showsText("Key Ctrl C has been pressed")) << pane.dump();
+        EXPECT_EQ(fileText(work / "MATDIM.TMP"), earlierGrid);
+        EXPECT_EQ(fileText(work / "PRES.DAT"), earlierPressures);
+        EXPECT_EQ(fileText(work / "OUTP.TMP"), earlierSummary);
+    }
 }
 
 }  // namespace
