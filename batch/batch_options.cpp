@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -117,6 +118,23 @@ std::vector<std::string> commaParts(const std::string& text) {
         if (comma == std::string::npos) return parts;
         start = comma + 1;
     }
+}
+
+// A message quotes what was typed: control characters in it (a line end, an escape sequence) are
+// shown as \xNN, so that the message stays one line and cannot drive the terminal.
+std::string withoutControlCharacters(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::optional<int> wholeNumber(const std::string& text) {
@@ -354,9 +372,9 @@ std::optional<OptionNumber> parseOptionNumber(std::string_view text) {
 
 ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     ParsedCommandLine parsed;
-    const auto usageError = [&](std::string error) {
+    const auto usageError = [&](const std::string& error) {
         parsed.command = BatchCommand::UsageError;
-        parsed.error = std::move(error);
+        parsed.error = withoutControlCharacters(error);
         return parsed;
     };
     if (std::find(args.begin(), args.end(), "--version") != args.end() &&
