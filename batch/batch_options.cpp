@@ -18,6 +18,7 @@ const std::string kSynopsis =
     "       radon-model run CASE.json [options]\n"
     "       radon-model study STUDY.json [options]\n"
     "       radon-model merge TABLE.json... [--out DIR]\n"
+    "       radon-model calibrate --test TEST.csv [CASE.json] [options]\n"
     "       radon-model --help | --version\n";
 
 const std::string kOptions =
@@ -74,6 +75,19 @@ const std::string kOptions =
     "                       least suction (then the least flow)\n"
     "  --fan CURVE.csv      run each case at the fan's operating point\n"
     "  --json               print the summary as one JSON object\n"
+    "\n"
+    "calibrate --test TEST.csv fits the soil permeability to a pressure field\n"
+    "extension test (the test point modelled as a pit on the slab of CASE.json or\n"
+    "of --length, --width, --permeability and --from; the permeability given is\n"
+    "the trial one) and compares the model's vacuum with the test holes':\n"
+    "  --save-case FILE     write the calibrated case (the test point as a pit)\n"
+    "  --design CASE.json   ...or, with --save-case, that design case with the\n"
+    "                       calibrated permeability\n"
+    "  --map FILE.png       draw the map of the calibrated run\n"
+    "  --json               print the calibration as one JSON object\n"
+    "\n"
+    "--report FILE.html (on pit, mat, run, study and calibrate) also writes the\n"
+    "design report: one self-contained page, made to print on A4 and Letter.\n"
     "\n"
     "merge TABLE.json... joins the tables of a study's shares into the table one\n"
     "run would have written (study.csv and study.json in --out DIR).\n"
@@ -133,6 +147,9 @@ class OptionReader {
 
     std::string read(const std::string& name, const std::string& value) {
         const BatchTask task = parsed_.task;
+        // calibrate and --report (see batch/calibration.h and batch/report.h)
+        if (name == "--report" && task != BatchTask::Merge) return setText(parsed_.report, name, value);
+        if (task == BatchTask::Calibrate) return readCalibrate(name, value);
         if (name == "--out") return setOut(value);
         if (task == BatchTask::Merge) return name + " is not an option of merge";
         if (name == "--fan") return setText(request_.fanCurve, name, value);
@@ -161,6 +178,20 @@ class OptionReader {
         if (name == "--pressure" || name == "--mat-width" || name == "--mat")
             return name + " is an option of the mat model";
         return "unknown option " + name;
+    }
+
+    std::string readCalibrate(const std::string& name, const std::string& value) {
+        if (name == "--test") return setText(parsed_.calibrate.testFile, name, value);
+        if (name == "--design") return setText(parsed_.calibrate.design, name, value);
+        if (name == "--map") return setText(request_.mapFile, name, value);
+        if (name == "--save-case") return setText(request_.saveCase, name, value);
+        if (name == "--from") return setText(request_.from, name, value);
+        if (name == "--length") return setNumber(request_.slabLength, name, value);
+        if (name == "--width") return setNumber(request_.slabWidth, name, value);
+        if (name == "--permeability") return setNumber(request_.permeability, name, value);
+        if (name == "--radius" || name == "--pit")
+            return name + " is not an option of calibrate (the test file gives the test point)";
+        return name + " is not an option of calibrate";
     }
 
     std::string readStudy(const std::string& name, const std::string& value) {
@@ -286,9 +317,11 @@ bool isFlagOption(const std::string& name) {
 
 // The options of either model that take a value.
 bool isValueOption(const std::string& name) {
-    for (const char* known : {"--from", "--out", "--map", "--length", "--width", "--permeability", "--radius",
-                              "--pit", "--pressure", "--mat-width", "--mat", "--solver", "--save-case", "--fan",
-                              "--maps", "--files", "--jobs", "--shard", "--target"})
+    for (const char* known :
+         {"--from",      "--out",  "--map",      "--length",    "--width", "--permeability",
+          "--radius",    "--pit",  "--pressure", "--mat-width", "--mat",   "--solver",
+          "--save-case", "--fan",  "--maps",     "--files",     "--jobs",  "--shard",
+          "--target",    "--test", "--design",   "--report"})
         if (name == known) return true;
     return false;
 }
@@ -314,7 +347,7 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
             return parsed;
         }
     }
-    if (args.empty()) return usageError("say what to run: pit, mat, run, study or merge");
+    if (args.empty()) return usageError("say what to run: pit, mat, run, study, merge or calibrate");
     if (args[0] == "pit") {
         parsed.request.model = BatchModel::Pit;
     } else if (args[0] == "mat") {
@@ -325,10 +358,13 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
         parsed.task = BatchTask::Study;
     } else if (args[0] == "merge") {
         parsed.task = BatchTask::Merge;
+    } else if (args[0] == "calibrate") {
+        parsed.task = BatchTask::Calibrate;
     } else {
-        return usageError("unknown command " + args[0] + " (pit, mat, run, study or merge)");
+        return usageError("unknown command " + args[0] + " (pit, mat, run, study, merge or calibrate)");
     }
     // The files the command takes: one case or study file, or the tables to merge.
+    // (calibrate: an optional case file that gives the slab and the soil.)
     const std::size_t filesWanted = parsed.task == BatchTask::Model   ? 0
                                     : parsed.task == BatchTask::Merge ? args.size()
                                                                       : 1;
@@ -363,6 +399,8 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     if (parsed.task == BatchTask::Study && parsed.files.empty())
         return usageError("study: give the study file");
     if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
+    if (parsed.task == BatchTask::Calibrate && !parsed.calibrate.testFile)
+        return usageError("calibrate: give the test file (--test TEST.csv)");
     return parsed;
 }
 

@@ -54,11 +54,12 @@ struct BatchRequest {
     BatchSolver solver = BatchSolver::Exact;
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
+    std::optional<std::string> caseName;  // names the case on its map and in its report
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.
-enum class BatchTask { Model, Case, Study, Merge };
+enum class BatchTask { Model, Case, Study, Merge, Calibrate };
 
 // The options of a study besides those of a run.
 struct StudyOptions {
@@ -70,6 +71,12 @@ struct StudyOptions {
     std::optional<OptionNumber> target;  // % efficiency the summary looks for
 };
 
+// The options of calibrate besides the slab's and the soil's (see batch/calibration.h).
+struct CalibrateOptions {
+    std::optional<std::string> testFile;  // the pressure field extension test
+    std::optional<std::string> design;    // a design case to give the calibrated permeability
+};
+
 enum class BatchCommand { Run, Help, Version, UsageError };
 
 struct ParsedCommandLine {
@@ -77,8 +84,10 @@ struct ParsedCommandLine {
     BatchTask task = BatchTask::Model;
     BatchRequest request;
     StudyOptions study;
-    std::vector<std::string> files;  // the case file, the study file, or the tables to merge
-    std::string error;               // what was not understood, for UsageError
+    CalibrateOptions calibrate;
+    std::optional<std::string> report;  // the design report of a run, a study or a calibration (HTML)
+    std::vector<std::string> files;     // the case file, the study file, or the tables to merge
+    std::string error;                  // what was not understood, for UsageError
 };
 
 // Reads the arguments after the program name: a command (pit, mat, run, study or merge) and its
