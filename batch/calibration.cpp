@@ -204,6 +204,7 @@ std::string calibrationJson(const Calibration& c) {
                     {"measured_flow_cm3s", t.flowCm3s ? CaseJson(*t.flowCm3s) : CaseJson(nullptr)}};
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
     json["trial_flow_out_cm3s"] = floatJson(c.trialRun.flows.flowOut);
+    json["trial_sweeps"] = static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =
         c.fittedPermeability ? floatJson(*c.fittedPermeability) : CaseJson(nullptr);
     const FlowSummary& run = c.confirmingRun.flows;

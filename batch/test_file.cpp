@@ -153,7 +153,8 @@ class TestReader {
         for (Quantity q : needed)
             if (!columns_.count(q))
                 return std::string("a missing column: the ") +
-                       (part == Part::Point ? "test point" : "test holes") + " need " + quantityName(q);
+                       (part == Part::Point ? "test point's" : "test holes'") + " header has no " +
+                       quantityName(q) + " column";
         return "";
     }
 
