@@ -42,11 +42,12 @@ int runWithReportCommand(const BatchRequest& request, const std::string& reportF
         [&](const BatchSession& reported) { return runModel(request, out, err, reported); }, err, session);
 }
 
-int runStudyWithReport(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
-                       const BatchSession& session) {
-    const int status = runStudyCommand(parsed, out, err, session);
-    if (status != kExitDone || !parsed.report) return status;
-    return writeStudyReportOf(parsed, *parsed.report, err, session);
+int runStudy(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+             const BatchSession& session) {
+    if (!parsed.report) return runStudyCommand(parsed, out, err, session);
+    return runStudyWithReport(
+        parsed, *parsed.report, [&](const BatchSession& s) { return runStudyCommand(parsed, out, err, s); },
+        err, session);
 }
 
 int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
@@ -91,7 +92,7 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
         case BatchTask::Case:
             return runCaseFile(parsed, out, err, session);
         case BatchTask::Study:
-            return runStudyWithReport(parsed, out, err, session);
+            return runStudy(parsed, out, err, session);
         case BatchTask::Calibrate:
             return runCalibrate(calibrateRequestOf(parsed), out, err, session);
         case BatchTask::Merge:

@@ -65,14 +65,19 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
     return kExitDone;
 }
 
-int writeStudyReportOf(const ParsedCommandLine& parsed, const std::string& reportFile, std::ostream& err,
+int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& reportFile,
+                       const std::function<int(const BatchSession&)>& run, std::ostream& err,
                        const BatchSession& session) {
+    // The study as it was run (its table may be written over the file).
     std::string problem;
-    const std::filesystem::path tableFile = std::filesystem::path(parsed.request.outDir) / "study.json";
-    const std::optional<CaseJson> table = readJsonFile(tableFile, problem);
-    const std::optional<CaseJson> json = table ? readJsonFile(parsed.files[0], problem) : std::nullopt;
+    const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem);
+    const int status = run(session);
+    if (status != kExitDone) return status;
     Study study;
     if (!json || !readStudy(*json, study, problem)) return failed(err, "study", problem);
+    const std::filesystem::path tableFile = std::filesystem::path(parsed.request.outDir) / "study.json";
+    const std::optional<CaseJson> table = readJsonFile(tableFile, problem);
+    if (!table) return failed(err, "study", problem);
     StudyReportFacts facts;
     facts.studyFile = parsed.files[0];
     facts.table = *table;

@@ -17,9 +17,10 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
                   const std::function<int(const BatchSession&)>& run, std::ostream& err,
                   const BatchSession& session);
 
-// A study, once its table is written: the report of the table, with the maps of its best cases
-// (run again, which gives the same bits). Returns the exit status.
-int writeStudyReportOf(const ParsedCommandLine& parsed, const std::string& reportFile, std::ostream& err,
+// A study: the study as ever (its table and summary), then the report of its table, with the
+// maps of its best cases (run again, which gives the same bits). Returns the exit status.
+int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& reportFile,
+                       const std::function<int(const BatchSession&)>& run, std::ostream& err,
                        const BatchSession& session);
 
 }  // namespace radon
