@@ -145,19 +145,23 @@ std::string profileChartSvg(const ProfileLine& line) {
     constexpr double width = 680, height = 300;
     constexpr double left = 64, right = 16, top = 28, bottom = 48;
     const double plotWidth = width - left - right, plotHeight = height - top - bottom;
-    double farthest = 1, lowest = -5, highest = 0;
+    double farthest = 1, lowest = -5;
     for (const auto& [distance, pressure] : line.points) {
         farthest = std::max(farthest, distance);
         lowest = std::min(lowest, static_cast<double>(pressure));
-        highest = std::max(highest, static_cast<double>(pressure));
     }
     const double xStep = roundStep(farthest, 8);
     const double xEnd = std::ceil(farthest / xStep) * xStep;
-    const double yStep = roundStep(highest - lowest, 6);
-    const double yLow = std::floor(lowest / yStep) * yStep;
-    const double yHigh = std::max(0.0, std::ceil(highest / yStep) * yStep);
+    // The scale of the map: the logarithm of 1 + |p|, from 0 Pa down to the run's lowest pressure,
+    // so that -4 Pa stands clear of 0 Pa whatever the suction.
+    const double scaleEnd = std::log1p(-lowest);
     const auto xOf = [&](double feet) { return left + feet / xEnd * plotWidth; };
-    const auto yOf = [&](double pa) { return top + (yHigh - pa) / (yHigh - yLow) * plotHeight; };
+    const auto yOf = [&](double pa) { return top + std::log1p(std::max(0.0, -pa)) / scaleEnd * plotHeight; };
+    std::vector<double> ticks{0};
+    for (double magnitude = 1; magnitude < -lowest; magnitude *= 10)
+        for (double factor : {1.0, 2.0, 4.0})
+            if (magnitude * factor < -lowest * 0.8) ticks.push_back(-magnitude * factor);
+    ticks.push_back(std::round(lowest));
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\" viewBox=\"0 0 " +
                       px(width) + " " + px(height) +
@@ -171,7 +175,7 @@ std::string profileChartSvg(const ProfileLine& line) {
                px(top + plotHeight + 5) + "\" stroke=\"#ddd\"/><text x=\"" + x + "\" y=\"" +
                px(top + plotHeight + 18) + "\" text-anchor=\"middle\">" + figureText(feet, 6) + "</text>";
     }
-    for (double pa = yLow; pa <= yHigh + yStep / 2; pa += yStep) {
+    for (double pa : ticks) {
         const std::string y = px(yOf(pa));
         svg += "<line x1=\"" + px(left - 5) + "\" y1=\"" + y + "\" x2=\"" + px(left + plotWidth) +
                "\" y2=\"" + y + "\" stroke=\"#ddd\"/><text x=\"" + px(left - 8) + "\" y=\"" +

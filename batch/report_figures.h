@@ -33,8 +33,8 @@ struct ProfileLine {
 // and 2 for more), or along the line of each mat across the whole slab.
 std::vector<ProfileLine> pressureProfiles(const PressureMapData& map, bool pits);
 
-// A chart of the profile: the distance in ft, the pressure in Pa on a scale that fits it, and the
-// -4 Pa line.
+// A chart of the profile: the distance in ft, the pressure in Pa on the map's scale (the logarithm
+// of 1 + |p|) from 0 Pa to the lowest pressure of the line, and the -4 Pa line.
 std::string profileChartSvg(const ProfileLine& line);
 
 }  // namespace radon
