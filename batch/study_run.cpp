@@ -165,7 +165,6 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
             return studyRow(facts);
         }
         const std::string name = caseName(number, cases);
-        caseRequest.caseName = "case " + std::to_string(number);
         BatchSession caseSession;
         caseSession.cancel = session.cancel;
         caseSession.keepDataFiles = options.filesDir.has_value();
