@@ -85,8 +85,12 @@ TEST(PressureMapTitle, NamesTheCaseTheFlowAndTheEfficiency) {
     EXPECT_EQ(map.subtitle, "flow 0.7811 cfm (0.3686 L/s, 368.6153 cm3/s), efficiency 74.34842 %");
     EXPECT_EQ(map.suctionName, "pits");
     TempDir caseDir;
-    caseDir.put("two.json", R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
-    ASSERT_EQ(runRadonModel({"run", (caseDir / "two.json").string(), "--out", dir.path().string()}, session).status, 0);
+    caseDir.put(
+        "two.json",
+        R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
+    ASSERT_EQ(
+        runRadonModel({"run", (caseDir / "two.json").string(), "--out", dir.path().string()}, session).status,
+        0);
     EXPECT_EQ(map.title, "Mat model, two.json: pressure under the slab");
     EXPECT_EQ(map.suctionName, "mat");
 }
