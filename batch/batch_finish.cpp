@@ -4,12 +4,31 @@
 
 namespace radon {
 
+namespace {
+
+// The map with a title that names the case and a subtitle with the run's flow and efficiency.
+PressureMapData titledMap(const PressureMapData& map, const BatchRequest& request,
+                          const RunSummary& summary) {
+    PressureMapData titled = map;
+    const bool pit = summary.model == BatchModel::Pit;
+    const std::size_t marks = map.suction.size();
+    titled.suctionName = pit ? (marks == 1 ? "pit" : "pits") : (marks == 1 ? "mat" : "mats");
+    const std::string name =
+        request.caseName ? *request.caseName : std::to_string(marks) + " " + titled.suctionName;
+    titled.title = mapTitle(pit ? "Pit" : "Mat", name);
+    titled.subtitle = mapSubtitle(summary.flows.flowOut, summary.flows.efficiency);
+    return titled;
+}
+
+}  // namespace
+
 int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNames,
                    const BatchRequest& request, const PressureMapData& map, const RunSummary& summary,
                    std::ostream& out, BatchMessages& messages, const BatchSession& session) {
+    const PressureMapData titled = titledMap(map, request, summary);
     if (request.mapFile) {
         const std::filesystem::path temporary = output.temporaryFor(*request.mapFile);
-        if (!writeRgbPng(renderPressureMap(map), temporary).written())
+        if (!writeRgbPng(renderPressureMap(titled), temporary).written())
             return messages.failed("--map " + *request.mapFile +
                                    ": the map could not be written; no files written");
     }
@@ -18,6 +37,7 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
     if (!output.commit(session.keepDataFiles ? dataFileNames : std::vector<std::string>{}))
         return messages.failed(output.problem() + "; no files written");
     if (session.result != nullptr) *session.result = summary;
+    if (session.map != nullptr) *session.map = titled;
     out << (request.json ? summaryJson(summary) : summaryText(summary));
     return kExitDone;
 }

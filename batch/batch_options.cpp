@@ -49,6 +49,15 @@ const OptionText kSolver{"--solver", "NAME",
 const OptionText kLarge{"--large", nullptr,
                         "go on with a slab or a mat width beyond the interactive programs' ranges (pit slab "
                         "75 ft, mat slab 150 ft, mat width 20 to 60 cm), which may take hours and gigabytes"};
+const OptionText kReport{"--report", "FILE.html",
+                         "also write the design report: one self-contained page, made to print on A4 and "
+                         "Letter"};
+const OptionText kTest{"--test", "TEST.csv", "the pressure field extension test to fit the soil to"};
+const OptionText kDesign{"--design", "CASE.json",
+                         "with --save-case, write that design case with the calibrated permeability"};
+const OptionText kCalibrateMap{"--map", "FILE.png", "draw the map of the calibrated run"};
+const OptionText kCalibrateSaveCase{"--save-case", "FILE",
+                                    "write the calibrated case (the test point as a pit)"};
 const OptionText kMaps{"--maps", "DIR", "also draw each case's map, DIR/case-N.png"};
 const OptionText kFiles{"--files", "DIR", "also write each case's files into DIR/case-N"};
 const OptionText kJobs{"--jobs", "N", "cases at a time (default: one per core)"};
@@ -64,13 +73,17 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,  &kOut,
-                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge};
+        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,   &kOut,
+                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge, &kReport};
     if (command == "mat")
-        return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,
-                &kOut,  &kMap,    &kJson,  &kSaveCase,     &kFan,      &kSolver,   &kLarge};
-    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge};
-    if (command == "study") return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson};
+        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kPressure, &kMatWidth, &kMat,   &kOut,
+                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver,   &kLarge,    &kReport};
+    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport};
+    if (command == "study")
+        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
+    if (command == "calibrate")
+        return {&kTest,   &kFrom,         &kLength, &kWidth, &kPermeability, &kCalibrateSaveCase,
+                &kDesign, &kCalibrateMap, &kJson,   &kReport};
     return {&kOut, &kJson};  // merge
 }
 
@@ -88,12 +101,17 @@ const CommandText kCommands[] = {
      "STUDY.json"},
     {"merge", "Joins the tables of a study's shares into the table one run would have written.",
      "TABLE.json"},
+    {"calibrate",
+     "Fits the soil permeability to a pressure field extension test (the test point modelled as a pit on the "
+     "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
+     "vacuum with the test holes'.",
+     "CASE.json"},
 };
 
 const char* const kFooter =
     "Options take their value as the next argument or after '=' (--length=60).\n"
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
-    "130 stopped by Ctrl+C (nothing written).";
+    "130 stopped by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP (nothing written).";
 
 bool isOptionName(const std::string& text) {
     for (const CommandText& command : kCommands)
@@ -172,9 +190,9 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         if (text.files) {
             const std::string name = text.name;
             std::vector<std::string>& files = line->files[name];
-            const char* what = name == "run"     ? "the case file"
-                               : name == "study" ? "the study file"
-                                                 : "the tables to join";
+            const char* what = name == "run" || name == "calibrate" ? "the case file"
+                               : name == "study"                    ? "the study file"
+                                                                    : "the tables to join";
             if (name == "merge") {
                 command->add_option(text.files, files, what)->type_name("");
             } else {
@@ -218,9 +236,15 @@ class ValueReader {
 
     std::string readAll() {
         const std::pair<const char*, std::optional<std::string>*> texts[] = {
-            {"--from", &request_.from},          {"--map", &request_.mapFile},
-            {"--save-case", &request_.saveCase}, {"--fan", &request_.fanCurve},
-            {"--maps", &parsed_.study.mapsDir},  {"--files", &parsed_.study.filesDir}};
+            {"--from", &request_.from},
+            {"--map", &request_.mapFile},
+            {"--save-case", &request_.saveCase},
+            {"--fan", &request_.fanCurve},
+            {"--maps", &parsed_.study.mapsDir},
+            {"--files", &parsed_.study.filesDir},
+            {"--test", &parsed_.calibrate.testFile},
+            {"--design", &parsed_.calibrate.design},
+            {"--report", &parsed_.report}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {
@@ -350,7 +374,9 @@ std::string notTaken(const std::string& command, const std::string& arg) {
     if (command == "mat" && isIn(kPitOnly, name)) return name + " is an option of the pit model";
     if (command == "run" && isIn(kModelInputs, name))
         return name + " is not an option of run (the case file gives the inputs)";
-    if ((command == "study" || command == "merge") && isOptionName(name))
+    if (command == "calibrate" && (name == "--radius" || name == "--pit"))
+        return name + " is not an option of calibrate (the test file gives the test point)";
+    if ((command == "study" || command == "merge" || command == "calibrate") && isOptionName(name))
         return name + " is not an option of " + command;
     return "unknown option " + name;
 }
@@ -406,8 +432,8 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     for (const auto& [name, app] : line->commands)
         if (app->parsed()) command = name;
     if (command.empty()) {
-        if (args.empty()) return usageError("say what to run: pit, mat, run, study or merge");
-        return usageError("unknown command " + args[0] + " (pit, mat, run, study or merge)");
+        if (args.empty()) return usageError("say what to run: pit, mat, run, study, merge or calibrate");
+        return usageError("unknown command " + args[0] + " (pit, mat, run, study, merge or calibrate)");
     }
     ValueReader reader(parsed, line->values[command]);
     if (std::string problem = reader.checkAll(); !problem.empty()) return usageError(problem);
@@ -417,6 +443,7 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     parsed.task = command == "pit" || command == "mat" ? BatchTask::Model
                   : command == "run"                   ? BatchTask::Case
                   : command == "study"                 ? BatchTask::Study
+                  : command == "calibrate"             ? BatchTask::Calibrate
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
@@ -429,7 +456,11 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                               (command == "run" ? ": give the case file" : ": give the study file"));
     }
     if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
+    if (parsed.task == BatchTask::Calibrate && parsed.files.size() > 1)
+        return usageError("unexpected argument " + parsed.files[1]);
     if (std::string problem = reader.readAll(); !problem.empty()) return usageError(problem);
+    if (parsed.task == BatchTask::Calibrate && !parsed.calibrate.testFile)
+        return usageError("calibrate: give the test file (--test TEST.csv)");
     return parsed;
 }
 

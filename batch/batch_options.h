@@ -53,14 +53,16 @@ struct BatchRequest {
     bool json = false;
     BatchSolver solver = BatchSolver::Exact;
     bool solverGiven = false;
-    bool large = false;  // a run beyond the interactive programs' slab and mat-width ranges may go on  // named by --solver, which then wins over a case file's "solver"
+    bool large = false;  // a run beyond the interactive programs' slab and mat-width ranges may go on  //
+                         // named by --solver, which then wins over a case file's "solver"
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
+    std::optional<std::string> caseName;  // names the case on its map and in its report
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.
-enum class BatchTask { Model, Case, Study, Merge };
+enum class BatchTask { Model, Case, Study, Merge, Calibrate };
 
 // The options of a study besides those of a run.
 struct StudyOptions {
@@ -72,6 +74,12 @@ struct StudyOptions {
     std::optional<OptionNumber> target;  // % efficiency the summary looks for
 };
 
+// The options of calibrate besides the slab's and the soil's (see batch/calibration.h).
+struct CalibrateOptions {
+    std::optional<std::string> testFile;  // the pressure field extension test
+    std::optional<std::string> design;    // a design case to give the calibrated permeability
+};
+
 enum class BatchCommand { Run, Help, Version, UsageError };
 
 struct ParsedCommandLine {
@@ -79,9 +87,11 @@ struct ParsedCommandLine {
     BatchTask task = BatchTask::Model;
     BatchRequest request;
     StudyOptions study;
-    std::vector<std::string> files;  // the case file, the study file, or the tables to merge
-    std::string error;               // what was not understood, for UsageError
-    std::string helpText;            // the help of the command asked about (empty: of them all)
+    CalibrateOptions calibrate;
+    std::optional<std::string> report;  // the design report of a run, a study or a calibration (HTML)
+    std::vector<std::string> files;     // the case file, the study file, or the tables to merge
+    std::string error;                  // what was not understood, for UsageError
+    std::string helpText;               // the help of the command asked about (empty: of them all)
 };
 
 // Reads the arguments after the program name: a command (pit, mat, run, study or merge) and its

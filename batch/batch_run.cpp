@@ -1,9 +1,13 @@
 #include "batch/batch_run.h"
 
+#include <filesystem>
+
 #include "batch/batch_options.h"
+#include "batch/calibration.h"
 #include "batch/case_file.h"
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/report_run.h"
 #include "batch/study_run.h"
 
 namespace radon {
@@ -30,6 +34,22 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
     return runModelRequest(request, out, err, session);
 }
 
+// --report and calibrate: the run as ever, then the report (batch/report_run.h).
+int runWithReportCommand(const BatchRequest& request, const std::string& reportFile, std::ostream& out,
+                         std::ostream& err, const BatchSession& session) {
+    return runWithReport(
+        request, reportFile,
+        [&](const BatchSession& reported) { return runModel(request, out, err, reported); }, err, session);
+}
+
+int runStudy(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+             const BatchSession& session) {
+    if (!parsed.report) return runStudyCommand(parsed, out, err, session);
+    return runStudyWithReport(
+        parsed, *parsed.report, [&](const BatchSession& s) { return runStudyCommand(parsed, out, err, s); },
+        err, session);
+}
+
 int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
                 const BatchSession& session) {
     const std::string& file = parsed.files[0];
@@ -44,6 +64,8 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
         err << "radon-model run: " << file << ": " << problem << "\n";
         return kExitRefused;
     }
+    request.caseName = std::filesystem::path(file).filename().string();
+    if (parsed.report) return runWithReportCommand(request, *parsed.report, out, err, session);
     return runModel(request, out, err, session);
 }
 
@@ -70,12 +92,15 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
         case BatchTask::Case:
             return runCaseFile(parsed, out, err, session);
         case BatchTask::Study:
-            return runStudyCommand(parsed, out, err, session);
+            return runStudy(parsed, out, err, session);
+        case BatchTask::Calibrate:
+            return runCalibrate(calibrateRequestOf(parsed), out, err, session);
         case BatchTask::Merge:
             return runMergeCommand(parsed, out, err);
         case BatchTask::Model:
             break;
     }
+    if (parsed.report) return runWithReportCommand(parsed.request, *parsed.report, out, err, session);
     return runModel(parsed.request, out, err, session);
 }
 

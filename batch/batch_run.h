@@ -8,6 +8,7 @@
 namespace radon {
 
 struct RunSummary;
+struct PressureMapData;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
@@ -23,6 +24,8 @@ struct BatchSession {
     // asked for is still put in place).
     RunSummary* result = nullptr;
     bool keepDataFiles = true;
+    // The map of a run that is done is handed back here (for a report).
+    PressureMapData* map = nullptr;
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

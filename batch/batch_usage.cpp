@@ -10,6 +10,7 @@ const std::string kSynopsis =
     "       radon-model run CASE.json [options]\n"
     "       radon-model study STUDY.json [options]\n"
     "       radon-model merge TABLE.json... [--out DIR]\n"
+    "       radon-model calibrate --test TEST.csv [CASE.json] [options]\n"
     "       radon-model --help | --version\n";
 
 const std::string kOptions =
@@ -47,9 +48,20 @@ const std::string kOptions =
     "  --save-case FILE     also write the inputs of the run as a case file\n"
     "  --fan CURVE.csv      find where the fan's curve meets the slab's and run\n"
     "                       all pits or mats at that suction\n"
+    "  --report FILE.html   also write the design report: one self-contained page,\n"
+    "                       made to print on A4 and Letter (also on run, study and\n"
+    "                       calibrate)\n"
+    "Solver and size:\n"
+    "  --solver NAME        exact (default): the models' relaxation, which stops\n"
+    "                       once the inflow has caught up with the outflow;\n"
+    "                       converged: the same cells solved to a relative residual\n"
+    "                       of 1e-8, its flows counted through every face\n"
+    "  --large              go on with a slab or a mat width beyond the interactive\n"
+    "                       programs' ranges (pit slab 75 ft, mat slab 150 ft, mat\n"
+    "                       width 20 to 60 cm), which may take hours and gigabytes\n"
     "\n"
     "run CASE.json runs the inputs of a case file (with --out, --map, --json,\n"
-    "--save-case and --fan as above).\n"
+    "--save-case, --fan, --solver and --large as above).\n"
     "\n"
     "study STUDY.json runs every case of a study, on all cores, and writes its table\n"
     "as study.csv and study.json into --out DIR:\n"
@@ -65,13 +77,23 @@ const std::string kOptions =
     "merge TABLE.json... joins the tables of a study's shares into the table one\n"
     "run would have written (study.csv and study.json in --out DIR).\n"
     "\n"
+    "calibrate --test TEST.csv fits the soil permeability to a pressure field\n"
+    "extension test (the test point modelled as a pit on the slab of CASE.json or\n"
+    "of --length, --width, --permeability and --from; the permeability given is\n"
+    "the trial one) and compares the model's vacuum with the test holes':\n"
+    "  --save-case FILE     write the calibrated case (the test point as a pit)\n"
+    "  --design CASE.json   ...or, with --save-case, that design case with the\n"
+    "                       calibrated permeability\n"
+    "  --map FILE.png       draw the map of the calibrated run\n"
+    "  --json               print the calibration as one JSON object\n"
+    "\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
     "Options take their value as the next argument or after '=' (--length=60).\n"
     "'radon-model COMMAND --help' shows the options of one command.\n"
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
-    "130 stopped by Ctrl+C (nothing written).\n";
+    "130 stopped by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP (nothing written).\n";
 
 const std::string kUsage = kSynopsis + kOptions;
 

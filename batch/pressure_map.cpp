@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
+#include "batch/flow_units.h"
 #include "model/plain_number.h"
 #include "model/units.h"
 #include "picture/bitmap_font.h"
@@ -14,18 +16,20 @@ namespace {
 
 constexpr Rgb kBackground{255, 255, 255};
 constexpr Rgb kInk{0, 0, 0};
+constexpr Rgb kOutsideGrid{224, 224, 224};  // the strip along the slab edge that no cell covers
 
 // The plot is at most about this many pixels across, in whole pixels per cell.
 constexpr int kPlotPixels = 560;
 constexpr int kMaxCellPixels = 24;
 constexpr int kLeftMargin = 64;
-constexpr int kTopMargin = 56;
-constexpr int kBottomMargin = 56;
+constexpr int kTopMargin = 72;      // two lines of title, then the y axis title
+constexpr int kBottomMargin = 104;  // tick labels, the x axis title and two lines of key
 constexpr int kLegendGap = 32;
 constexpr int kLegendBarWidth = 24;
 constexpr int kLegendLabelRoom = 88;  // gap, labels of up to 8 characters and the right margin
 constexpr int kMinLegendHeight = 200;
 constexpr int kMinTickPixels = 48;
+constexpr int kMinWidth = 608;  // room for the subtitle and the key of a small slab
 constexpr int kMinLabelPixels = 18;
 
 struct ColourStop {
@@ -69,6 +73,12 @@ void outline(RgbImage& image, int left, int top, int width, int height, int thic
     image.fill(left + width - thickness, top, thickness, height, colour);
 }
 
+std::string fourDigits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
 int textWidth(const std::string& text) {
     return static_cast<int>(text.size()) * kGlyphWidth;
 }
@@ -76,6 +86,8 @@ int textWidth(const std::string& text) {
 void drawCells(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout,
                float scaleEnd) {
     const int s = layout.cellPixels;
+    image.fill(layout.plotLeft, layout.plotTop, s, layout.plotHeight, kOutsideGrid);
+    image.fill(layout.plotLeft, layout.plotBottom() - s, layout.plotWidth, s, kOutsideGrid);
     for (int row = 1; row <= data.rows; ++row)
         for (int column = 1; column <= data.columns; ++column)
             image.fill(layout.cellLeft(column), layout.cellTop(row, data.rows), s, s,
@@ -128,31 +140,40 @@ double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout
     return 1000.0;
 }
 
-// Cell i covers i to i + 1 cell sizes from the slab edge; the plot shows cells 1 to n.
+// Cell i covers i to i + 1 cell sizes from the slab edge; the axes start at the edge, 0 ft.
 void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
     const double cellsPerFoot = kCmPerFootExact / data.cellSize;
     const double step = tickStepFeet(data, layout);
     const int s = layout.cellPixels;
-    const int plotBottom = layout.plotTop + layout.plotHeight;
-    for (double feet = step; feet * cellsPerFoot <= data.columns + 1; feet += step) {
-        const double cells = feet * cellsPerFoot;
-        if (cells < 1) continue;
-        const int x = layout.plotLeft + static_cast<int>(std::lround((cells - 1) * s));
+    const int plotBottom = layout.plotBottom();
+    for (double feet = 0; feet * cellsPerFoot <= data.columns + 1; feet += step) {
+        const int x = layout.plotLeft + static_cast<int>(std::lround(feet * cellsPerFoot * s));
         image.fill(x, plotBottom + 1, 1, 6, kInk);
         const std::string label = plainNumber(static_cast<float>(feet));
         image.text(x - textWidth(label) / 2, plotBottom + 8, label, kInk);
     }
-    for (double feet = step; feet * cellsPerFoot <= data.rows + 1; feet += step) {
-        const double cells = feet * cellsPerFoot;
-        if (cells < 1) continue;
-        const int y = plotBottom - static_cast<int>(std::lround((cells - 1) * s));
+    for (double feet = 0; feet * cellsPerFoot <= data.rows + 1; feet += step) {
+        const int y = plotBottom - static_cast<int>(std::lround(feet * cellsPerFoot * s));
         image.fill(layout.plotLeft - 7, y, 6, 1, kInk);
         const std::string label = plainNumber(static_cast<float>(feet));
         image.text(layout.plotLeft - 10 - textWidth(label), y - kGlyphHeight / 2, label, kInk);
     }
-    const std::string xTitle = "x along the slab length (ft)";
+    const std::string xTitle = "x along the slab length (ft), from the slab edge";
     image.text(layout.plotLeft + (layout.plotWidth - textWidth(xTitle)) / 2, plotBottom + 30, xTitle, kInk);
-    image.text(8, layout.plotTop - 22, "y across the slab width (ft)", kInk);
+    image.text(8, layout.plotTop - 22, "y across the slab width (ft), from the slab edge", kInk);
+}
+
+// What the black line, the white marks and the grey strip mean.
+void drawKey(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
+    const int left = 8;
+    int top = layout.keyTop;
+    image.fill(left, top + kGlyphHeight / 2 - 1, 24, 2, kMapContourColour);
+    image.text(left + 32, top, "-4 Pa: inside the black line the slab is at or below -4 Pa", kInk);
+    top += kGlyphHeight + 4;
+    outline(image, left + 6, top + 2, 12, 12, 2, kMapSuctionMarkColour);
+    outline(image, left + 5, top + 1, 14, 14, 1, kInk);
+    image.text(left + 32, top, "white: the " + data.suctionName + "; grey: the edge strip no cell covers",
+               kInk);
 }
 
 void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd) {
@@ -200,13 +221,14 @@ PressureMapLayout pressureMapLayout(int rows, int columns) {
     layout.cellPixels = std::clamp(kPlotPixels / cells, 1, kMaxCellPixels);
     layout.plotLeft = kLeftMargin;
     layout.plotTop = kTopMargin;
-    layout.plotWidth = columns * layout.cellPixels;
-    layout.plotHeight = rows * layout.cellPixels;
+    layout.plotWidth = (columns + 1) * layout.cellPixels;
+    layout.plotHeight = (rows + 1) * layout.cellPixels;
     layout.legendLeft = layout.plotLeft + layout.plotWidth + kLegendGap;
     layout.legendTop = layout.plotTop;
     layout.legendWidth = kLegendBarWidth;
     layout.legendHeight = std::max(layout.plotHeight, kMinLegendHeight);
-    layout.width = layout.legendLeft + kLegendBarWidth + kLegendLabelRoom;
+    layout.width = std::max(layout.legendLeft + kLegendBarWidth + kLegendLabelRoom, kMinWidth);
+    layout.keyTop = layout.plotTop + layout.plotHeight + 56;
     layout.height = layout.plotTop + layout.legendHeight + kBottomMargin;
     return layout;
 }
@@ -238,6 +260,7 @@ RgbImage renderPressureMap(const PressureMapData& data) {
     RgbImage image(layout.width, layout.height, kBackground);
     const float scaleEnd = pressureScaleEnd(data);
     image.text(8, 8, data.title, kInk);
+    image.text(8, 8 + kGlyphHeight + 2, data.subtitle, kInk);
     drawCells(image, data, layout, scaleEnd);
     drawContour(image, data, layout);
     drawSuctionMarks(image, data, layout);
@@ -245,7 +268,19 @@ RgbImage renderPressureMap(const PressureMapData& data) {
             kInk);
     drawAxes(image, data, layout);
     drawLegend(image, layout, scaleEnd);
+    drawKey(image, data, layout);
     return image;
+}
+
+std::string mapTitle(const std::string& model, const std::string& caseName) {
+    return model + " model, " + caseName + ": pressure under the slab";
+}
+
+std::string mapSubtitle(float flowOutCm3s, float efficiency) {
+    const double flow = -static_cast<double>(flowOutCm3s);
+    return "flow " + fourDigits(cubicCmPerSecondToCfm(flow)) + " cfm (" +
+           fourDigits(cubicCmPerSecondToLitresPerSecond(flow)) + " L/s, " + plainNumber(-flowOutCm3s) +
+           " cm3/s), efficiency " + plainNumber(efficiency) + " %";
 }
 
 }  // namespace radon

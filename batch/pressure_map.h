@@ -19,6 +19,8 @@ struct CellRectangle {
 // the models place pits and mats in cells.
 struct PressureMapData {
     std::string title;
+    std::string subtitle;                // the run's flow and efficiency, under the title
+    std::string suctionName = "pits";    // what the white marks outline, for the key
     float cellSize = 0;                  // cm
     int rows = 0;                        // cells across the slab width
     int columns = 0;                     // cells along the slab length
@@ -32,14 +34,18 @@ struct PressureMapData {
 };
 
 // Where everything goes on the picture, in pixels. Row 1 of the cells is at the bottom of the plot.
+// The plot starts at the slab edge (0 ft, its left and bottom sides): cell 1 begins one cell size
+// from it, so the strip of one cell size along those sides is no cell of the model.
 struct PressureMapLayout {
     int cellPixels = 0;
     int plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
     int legendLeft = 0, legendTop = 0, legendWidth = 0, legendHeight = 0;
+    int keyTop = 0;  // the lines under the axes that explain the outline and the marks
     int width = 0, height = 0;
 
-    int cellLeft(int column) const { return plotLeft + (column - 1) * cellPixels; }
+    int cellLeft(int column) const { return plotLeft + column * cellPixels; }
     int cellTop(int row, int rows) const { return plotTop + (rows - row) * cellPixels; }
+    int plotBottom() const { return plotTop + plotHeight; }
 };
 
 PressureMapLayout pressureMapLayout(int rows, int columns);
@@ -60,5 +66,9 @@ inline constexpr Rgb kMapContourColour{0, 0, 0};
 inline constexpr Rgb kMapSuctionMarkColour{255, 255, 255};
 
 RgbImage renderPressureMap(const PressureMapData& data);
+
+// The title and subtitle of a run's map: what the case is, its flow and its efficiency.
+std::string mapTitle(const std::string& model, const std::string& caseName);
+std::string mapSubtitle(float flowOutCm3s, float efficiency);
 
 }  // namespace radon

@@ -57,8 +57,8 @@ struct UsageCase {
 
 TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
     const UsageCase cases[] = {
-        {{}, "say what to run: pit, mat, run, study or merge"},
-        {{"pits"}, "unknown command pits (pit, mat, run, study or merge)"},
+        {{}, "say what to run: pit, mat, run, study, merge or calibrate"},
+        {{"pits"}, "unknown command pits (pit, mat, run, study, merge or calibrate)"},
         {{"pit", "--lenght", "50"}, "unknown option --lenght"},
         {{"pit", "--bogus"}, "unknown option --bogus"},
         {{"mat", "-l", "50"}, "unexpected argument -l"},
@@ -94,6 +94,13 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"run", "a.json", "--length", "50"},
          "--length is not an option of run (the case file gives the inputs)"},
         {{"study"}, "study: give the study file"},
+        {{"calibrate"}, "calibrate: give the test file (--test TEST.csv)"},
+        {{"calibrate", "--test", "t.csv", "--pit", "25,25,400"},
+         "--pit is not an option of calibrate (the test file gives the test point)"},
+        {{"calibrate", "--test", "t.csv", "--out", "d"}, "--out is not an option of calibrate"},
+        {{"calibrate", "--test", "t.csv", "a.json", "b.json"}, "unexpected argument b.json"},
+        {{"merge", "t.json", "--report", "r.html"}, "--report is not an option of merge"},
+        {{"pit", "--report", "a.html", "--report", "b.html"}, "--report is given twice"},
         {{"study", "s.json", "--map", "m.png"}, "--map is not an option of study"},
         {{"study", "s.json", "--jobs", "0"}, "--jobs: '0' is not a count of 1 or more"},
         {{"study", "s.json", "--jobs", "two"}, "--jobs: 'two' is not a count of 1 or more"},

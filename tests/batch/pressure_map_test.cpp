@@ -54,12 +54,45 @@ class DefaultPitMap : public ::testing::Test {
 
 TEST_F(DefaultPitMap, IsDrawnToScaleAtItsSize) {
     EXPECT_EQ(layout.cellPixels, 19);
-    EXPECT_EQ(layout.plotWidth, kCells * 19);
-    EXPECT_EQ(layout.plotHeight, kCells * 19);
+    // The plot starts at the slab edge: one cell size of strip, then the cells.
+    EXPECT_EQ(layout.plotWidth, (kCells + 1) * 19);
+    EXPECT_EQ(layout.plotHeight, (kCells + 1) * 19);
+    EXPECT_EQ(layout.cellLeft(1), layout.plotLeft + 19);
+    EXPECT_EQ(layout.cellTop(1, kCells) + 19, layout.plotBottom() - 19);
     EXPECT_EQ(picture.width, layout.width);
     EXPECT_EQ(picture.height, layout.height);
-    EXPECT_EQ(picture.width, 759);
-    EXPECT_EQ(picture.height, 663);
+    EXPECT_EQ(picture.width, 778);
+    EXPECT_EQ(picture.height, 746);
+}
+
+TEST_F(DefaultPitMap, TheStripAlongTheSlabEdgeIsNoCell) {
+    const Rgb strip = picture.at(layout.plotLeft + 9, layout.plotTop + layout.plotHeight / 2);
+    EXPECT_EQ(strip, picture.at(layout.plotLeft + layout.plotWidth / 2, layout.plotBottom() - 9));
+    EXPECT_NE(strip, pressureColour(0, -400)) << "the strip is not a cell at 0 Pa";
+    EXPECT_EQ(picture.at(layout.cellLeft(1) + 9, layout.cellTop(1, kCells) + 9), pressureColour(0, -400));
+}
+
+TEST(PressureMapTitle, NamesTheCaseTheFlowAndTheEfficiency) {
+    TempDir dir;
+    PressureMapData map;
+    BatchSession session;
+    session.map = &map;
+    const BatchResult run = runRadonModel(
+        {"pit", "--pit", "15,15,400", "--pit", "35,35,300", "--out", dir.path().string()}, session);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(map.title, "Pit model, 2 pits: pressure under the slab");
+    // -368.6153 cm3/s is 0.7811 cfm and 0.3686 L/s.
+    EXPECT_EQ(map.subtitle, "flow 0.7811 cfm (0.3686 L/s, 368.6153 cm3/s), efficiency 74.34842 %");
+    EXPECT_EQ(map.suctionName, "pits");
+    TempDir caseDir;
+    caseDir.put(
+        "two.json",
+        R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
+    ASSERT_EQ(
+        runRadonModel({"run", (caseDir / "two.json").string(), "--out", dir.path().string()}, session).status,
+        0);
+    EXPECT_EQ(map.title, "Mat model, two.json: pressure under the slab");
+    EXPECT_EQ(map.suctionName, "mat");
 }
 
 TEST_F(DefaultPitMap, PitCellHasTheColourOfItsSuction) {

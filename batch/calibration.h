@@ -1,0 +1,83 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+#include "batch/case_file.h"
+#include "batch/pressure_map.h"
+#include "batch/run_summary.h"
+#include "batch/test_file.h"
+
+namespace radon {
+
+// Calibrating the soil to a pressure field extension test. The test point is modelled as a pit
+// of its radius and vacuum on the slab. The model's equations are linear in the permeability and
+// its stop rule compares two flows that both scale with it, so the pressure field and the sweep
+// count do not depend on it and the flow is proportional to it: one run at a trial permeability
+// k0 with flow Q0 gives the permeability of the measured flow Q as k0 x Q / Q0, and a second run
+// at that permeability confirms it.
+
+// One test hole against the model: the cell it lies in (by the rule that places the pits), the
+// model's vacuum there and the measured one (Pa), their difference (model minus measured) and
+// ratio (model over measured; none for a measured 0).
+struct HoleComparison {
+    std::string name;
+    double xFt = 0, yFt = 0;
+    int row = 0, column = 0;
+    double modelPa = 0, measuredPa = 0, differencePa = 0;
+    std::optional<double> ratio;
+};
+
+// The cell of a distance from the slab edge, held to the cells of the map (1 to count).
+int testHoleCell(double feet, float cellSize, int count);
+
+std::vector<HoleComparison> compareTestHoles(const FieldTest& test, const PressureMapData& map);
+double rmsDifference(const std::vector<HoleComparison>& holes);
+
+// Where the model reaches further (more vacuum than measured) or less far than the building, in
+// plain words. A hole agrees within 25 % or 1 Pa.
+std::string calibrationVerdict(const std::vector<HoleComparison>& holes);
+
+double fittedPermeability(double trialPermeability, double trialFlowCm3s, double measuredFlowCm3s);
+
+struct Calibration {
+    std::string testFile;
+    FieldTest test;
+    float trialPermeability = 0;
+    RunSummary trialRun;
+    std::optional<float> fittedPermeability;  // with a measured flow
+    RunSummary confirmingRun;                 // at the fitted permeability (the trial run without a flow)
+    double confirmingFlowDifferencePct = 0;   // (model - measured) / measured
+    std::vector<HoleComparison> holes;
+    double rmsDifferencePa = 0;
+    std::string verdict;
+    CaseJson calibratedCase;  // the test point as a pit on the slab, at the fitted permeability
+    PressureMapData map;      // of the confirming run
+};
+
+std::string calibrationText(const Calibration& calibration);
+std::string calibrationJson(const Calibration& calibration);
+
+// What `radon-model calibrate` is given: the slab and soil (options, --from, or a case file), the
+// test, and the outputs.
+struct CalibrateRequest {
+    BatchRequest slab;                    // pit model: --length, --width, --permeability, --from
+    std::optional<std::string> caseFile;  // a case whose slab and soil are used (either model)
+    std::string testFile;
+    std::optional<std::string> design;
+    std::optional<std::string> saveCase;
+    std::optional<std::string> mapFile;
+    std::optional<std::string> reportFile;
+    bool json = false;
+};
+CalibrateRequest calibrateRequestOf(const ParsedCommandLine& parsed);
+
+// Returns the exit status; the calibration is printed on out, messages go to err.
+int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostream& err,
+                 const BatchSession& session);
+
+}  // namespace radon

@@ -1,0 +1,283 @@
+#include "batch/test_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "batch/flow_units.h"
+#include "model/plain_number.h"
+
+namespace radon {
+
+namespace {
+
+enum class Part { None, Point, Holes };
+enum class Quantity { X, Y, Radius, Vacuum, Flow };
+enum class Unit { Feet, Centimetres, Pascals, InchesOfWater, Cfm, LitresPerSecond };
+
+struct Column {
+    Quantity quantity;
+    Unit unit;
+};
+
+std::string lowerLetters(const std::string& text, bool keepSlash) {
+    std::string letters;
+    for (unsigned char c : text)
+        if (std::isalnum(c) || (keepSlash && c == '/')) letters += static_cast<char>(std::tolower(c));
+    return letters;
+}
+
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream parts(line);
+    std::string cell;
+    while (std::getline(parts, cell, ',')) {
+        const std::size_t first = cell.find_first_not_of(" \t\r");
+        const std::size_t last = cell.find_last_not_of(" \t\r");
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+    }
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    return cells;
+}
+
+std::optional<double> numberOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The part a header row starts, from its first cell.
+Part partOf(const std::string& firstCell) {
+    const std::string word = lowerLetters(firstCell, false);
+    if (word == "point" || word == "testpoint") return Part::Point;
+    if (word == "hole" || word == "testhole" || word == "holes" || word == "testholes") return Part::Holes;
+    return Part::None;
+}
+
+// The quantity and unit of a header cell such as "vacuum (in. w.c.)"; "" or the reason.
+std::string columnOf(const std::string& cell, Column& column) {
+    const std::size_t open = cell.find('(');
+    const std::string name = lowerLetters(cell.substr(0, open), false);
+    const std::string unit = open == std::string::npos ? "" : lowerLetters(cell.substr(open), true);
+    const auto unitIs = [&unit](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&unit](const char* n) { return unit == n; });
+    };
+    const std::string quoted = "'" + cell + "'";
+    if (name == "x" || name == "y") {
+        column.quantity = name == "x" ? Quantity::X : Quantity::Y;
+        column.unit = Unit::Feet;
+        if (!unitIs({"ft", "feet"})) return quoted + ": a unit not understood (positions in ft)";
+    } else if (name == "radius") {
+        column.quantity = Quantity::Radius;
+        column.unit = Unit::Centimetres;
+        if (!unitIs({"cm"})) return quoted + ": a unit not understood (the radius in cm)";
+    } else if (name == "vacuum") {
+        column.quantity = Quantity::Vacuum;
+        if (unitIs({"pa"})) {
+            column.unit = Unit::Pascals;
+        } else if (unitIs({"inwc", "inh2o", "inwg", "inchesofwater", "inchesofwatercolumn"})) {
+            column.unit = Unit::InchesOfWater;
+        } else {
+            return quoted + ": a unit not understood (a vacuum in Pa or in. w.c.)";
+        }
+    } else if (name == "flow") {
+        column.quantity = Quantity::Flow;
+        if (unitIs({"cfm"})) {
+            column.unit = Unit::Cfm;
+        } else if (unitIs({"l/s", "ls", "lps"})) {
+            column.unit = Unit::LitresPerSecond;
+        } else {
+            return quoted + ": a unit not understood (a flow in cfm or L/s)";
+        }
+    } else {
+        return quoted + ": not a column of a test (x, y, radius, vacuum, flow)";
+    }
+    return "";
+}
+
+double inModelUnits(double value, Unit unit) {
+    switch (unit) {
+        case Unit::InchesOfWater:
+            return inchesOfWaterToPascals(value);
+        case Unit::Cfm:
+            return cfmToCubicCmPerSecond(value);
+        case Unit::LitresPerSecond:
+            return litresPerSecondToCubicCmPerSecond(value);
+        default:
+            return value;
+    }
+}
+
+const char* quantityName(Quantity q) {
+    switch (q) {
+        case Quantity::X:
+            return "x (ft)";
+        case Quantity::Y:
+            return "y (ft)";
+        case Quantity::Radius:
+            return "radius (cm)";
+        case Quantity::Vacuum:
+            return "vacuum (Pa or in. w.c.)";
+        case Quantity::Flow:
+            return "flow (cfm or L/s)";
+    }
+    return "";
+}
+
+class TestReader {
+  public:
+    explicit TestReader(FieldTest& test) : test_(test) {}
+
+    // "" or the reason, without the row.
+    std::string header(const std::vector<std::string>& cells, Part part) {
+        part_ = part;
+        columns_.clear();
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            Column column{};
+            if (std::string why = columnOf(cells[i], column); !why.empty()) return why;
+            if (columns_.count(column.quantity)) return "the column " + cells[i] + " is given twice";
+            if (part == Part::Holes &&
+                (column.quantity == Quantity::Radius || column.quantity == Quantity::Flow))
+                return "'" + cells[i] + "': a test hole has no " +
+                       lowerLetters(cells[i].substr(0, cells[i].find('(')), false) +
+                       " (its columns: x, y, vacuum)";
+            columns_[column.quantity] = {i, column.unit};
+        }
+        std::vector<Quantity> needed{Quantity::X, Quantity::Y, Quantity::Vacuum};
+        if (part == Part::Point) needed.insert(needed.begin() + 2, Quantity::Radius);
+        for (Quantity q : needed)
+            if (!columns_.count(q))
+                return std::string("a missing column: the ") +
+                       (part == Part::Point ? "test point's" : "test holes'") + " header has no " +
+                       quantityName(q) + " column";
+        return "";
+    }
+
+    std::string data(const std::vector<std::string>& cells, int row) {
+        if (part_ == Part::None)
+            return "a header row comes first (point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm))";
+        std::map<Quantity, double> values;
+        const std::string name = cells[0];
+        if (name.empty())
+            return "give the name of the " + std::string(part_ == Part::Point ? "test point" : "test hole") +
+                   " in the first column";
+        for (const auto& [quantity, place] : columns_) {
+            const std::string cell = place.first < cells.size() ? cells[place.first] : "";
+            if (cell.empty() && quantity == Quantity::Flow) continue;  // not measured
+            const std::optional<double> number = numberOf(cell);
+            if (!number)
+                return name + ": " + quantityName(quantity) + " " +
+                       (cell.empty() ? "is empty" : "'" + cell + "' is not a number");
+            values[quantity] = inModelUnits(*number, place.second);
+            if (quantity == Quantity::Vacuum && *number < 0)
+                return name + ": a vacuum of " + cell +
+                       " has the wrong sign (a vacuum is given as a positive number, below the room)";
+            if (quantity == Quantity::Flow && !(*number > 0))
+                return name + ": a flow of " + cell +
+                       " cannot be the flow drawn (give it as a positive number, or leave it empty when it "
+                       "was not measured)";
+        }
+        if (cells.size() > columns_.size() + 1) return name + ": more cells than the header names";
+        if (part_ == Part::Point) {
+            if (pointSeen_) return name + ": a second test point (a test has one)";
+            pointSeen_ = true;
+            if (!(values[Quantity::Vacuum] > 0))
+                return name + ": a vacuum of 0 at the test point draws nothing (give the applied vacuum)";
+            test_.pointName = name;
+            test_.xFt = values[Quantity::X];
+            test_.yFt = values[Quantity::Y];
+            test_.radiusCm = values[Quantity::Radius];
+            test_.vacuumPa = values[Quantity::Vacuum];
+            if (values.count(Quantity::Flow)) test_.flowCm3s = values[Quantity::Flow];
+            test_.pointRow = row;
+            return "";
+        }
+        for (const TestHole& hole : test_.holes)
+            if (hole.name == name) return "hole " + name + " is named twice";
+        test_.holes.push_back(
+            {name, values[Quantity::X], values[Quantity::Y], values[Quantity::Vacuum], row});
+        return "";
+    }
+
+    bool pointSeen() const { return pointSeen_; }
+
+  private:
+    FieldTest& test_;
+    Part part_ = Part::None;
+    std::map<Quantity, std::pair<std::size_t, Unit>> columns_;
+    bool pointSeen_ = false;
+};
+
+}  // namespace
+
+bool parseFieldTest(const std::string& text, FieldTest& test, std::string& problem) {
+    test = FieldTest{};
+    TestReader reader(test);
+    std::istringstream lines(text);
+    std::string line;
+    int row = 0;
+    while (std::getline(lines, line)) {
+        ++row;
+        const std::vector<std::string> cells = cellsOf(line);
+        if (cells.empty() || cells[0].rfind('#', 0) == 0) continue;
+        const Part part = partOf(cells[0]);
+        const bool isHeader = part != Part::None && cells.size() > 1 && !numberOf(cells[1]);
+        const std::string why = isHeader ? reader.header(cells, part) : reader.data(cells, row);
+        if (!why.empty()) {
+            problem = "row " + std::to_string(row) + ": " + why;
+            return false;
+        }
+    }
+    if (!reader.pointSeen()) {
+        problem =
+            "no test point: give a 'point' header row and the row of the point where the vacuum was applied";
+        return false;
+    }
+    if (test.holes.empty()) {
+        problem = "no test holes: give a 'hole' header row and a row per hole";
+        return false;
+    }
+    return true;
+}
+
+bool readFieldTest(const std::filesystem::path& file, FieldTest& test, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = file.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parseFieldTest(text.str(), test, problem)) {
+        problem = file.string() + ": " + problem;
+        return false;
+    }
+    return true;
+}
+
+bool fieldTestOnSlab(const FieldTest& test, double lengthFt, double widthFt, std::string& problem) {
+    const auto check = [&](const std::string& what, int row, double x, double y) {
+        const auto feet = [](double v) { return plainNumber(static_cast<float>(v)); };
+        std::string why;
+        if (x < 0 || x > lengthFt) {
+            why = "x " + feet(x) + " ft is outside the slab (0 to " + feet(lengthFt) + " ft)";
+        } else if (y < 0 || y > widthFt) {
+            why = "y " + feet(y) + " ft is outside the slab (0 to " + feet(widthFt) + " ft)";
+        } else {
+            return true;
+        }
+        problem = "row " + std::to_string(row) + ": " + what + " at " + why;
+        return false;
+    };
+    if (!check("the test point " + test.pointName, test.pointRow, test.xFt, test.yFt)) return false;
+    for (const TestHole& hole : test.holes)
+        if (!check("hole " + hole.name, hole.row, hole.xFt, hole.yFt)) return false;
+    return true;
+}
+
+}  // namespace radon

@@ -1,0 +1,181 @@
+// The design report of a run, a study and a calibration holds the figures of its runs, the map
+// of the --map picture and the profiles, and nothing from outside the page.
+#include "batch/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "tests/batch/batch_fixture.h"
+#include "tests/batch/report_html.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::occurrences;
+using testing::reportFigure;
+using testing::reportNumber;
+using testing::reportPngs;
+using testing::runRadonModel;
+using testing::TempDir;
+
+// Nothing is fetched from outside the page: no links, no scripts or pictures from files or the web.
+void expectSelfContained(const std::string& html) {
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(html.find("<link"), std::string::npos);
+    EXPECT_EQ(html.find("<script src"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(html, std::regex("(src|href)=\"(?!data:)")));
+    EXPECT_FALSE(std::regex_search(html, std::regex("url\\(")));
+    EXPECT_NE(html.find("@media print"), std::string::npos);
+}
+
+TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
+    TempDir dir;
+    const std::string report = (dir / "report.html").string();
+    const BatchResult run =
+        runRadonModel({"pit", "--pit", "15,15,400", "--pit", "35,35,300", "--json", "--map",
+                       (dir / "map.png").string(), "--report", report, "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json summary = nlohmann::json::parse(run.out);
+    const std::string html = dir.read("report.html");
+    expectSelfContained(html);
+    const double flowOut = summary["flowOut"], flowIn = summary["flowIn"], efficiency = summary["efficiency"];
+    EXPECT_EQ(reportNumber(html, "cells"), summary["cells"].get<double>());
+    EXPECT_EQ(reportNumber(html, "sweeps"), summary["sweeps"].get<double>());
+    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "368.6153");
+    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 1e-4);
+    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 1e-4);
+    EXPECT_NEAR(reportNumber(html, "flow_out_cfm"), -flowOut / 471.947443, 1e-4);
+    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 1e-4);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 1e-5);
+    EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.05);
+    EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.05);
+    EXPECT_EQ(reportNumber(html, "suction_pa"), 400);
+    EXPECT_NEAR(reportNumber(html, "suction_inwc"), 400 / 249.0889, 1e-3);
+    EXPECT_EQ(reportNumber(html, "pit2_x_ft"), 35);
+    EXPECT_EQ(reportNumber(html, "pit2_suction_pa"), 300);
+    EXPECT_EQ(reportFigure(html, "fan_suction_pa"), std::nullopt) << "no fan, no fan's section";
+    // The map is the --map picture, byte for byte.
+    const std::vector<std::string> pngs = reportPngs(html);
+    ASSERT_EQ(pngs.size(), 1u);
+    EXPECT_EQ(pngs[0], dir.read("map.png"));
+    // One profile, along the line through the two pits, with the -4 Pa line.
+    EXPECT_EQ(occurrences(html, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\""), 1u);
+    EXPECT_NE(html.find("Along the line through pits 1 and 2"), std::string::npos);
+    EXPECT_EQ(occurrences(html, "class=\"contour\""), 1u);
+    EXPECT_NE(html.find(">pit 2</text>"), std::string::npos);
+}
+
+TEST(RunReport, OfAMatCaseHasAProfileAlongEachMat) {
+    TempDir dir;
+    dir.put("crossing.json",
+            R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20},
+        {"orientation": "transversal", "length_ft": 25, "distance_ft": 25}]})");
+    const BatchResult run =
+        runRadonModel({"run", (dir / "crossing.json").string(), "--report", (dir / "r.html").string(),
+                       "--json", "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_NE(html.find("<title>Design report: crossing.json</title>"), std::string::npos);
+    EXPECT_NE(html.find("Along mat 1 (axial)"), std::string::npos);
+    EXPECT_NE(html.find("Along mat 2 (transversal)"), std::string::npos);
+    EXPECT_EQ(reportFigure(html, "mat2_orientation"), "transversal");
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"),
+                nlohmann::json::parse(run.out)["efficiency"].get<double>(), 1e-5);
+}
+
+TEST(RunReport, WithAFanShowsItsOperatingPoint) {
+    TempDir dir;
+    dir.put(
+        "fan.csv",
+        "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
+    const BatchResult run = runRadonModel({"pit", "--fan", (dir / "fan.csv").string(), "--json", "--report",
+                                           (dir / "r.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json fan = nlohmann::json::parse(run.out)["fan"];
+    const std::string html = dir.read("r.html");
+    EXPECT_NEAR(reportNumber(html, "fan_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
+    EXPECT_NEAR(reportNumber(html, "fan_flow_cfm"), fan["fan_flow_cfm"].get<double>(), 1e-3);
+    EXPECT_NEAR(reportNumber(html, "fan_efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+    // The inputs and results are those at the operating suction.
+    EXPECT_NEAR(reportNumber(html, "pit1_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+}
+
+TEST(StudyReport, HoldsTheTableTheBestCasesAndTheirMaps) {
+    TempDir dir;
+    dir.put("design-study.json",
+            R"({"base": {"model": "pit", "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 300},
+        {"x_ft": 35, "y_ft": 25, "suction_pa": 300}]},
+        "vary": {"pits[*].suction_pa": [100, 200, 300, 400], "pits[0].x_ft": [12, 18]}})");
+    const BatchResult run =
+        runRadonModel({"study", (dir / "design-study.json").string(), "--target", "60", "--report",
+                       (dir / "r.html").string(), "--json", "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json summary = nlohmann::json::parse(run.out);
+    const nlohmann::json table = nlohmann::json::parse(dir.read("study.json"));
+    const std::string html = dir.read("r.html");
+    expectSelfContained(html);
+    EXPECT_EQ(occurrences(html, "<table id=\"study-table\" class=\"sortable\">"), 1u);
+    EXPECT_NE(html.find("<script>"), std::string::npos) << "the table sorts in the page";
+    const std::string tableHtml = html.substr(html.find("id=\"study-table\""));
+    EXPECT_EQ(occurrences(tableHtml.substr(0, tableHtml.find("</table>")), "<tr"), 9u)
+        << "a heading and 8 cases";
+    const long long best = summary["bestEfficiencyCase"], target = summary["targetCase"];
+    ASSERT_NE(best, target);
+    // Each case's efficiency as the table has it; the best and the target case marked.
+    for (const nlohmann::json& row : table["rows"]) {
+        const long long number = row["case"];
+        const std::regex line("<tr( class=\"best\")?><td class=\"n\" data-sort=\"" + std::to_string(number) +
+                              "\">[^<]*</td>(<td[^>]*>[^<]*</td>){2}<td[^>]*>([^<]*)</td>");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(html, match, line)) << "case " << number;
+        EXPECT_EQ(match[1].matched, number == best || number == target) << "case " << number;
+        EXPECT_NEAR(std::stod(match[3].str()), row["efficiency_pct"].get<double>(), 1e-3)
+            << "case " << number;
+    }
+    // The maps of the three best cases and of the target case, with their profiles.
+    EXPECT_EQ(reportPngs(html).size(), 4u);
+    EXPECT_NE(html.find("id=\"case-" + std::to_string(best) + "\"><h2>Case " + std::to_string(best) +
+                        " (highest efficiency)"),
+              std::string::npos);
+    EXPECT_NE(html.find("id=\"case-" + std::to_string(target) + "\"><h2>Case " + std::to_string(target) +
+                        " (least suction to the target)"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(html, "class=\"profile\""), 4u);
+}
+
+TEST(CalibrationReport, HoldsTheFitTheHolesOnTheMapAndTheComparison) {
+    TempDir dir;
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\nT,25,25,46,250,0.5\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nA,10.5,25.5,3\nB,17.5,25.5,10\nC,25.5,8.9,2\n");
+    const BatchResult run = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--json",
+                                           "--report", (dir / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json fit = nlohmann::json::parse(run.out);
+    const std::string html = dir.read("r.html");
+    expectSelfContained(html);
+    EXPECT_EQ(reportFigure(html, "fitted_permeability_cm2"), fit["fitted_permeability_cm2"].dump());
+    EXPECT_NEAR(reportNumber(html, "measured_flow_cfm"), 0.5, 1e-9);
+    EXPECT_NEAR(reportNumber(html, "confirming_flow_cfm"), 0.5, 1e-4);
+    EXPECT_NEAR(reportNumber(html, "rms_difference_pa"), fit["rms_difference_pa"].get<double>(), 0.01);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fit["run"]["efficiency_pct"].get<double>(), 1e-5);
+    for (const nlohmann::json& hole : fit["holes"]) {
+        const std::string tag = "hole_" + hole["name"].get<std::string>() + "_";
+        EXPECT_NEAR(reportNumber(html, tag + "model_pa"), hole["model_pa"].get<double>(), 1e-3);
+        EXPECT_NEAR(reportNumber(html, tag + "measured_pa"), hole["measured_pa"].get<double>(), 1e-9);
+        EXPECT_NEAR(reportNumber(html, tag + "difference_pa"), hole["difference_pa"].get<double>(), 1e-2);
+    }
+    EXPECT_EQ(occurrences(html, "<g class=\"hole\">"), 3u) << "the holes on the map";
+    const std::string modelA = fit["holes"][0]["model_pa"].dump().substr(0, 3);
+    EXPECT_NE(html.find(">A: " + modelA), std::string::npos) << "hole A labelled with its model vacuum";
+    EXPECT_NE(html.find(" / 3</text>"), std::string::npos) << "and with its measured vacuum";
+    EXPECT_NE(html.find(fit["verdict"].get<std::string>()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace radon
