@@ -1,12 +1,11 @@
 #include "records/temporary_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
-#include <vector>
 
 namespace radon {
 
@@ -14,26 +13,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The permissions a plain new file gets (0666 less the umask), which mkstemp's 0600 would narrow.
-mode_t plainFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// Letters for the part of a temporary's name that nobody can guess.
+constexpr char kNameLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string unguessablePart() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string part(12, 'x');
+    for (char& c : part) c = kNameLetters[random() % (sizeof kNameLetters - 1)];
+    return part;
 }
 
 }  // namespace
 
 std::optional<TemporaryFile> TemporaryFile::besideTarget(const fs::path& target) {
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string suffix = ".part";
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX" + suffix)).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkstemps opens with O_CREAT | O_EXCL: an existing name, a link among them, is never used.
-    const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    ::fchmod(fd, plainFileMode());
-    return TemporaryFile(fd, fs::path(buffer.data()));
+    // O_EXCL with O_CREAT never opens a name that is there already, a link among them; the mode
+    // is that of any new file, less the umask.
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const fs::path path =
+            directory / ("." + target.filename().string() + "." + unguessablePart() + ".part");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return TemporaryFile(fd, path);
+        if (errno != EEXIST) return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
 }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept

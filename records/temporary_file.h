@@ -6,7 +6,7 @@
 
 namespace radon {
 
-// A file of a new, unpredictable name beside the file it will replace (".NAME.XXXXXX.part"),
+// A file of a new, unpredictable name beside the file it will replace (".NAME.<12 letters>.part"),
 // created exclusively: it never follows or reuses a name that is there already, so a planted link
 // cannot turn a write into the overwriting of another file. Removed when dropped unless placed.
 class TemporaryFile {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -202,18 +203,30 @@ TEST(Study, CtrlCWritesAnIncompleteTableAndNothingHalfWritten) {
 
 TEST(Study, CtrlCStopsTheProgramKeepingTheRowsFinished) {
     // 600 default cases two at a time take seconds; Ctrl+C (SIGINT) ends the study with its table.
-    TempDir dir, out;
+    TempDir dir, out, files;
     dir.put("study.json", R"({"base": {"model": "pit"},
         "vary": {"pits[0].suction_pa": {"from": 1, "to": 600, "step": 1}}})");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const std::string study = (dir / "study.json").string(), where = out.path().string();
+        const std::string caseFiles = files.path().string();
         ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "study", study.c_str(), "--jobs", "2", "--out",
-                where.c_str(), static_cast<char*>(nullptr));
+                where.c_str(), "--files", caseFiles.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Once the files of a first case are in place (a slow build may take a while to start), Ctrl+C.
+    const auto started = std::chrono::steady_clock::now();
+    // A case's files are put in place in its own directory once it is done (they are made in a
+    // scratch directory below it first).
+    const auto aCaseIsDone = [&files] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(files.path(), error))
+            if (std::filesystem::exists(entry.path() / "contour.dat", error)) return true;
+        return false;
+    };
+    while (!aCaseIsDone() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(::kill(child, SIGINT), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

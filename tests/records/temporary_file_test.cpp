@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "records/data_files.h"
 #include "tests/support/temp_dir.h"
@@ -64,6 +66,28 @@ TEST(TemporaryFile, TakesThePermissionsOfAPlainNewFile) {
     EXPECT_EQ(
         fs::status(data / "OUTP.TMP").permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Files made beside the temporaries at the same time (a study writes cases side by side) keep the
+// permissions the umask gives them: making a temporary never widens them, not even for a moment.
+TEST(TemporaryFile, OtherThreadsKeepTheirPermissions) {
+    testing::TempDir data;
+    const mode_t mask = ::umask(022);
+    std::atomic<bool> making{true};
+    std::thread writer([&] {
+        while (making) TemporaryFile::besideTarget(data / "OUTP.TMP");  // made and dropped
+    });
+    constexpr int kDirectories = 3000;
+    for (int i = 0; i < kDirectories; ++i) fs::create_directory(data / ("case-" + std::to_string(i)));
+    making = false;
+    writer.join();
+    ::umask(mask);
+    const fs::perms plain = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+    int widened = 0;
+    for (int i = 0; i < kDirectories; ++i)
+        widened += (fs::status(data / ("case-" + std::to_string(i))).permissions() & fs::perms::all) != plain;
+    EXPECT_EQ(widened, 0) << "directories made with other permissions than the umask gives";
 }
 
 // A target that is a link is replaced by the new file; the file it pointed at is not written.
