@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/record_file.h"
 #include "records/number_parse.h"
 
 namespace radon {
@@ -126,14 +127,11 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
 }
 
 bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = file.string() + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseFanCurve(text.str(), curve, problem)) {
+    // A table of a few dozen rows: a device, a pipe or a huge file is refused at once.
+    constexpr std::size_t kLargestTable = 1024 * 1024;
+    std::string text;
+    if (!readRegularFile(file, "a fan curve", kLargestTable, text, problem) ||
+        !parseFanCurve(text, curve, problem)) {
         problem = file.string() + ": " + problem;
         return false;
     }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/record_file.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -246,14 +247,11 @@ bool parseFieldTest(const std::string& text, FieldTest& test, std::string& probl
 }
 
 bool readFieldTest(const std::filesystem::path& file, FieldTest& test, std::string& problem) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = file.string() + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!parseFieldTest(text.str(), test, problem)) {
+    // A table of a few dozen rows: a device, a pipe or a huge file is refused at once.
+    constexpr std::size_t kLargestTable = 1024 * 1024;
+    std::string text;
+    if (!readRegularFile(file, "a field test", kLargestTable, text, problem) ||
+        !parseFieldTest(text, test, problem)) {
         problem = file.string() + ": " + problem;
         return false;
     }
