@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace radon {
@@ -26,6 +27,10 @@ void startLibraries() {
     std::call_once(started, [] {
         int running = 0;
         MPI_Initialized(&running);
+        // One process alone: Open MPI need not start a daemon of its own for it, which takes a
+        // quarter of a second and can fail when many processes start at once. A setting the user
+        // made stands.
+        if (!running) ::setenv("OMPI_MCA_ess_singleton_isolated", "1", 0);
         if (!running) MPI_Init(nullptr, nullptr);
         HYPRE_Init();
     });

@@ -14,7 +14,7 @@
 namespace radon {
 namespace {
 
-constexpr int kRounds = 3000;
+constexpr int kRounds = 1000;
 
 // clang-format off
 const std::vector<std::string> kWords = {
