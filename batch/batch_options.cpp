@@ -82,8 +82,8 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "study")
         return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
     if (command == "calibrate")
-        return {&kTest,   &kFrom,         &kLength, &kWidth, &kPermeability, &kCalibrateSaveCase,
-                &kDesign, &kCalibrateMap, &kJson,   &kReport};
+        return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
+                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
     return {&kOut, &kJson};  // merge
 }
 

@@ -307,6 +307,8 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         }
         run.outDir = scratch.path().string();
         run.caseName = "test point " + test.pointName;
+        // The flow scales with the permeability in either solver, so the fit holds for both.
+        run.solver = request.slab.solver;
         if (final && request.mapFile) run.mapFile = request.mapFile;
         BatchSession quiet = session;
         quiet.keepDataFiles = false;

@@ -1,6 +1,7 @@
 #include "batch/report.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "batch/flow_units.h"
 #include "batch/report_figures.h"
@@ -126,15 +127,24 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
     const double areaBelow = f.efficiency / 100.0 * area;
     const double suction = caseSuction(run.inputs);
     const std::string cm3s = std::string("cm") + kSuperscript3 + "/s";
-    return {
+    const std::optional<ConvergedRun>& converged = run.summary.converged;
+    std::vector<Row> rows;
+    if (converged) {
+        char residual[32];
+        std::snprintf(residual, sizeof residual, "%.1e", converged->relativeResidual);
+        rows.push_back(
+            {"solver: converged (flows through every face)", residual, "relative residual", "solver"});
+    }
+    const std::vector<Row> figures = {
         {"cells of the model", std::to_string(run.summary.cells), "", "cells"},
-        {"sweeps", std::to_string(static_cast<long long>(f.counter)), "", "sweeps"},
+        {converged ? "iterations" : "sweeps", std::to_string(static_cast<long long>(f.counter)), "",
+         "sweeps"},
         {"flow drawn at the " + std::string(run.map.suctionName), figureText(cubicCmPerSecondToCfm(drawn)),
          "cfm", "flow_out_cfm"},
         {"", figureText(cubicCmPerSecondToLitresPerSecond(drawn)), "L/s", "flow_out_Ls"},
         {"", plainNumber(-f.flowOut), cm3s, "flow_out_cm3s"},
-        {"flow in through the soil (x 1.005)", figureText(cubicCmPerSecondToCfm(inflow)), "cfm",
-         "flow_in_cfm"},
+        {converged ? "flow in through the soil (open faces)" : "flow in through the soil (x 1.005)",
+         figureText(cubicCmPerSecondToCfm(inflow)), "cfm", "flow_in_cfm"},
         {"", figureText(cubicCmPerSecondToLitresPerSecond(inflow)), "L/s", "flow_in_Ls"},
         {"", plainNumber(-f.flowIn), cm3s, "flow_in_cm3s"},
         {"suction (the highest applied)", plainNumber(static_cast<float>(suction)), "Pa", "suction_pa"},
@@ -144,6 +154,8 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         {"", figureText(squareFeetToSquareMetres(areaBelow), 4), squareUnit("m"), "area_m2"},
         {"slab area", figureText(area, 5), squareUnit("ft"), "slab_area_ft2"},
     };
+    rows.insert(rows.end(), figures.begin(), figures.end());
+    return rows;
 }
 
 std::string fanSection(const FanReportFacts& fan) {

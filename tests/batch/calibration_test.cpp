@@ -111,6 +111,15 @@ TEST_F(MadeUpTest, FitsThePermeabilityOfTheRunAndItsVacuums) {
     }
 }
 
+// The flow scales with the permeability in the converged solver as well: its fit confirms itself.
+TEST_F(MadeUpTest, TheConvergedSolverFitsItsOwnFlow) {
+    const nlohmann::json fit = calibrate(testFile(1), {"--permeability", "2e-8", "--solver", "converged"});
+    ASSERT_FALSE(fit.empty());
+    EXPECT_LT(std::fabs(fit["confirming_flow_difference_pct"].get<double>()), 1e-4);
+    // For a pit the two solvers' flows agree to 0.05 %, and so do the permeabilities they fit.
+    EXPECT_NEAR(fit["fitted_permeability_cm2"].get<float>(), kRunPermeability, kRunPermeability * 5e-4);
+}
+
 TEST_F(MadeUpTest, HolesThatReadLessOrMoreGiveTheVerdictOfWhereTheModelReaches) {
     struct Case {
         double share;

@@ -69,6 +69,20 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
     EXPECT_NE(html.find(">pit 2</text>"), std::string::npos);
 }
 
+// A run of the converged solver says so, with its residual and its iterations.
+TEST(RunReport, OfTheConvergedSolverSaysSo) {
+    TempDir dir;
+    const BatchResult run =
+        runRadonModel({"pit", "--solver", "converged", "--report", (dir / "r.html").string(), "--json",
+                       "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_NE(html.find("solver: converged (flows through every face)"), std::string::npos);
+    EXPECT_NE(html.find("iterations"), std::string::npos);
+    EXPECT_NE(html.find("flow in through the soil (open faces)"), std::string::npos);
+    EXPECT_LE(reportNumber(html, "solver"), 1e-8);
+}
+
 TEST(RunReport, OfAMatCaseHasAProfileAlongEachMat) {
     TempDir dir;
     dir.put("crossing.json",
