@@ -127,15 +127,9 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
 }
 
 bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem) {
-    // A table of a few dozen rows: a device, a pipe or a huge file is refused at once.
-    constexpr std::size_t kLargestTable = 1024 * 1024;
-    std::string text;
-    if (!readRegularFile(file, "a fan curve", kLargestTable, text, problem) ||
-        !parseFanCurve(text, curve, problem)) {
-        problem = file.string() + ": " + problem;
-        return false;
-    }
-    return true;
+    return readTextTable(
+        file, "a fan curve",
+        [&](const std::string& text, std::string& why) { return parseFanCurve(text, curve, why); }, problem);
 }
 
 FanOperatingPoint fanOperatingPoint(const FanCurve& curve, double flowPerPa) {

@@ -45,8 +45,8 @@ class PrivateDirectory {
 
 // Opens without waiting (a FIFO would block a plain open) and reads at most the limit: a device,
 // a pipe or a huge file is refused at once instead of being read without end.
-bool readRegularFile(const fs::path& file, const std::string& kind, std::size_t maxBytes, std::string& contents,
-                     std::string& problem) {
+bool readRegularFile(const fs::path& file, const std::string& kind, std::size_t maxBytes,
+                     std::string& contents, std::string& problem) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         problem = std::string("cannot be read (") + std::strerror(errno) + ")";
@@ -85,6 +85,19 @@ bool readRegularFile(const fs::path& file, const std::string& kind, std::size_t 
         return false;
     }
     contents.resize(done);
+    return true;
+}
+
+bool readTextTable(const fs::path& file, const std::string& kind,
+                   const std::function<bool(const std::string& text, std::string& problem)>& parse,
+                   std::string& problem) {
+    // A table of a few dozen rows: a device, a pipe or a huge file is refused at once.
+    constexpr std::size_t kLargestTable = 1024 * 1024;
+    std::string text;
+    if (!readRegularFile(file, kind, kLargestTable, text, problem) || !parse(text, problem)) {
+        problem = file.string() + ": " + problem;
+        return false;
+    }
     return true;
 }
 

@@ -20,6 +20,12 @@ class DataFiles;
 bool readRegularFile(const std::filesystem::path& file, const std::string& kind, std::size_t maxBytes,
                      std::string& contents, std::string& problem);
 
+// Reads a table of text (a fan curve, a field test) of at most 1 MB with readRegularFile and hands
+// it to the parser; the reason of either names the file.
+bool readTextTable(const std::filesystem::path& file, const std::string& kind,
+                   const std::function<bool(const std::string& text, std::string& problem)>& parse,
+                   std::string& problem);
+
 bool readRecordFile(const std::filesystem::path& file, const std::string& usualName,
                     const std::string& description, const std::function<bool(DataFiles&)>& reader,
                     std::string& problem);

@@ -101,24 +101,24 @@ CaseJson steppedValue(double value) {
     return rounded;
 }
 
-bool valuesOf(const std::string& input, const CaseJson& spec, std::vector<CaseJson>& values,
+bool valuesOf(const std::string& input, const CaseJson& given, std::vector<CaseJson>& values,
               std::string& problem) {
-    if (spec.is_array()) {
-        if (spec.empty()) {
+    if (given.is_array()) {
+        if (given.empty()) {
             problem = "vary." + input + ": give at least one value";
             return false;
         }
-        for (const CaseJson& value : spec) values.push_back(value);
+        for (const CaseJson& value : given) values.push_back(value);
         return true;
     }
-    if (!spec.is_object() || spec.size() != 3 || !spec.contains("from") || !spec.contains("to") ||
-        !spec.contains("step") || !spec["from"].is_number() || !spec["to"].is_number() ||
-        !spec["step"].is_number()) {
+    if (!given.is_object() || given.size() != 3 || !given.contains("from") || !given.contains("to") ||
+        !given.contains("step") || !given["from"].is_number() || !given["to"].is_number() ||
+        !given["step"].is_number()) {
         problem = "vary." + input + ": give a list of values or {\"from\": A, \"to\": B, \"step\": S}";
         return false;
     }
-    const double from = spec["from"].get<double>(), to = spec["to"].get<double>(),
-                 step = spec["step"].get<double>();
+    const double from = given["from"].get<double>(), to = given["to"].get<double>(),
+                 step = given["step"].get<double>();
     if (!(step > 0) || to < from) {
         problem = "vary." + input + ": the step must be above 0 and \"to\" not below \"from\"";
         return false;
@@ -137,10 +137,10 @@ bool valuesOf(const std::string& input, const CaseJson& spec, std::vector<CaseJs
 bool combinations(const CaseJson& vary, Study& study, std::string& problem) {
     std::vector<std::vector<CaseJson>> values;
     std::size_t total = 1;
-    for (const auto& [input, spec] : vary.items()) {
+    for (const auto& [input, given] : vary.items()) {
         study.inputs.push_back(input);
         values.emplace_back();
-        if (!valuesOf(input, spec, values.back(), problem)) return false;
+        if (!valuesOf(input, given, values.back(), problem)) return false;
         total *= values.back().size();
         if (total > kMostCases) {
             problem = "vary: more than " + std::to_string(kMostCases) + " cases";

@@ -247,15 +247,9 @@ bool parseFieldTest(const std::string& text, FieldTest& test, std::string& probl
 }
 
 bool readFieldTest(const std::filesystem::path& file, FieldTest& test, std::string& problem) {
-    // A table of a few dozen rows: a device, a pipe or a huge file is refused at once.
-    constexpr std::size_t kLargestTable = 1024 * 1024;
-    std::string text;
-    if (!readRegularFile(file, "a field test", kLargestTable, text, problem) ||
-        !parseFieldTest(text, test, problem)) {
-        problem = file.string() + ": " + problem;
-        return false;
-    }
-    return true;
+    return readTextTable(
+        file, "a field test",
+        [&](const std::string& text, std::string& why) { return parseFieldTest(text, test, why); }, problem);
 }
 
 bool fieldTestOnSlab(const FieldTest& test, double lengthFt, double widthFt, std::string& problem) {
