@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -66,9 +67,16 @@ bool readRegularFile(const fs::path& file, const std::string& kind, std::size_t 
                   std::to_string(maxBytes) + " bytes";
         return false;
     }
-    contents.assign(maxBytes + 1, '\0');
+    // Room for the file as it is and a byte more; the room grows (up to a byte past the limit) for a
+    // file that grows while being read or tells no size.
+    const std::size_t limit = maxBytes + 1;
+    contents.assign(std::min(static_cast<std::size_t>(status.st_size) + 1, limit), '\0');
     std::size_t done = 0;
-    while (done < contents.size()) {
+    for (;;) {
+        if (done == contents.size()) {
+            if (done == limit) break;
+            contents.resize(std::min(2 * done, limit), '\0');
+        }
         const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
