@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,15 @@ namespace radon::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether the progress screen shows a counter of two sweeps or more. The screen shows passes as the
+// terminal takes them, so a given count may never be shown (a slow build sweeps past it between two).
+bool sweptTwice(TmuxSession& pane) {
+    const std::string label = "COUNTER            :  ";
+    const std::string screen = pane.dump();
+    const std::size_t at = screen.find(label);
+    return at != std::string::npos && std::atol(screen.c_str() + at + label.size()) >= 2;
+}
 
 constexpr auto kRunTime = std::chrono::milliseconds(120000);  // a sanitized default analysis is slow
 
@@ -130,7 +140,7 @@ TEST_F(ModelsOnTerminal, CtrlCDuringALongMatRunKeepsTheEarlierFiles) {
     start("matsim");
     choose("MAIN MENU", "3");
     ASSERT_TRUE(session.waitForText("CALCULATION  IN  PROGRESS", kRunTime)) << session.dump();
-    ASSERT_TRUE(session.waitForText("COUNTER            :  2")) << session.dump();
+    ASSERT_TRUE(session.waitFor([&] { return sweptTwice(session); }, kRunTime)) << session.dump();
     session.sendKeys({"C-c"});
     ASSERT_TRUE(session.waitForText("Key Ctrl C has been pressed.  Program has been terminated."))
         << session.dump();
@@ -179,7 +189,7 @@ TEST_F(ModelsOnTerminal, TerminationSignalsDuringALongMatRunKeepTheEarlierFiles)
         })) << pane.dump();
         pane.sendKeys({"3", "Enter"});
         ASSERT_TRUE(pane.waitForText("CALCULATION  IN  PROGRESS", kRunTime)) << pane.dump();
-        ASSERT_TRUE(pane.waitForText("COUNTER            :  2")) << pane.dump();
+        ASSERT_TRUE(pane.waitFor([&] { return sweptTwice(pane); }, kRunTime)) << pane.dump();
         EXPECT_NE(fileText(work / "MATDIM.TMP"), earlierGrid) << "the run's own grid record is written";
         const long pid = std::stol(fileText(pidFile));
         ASSERT_GT(pid, 0);
