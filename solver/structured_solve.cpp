@@ -1,6 +1,6 @@
-// The solve behind the converged fields: hypre's Struct interface holds the matrix and does the
-// multigrid; the conjugate-gradient loop is ours, so that every iteration can be reported and a
-// Ctrl+C can end the solve between two iterations.
+// The solve behind the converged fields, with hypre or with our own multigrid. With hypre, its Struct
+// interface holds the matrix and does the multigrid; the conjugate-gradient loop is ours, so that
+// every iteration can be reported and a Ctrl+C can end the solve between two iterations.
 
 #include "solver/structured_solve.h"
 
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+
+#include "solver/multigrid_solve.h"
 
 namespace radon {
 
@@ -146,7 +148,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
-StructuredSolution solveStructured(const StructuredSystem& system, const StructuredSolveControls& controls) {
+namespace {
+
+StructuredSolution solveWithHypre(const StructuredSystem& system, const StructuredSolveControls& controls) {
     StructuredSolution solution;
     if (system.cells() == 0) {
         solution.status = StructuredSolveStatus::Converged;
@@ -197,6 +201,13 @@ StructuredSolution solveStructured(const StructuredSystem& system, const Structu
     std::array<HYPRE_Int, 3> lower{0, 0, 0}, upper{system.nx - 1, system.ny - 1, system.nz - 1};
     HYPRE_StructVectorGetBoxValues(h.x, lower.data(), upper.data(), solution.values.data());
     return solution;
+}
+
+}  // namespace
+
+StructuredSolution solveStructured(const StructuredSystem& system, const StructuredSolveControls& controls) {
+    if (controls.solver == StructuredSolver::HyprePfmg) return solveWithHypre(system, controls);
+    return solveStructuredMultigrid(system, controls);
 }
 
 }  // namespace radon

@@ -23,7 +23,12 @@ struct StructuredSystem {
     }
 };
 
+// Which library does the solve; both solve the same system to the same residual. Ours runs on all
+// the threads the calling thread may use; hypre's (Debian's build) runs on one core.
+enum class StructuredSolver { OwnMultigrid, HyprePfmg };
+
 struct StructuredSolveControls {
+    StructuredSolver solver = StructuredSolver::OwnMultigrid;
     double relativeResidual = 1e-8;  // stop when |b - A x| <= this x |b| (2-norms)
     int maxIterations = 200;
     // After every iteration with its count and relative residual; false abandons the solve.
@@ -40,8 +45,8 @@ struct StructuredSolution {
     std::vector<double> values;  // x fastest, as the cells are numbered; empty when cancelled
 };
 
-// Conjugate gradients preconditioned by one V-cycle of hypre's structured-grid multigrid (PFMG)
-// per iteration, from x = 0.
+// Conjugate gradients preconditioned by one V-cycle of multigrid per iteration, from x = 0: our own
+// (solver/multigrid_solve.h) or hypre's structured-grid multigrid (PFMG), as the controls say.
 StructuredSolution solveStructured(const StructuredSystem& system, const StructuredSolveControls& controls);
 
 }  // namespace radon

@@ -3,7 +3,8 @@
 //
 //   study_bench [--rounds N] [--jobs N]
 //
-// --rounds N  times each way N times, alternately (default 2); the best of each is reported
+// --rounds N  times each way N times, alternately (default 5); the best and the median of each
+//             are reported
 // --jobs N    cases at a time for the parallel way (default: one per core)
 #include <stdlib.h>
 #include <time.h>
@@ -66,10 +67,20 @@ Timing timeStudy(const fs::path& dir, const fs::path& out, int jobs) {
     return {seconds, processSeconds() - cpuStart};
 }
 
+double best(std::vector<double> seconds) {
+    return *std::min_element(seconds.begin(), seconds.end());
+}
+
+double median(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    return n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 2;
+    int rounds = 5;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -85,7 +96,7 @@ int main(int argc, char** argv) {
 
     // Each round times both ways one after the other; the machine's other load shows in the CPU
     // time a way got against its wall time (cores it had on average).
-    double sequential = 1e300, parallel = 1e300, bestRound = 0;
+    std::vector<double> sequential, parallel;
     for (int round = 1; round <= rounds; ++round) {
         const Timing one = timeStudy(dir, dir / "one-by-one", 1);
         const Timing all = timeStudy(dir, dir / "side-by-side", jobs);
@@ -93,17 +104,22 @@ int main(int argc, char** argv) {
             "round %d: one after another %.3f s (cpu %.3f s), %d at a time %.3f s (cpu %.3f s, %.1f cores"
             " busy), speed-up %.2f x\n",
             round, one.wall, one.cpu, jobs, all.wall, all.cpu, all.cpu / all.wall, one.wall / all.wall);
-        sequential = std::min(sequential, one.wall);
-        parallel = std::min(parallel, all.wall);
-        bestRound = std::max(bestRound, one.wall / all.wall);
+        sequential.push_back(one.wall);
+        parallel.push_back(all.wall);
     }
     const bool same =
         readWhole(dir / "one-by-one" / "study.json") == readWhole(dir / "side-by-side" / "study.json");
-    const double speedup = sequential / parallel;
-    std::printf("cores %u, jobs %d, 240 cases\n", std::thread::hardware_concurrency(), jobs);
-    std::printf("best: one after another %.3f s, side by side %.3f s\n", sequential, parallel);
-    std::printf("speed-up %.2f x, parallel efficiency %.0f %% of %d jobs\n", speedup, 100 * speedup / jobs,
-                jobs);
+    std::printf("cores %u, jobs %d, 240 cases, %d rounds\n", std::thread::hardware_concurrency(), jobs,
+                rounds);
+    // The best of each way is the run the machine's other load disturbed least; the median shows
+    // how far that is from a typical round.
+    for (const auto& [name, pick] : {std::pair{"best", &best}, std::pair{"median", &median}}) {
+        const double one = pick(sequential), all = pick(parallel);
+        std::printf(
+            "%s: one after another %.3f s, side by side %.3f s, speed-up %.2f x, parallel efficiency "
+            "%.0f %% of %d jobs\n",
+            name, one, all, one / all, 100 * one / all / jobs, jobs);
+    }
     std::printf("tables %s\n", same ? "identical" : "DIFFER");
     std::error_code ignored;
     fs::remove_all(dir, ignored);

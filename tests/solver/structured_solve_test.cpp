@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/dense_solve.h"
@@ -83,12 +85,19 @@ struct BoxSize {
     int nx, ny, nz;
 };
 
-class StructuredSolveSizes : public ::testing::TestWithParam<BoxSize> {};
+const char* solverName(StructuredSolver solver) {
+    return solver == StructuredSolver::HyprePfmg ? "Hypre" : "OwnMultigrid";
+}
+
+const auto kSolvers = ::testing::Values(StructuredSolver::OwnMultigrid, StructuredSolver::HyprePfmg);
+
+class StructuredSolveSizes : public ::testing::TestWithParam<std::tuple<BoxSize, StructuredSolver>> {};
 
 TEST_P(StructuredSolveSizes, AgreesWithADirectSolveInEveryCell) {
-    const BoxSize size = GetParam();
+    const auto [size, solver] = GetParam();
     const RandomBox box(size.nx, size.ny, size.nz, 11u + static_cast<unsigned>(size.nx * 100 + size.nz));
     StructuredSolveControls controls;
+    controls.solver = solver;
     controls.relativeResidual = 1e-12;
     const StructuredSolution solution = solveStructured(box.system(), controls);
     ASSERT_EQ(solution.status, StructuredSolveStatus::Converged);
@@ -99,14 +108,31 @@ TEST_P(StructuredSolveSizes, AgreesWithADirectSolveInEveryCell) {
         EXPECT_NEAR(solution.values[c], direct[c], 1e-6) << "cell " << c;
 }
 
+// Boxes of up to 512 cells are solved directly by our multigrid; the larger ones have coarse levels,
+// odd sizes among them.
 INSTANTIATE_TEST_SUITE_P(Boxes, StructuredSolveSizes,
-                         ::testing::Values(BoxSize{1, 1, 1}, BoxSize{3, 4, 5}, BoxSize{6, 5, 4},
-                                           BoxSize{1, 7, 9}, BoxSize{8, 3, 2}));
+                         ::testing::Combine(::testing::Values(BoxSize{1, 1, 1}, BoxSize{3, 4, 5},
+                                                              BoxSize{6, 5, 4}, BoxSize{1, 7, 9},
+                                                              BoxSize{8, 3, 2}, BoxSize{9, 11, 7},
+                                                              BoxSize{1, 40, 17}),
+                                            kSolvers),
+                         [](const auto& info) {
+                             const BoxSize size = std::get<0>(info.param);
+                             return std::to_string(size.nx) + "x" + std::to_string(size.ny) + "x" +
+                                    std::to_string(size.nz) + solverName(std::get<1>(info.param));
+                         });
 
-TEST(StructuredSolve, ReportsEveryIterationAndStopsAtTheResidualAskedFor) {
-    const RandomBox box(6, 7, 8, 5);
+// Large enough for coarse levels, so that the solves take several iterations.
+class StructuredSolve : public ::testing::TestWithParam<StructuredSolver> {};
+
+INSTANTIATE_TEST_SUITE_P(Solvers, StructuredSolve, kSolvers,
+                         [](const auto& info) { return std::string(solverName(info.param)); });
+
+TEST_P(StructuredSolve, ReportsEveryIterationAndStopsAtTheResidualAskedFor) {
+    const RandomBox box(12, 10, 9, 5);
     std::vector<double> residuals;
     StructuredSolveControls controls;
+    controls.solver = GetParam();
     controls.relativeResidual = 1e-8;
     controls.iterationDone = [&](int iteration, double residual) {
         EXPECT_EQ(iteration, static_cast<int>(residuals.size()) + 1);
@@ -120,10 +146,11 @@ TEST(StructuredSolve, ReportsEveryIterationAndStopsAtTheResidualAskedFor) {
     for (std::size_t i = 0; i + 1 < residuals.size(); ++i) EXPECT_GT(residuals[i], 1e-8);
 }
 
-TEST(StructuredSolve, EndsBetweenIterationsWhenCancelledOrAbandoned) {
-    const RandomBox box(6, 7, 8, 9);
+TEST_P(StructuredSolve, EndsBetweenIterationsWhenCancelledOrAbandoned) {
+    const RandomBox box(12, 10, 9, 9);
     std::atomic<bool> cancel{false};
     StructuredSolveControls controls;
+    controls.solver = GetParam();
     controls.relativeResidual = 1e-14;
     controls.cancel = &cancel;
     int seen = 0;
@@ -143,9 +170,10 @@ TEST(StructuredSolve, EndsBetweenIterationsWhenCancelledOrAbandoned) {
     EXPECT_EQ(solution.iterations, 3);
 }
 
-TEST(StructuredSolve, SaysSoWhenTheIterationsRunOut) {
-    const RandomBox box(6, 7, 8, 13);
+TEST_P(StructuredSolve, SaysSoWhenTheIterationsRunOut) {
+    const RandomBox box(12, 10, 9, 13);
     StructuredSolveControls controls;
+    controls.solver = GetParam();
     controls.relativeResidual = 1e-30;
     controls.maxIterations = 2;
     const StructuredSolution solution = solveStructured(box.system(), controls);
