@@ -107,7 +107,7 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     if (const std::optional<std::string> negative = negativeInputProblem(request, given))
         return messages.refused(*negative);
     if (!request.large) {
-        if (const std::string beyond = matRunBeyondRanges(given); !beyond.empty())
+        if (const std::string beyond = matRunBeyondRanges(given, request.solver); !beyond.empty())
             return messages.refused(beyond);
     }
 
@@ -125,7 +125,8 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::optional<ProgressLine> progress;
     MatAnalysisWatch watch;
     watch.runStarting = [&](const PressureField& sized) {
-        if (session.showProgress) messages.note(runSizeText(static_cast<double>(sized.cellCount())));
+        if (session.showProgress)
+            messages.note(runSizeText(static_cast<double>(sized.cellCount()), request.solver));
         progress.emplace(err, session.showProgress);
     };
     watch.run.passStarted = [&](const FlowSummary& summary) { progress->update(summary); };

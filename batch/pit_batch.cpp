@@ -136,7 +136,8 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     PitAnalysisWatch watch;
     watch.gridAccepted = [&](const PitGrid&) { return output.emplace(request.outDir).ready(); };
     watch.runStarting = [&](const PitGrid& sized) {
-        if (session.showProgress) messages.note(runSizeText(static_cast<double>(sized.cellCount)));
+        if (session.showProgress)
+            messages.note(runSizeText(static_cast<double>(sized.cellCount), request.solver));
         progress.emplace(err, session.showProgress);
     };
     watch.passStarted = [&](const FlowSummary& summary) {

@@ -11,6 +11,10 @@ namespace radon {
 
 namespace {
 
+// What the converged solve holds per cell, measured: the operator and five vectors in double
+// precision, the coarser levels, and the model's own field.
+constexpr double kConvergedBytesPerCell = 88;
+
 // A whole number with thousands separated by commas.
 std::string groupedWhole(double value) {
     char digits[32];
@@ -35,11 +39,14 @@ std::string bytesText(double bytes) {
 
 }  // namespace
 
-std::string runSizeText(double cells) {
+std::string runSizeText(double cells, BatchSolver solver) {
+    if (solver == BatchSolver::Converged)
+        return groupedWhole(cells) + " cells, about " + bytesText(cells * kConvergedBytesPerCell) +
+               " for the converged solve";
     return groupedWhole(cells) + " cells, " + bytesText(cells * sizeof(float)) + " for the pressure field";
 }
 
-std::string matRunBeyondRanges(const MatInputs& inputs) {
+std::string matRunBeyondRanges(const MatInputs& inputs, BatchSolver solver) {
     std::string beyond;
     if (!kMatSlabRange.contains(inputs.slabLength) || !kMatSlabRange.contains(inputs.slabWidth)) {
         beyond = "a slab of " + plainNumber(inputs.slabLength) + " x " + plainNumber(inputs.slabWidth) +
@@ -52,7 +59,7 @@ std::string matRunBeyondRanges(const MatInputs& inputs) {
     }
     const MatGrid grid = matGridOf(inputs);
     const double cells = static_cast<double>(grid.nDepth) * grid.nWidth * grid.nLength;
-    if (std::isfinite(cells) && cells > 0) beyond += " (" + runSizeText(cells) + ")";
+    if (std::isfinite(cells) && cells > 0) beyond += " (" + runSizeText(cells, solver) + ")";
     return beyond + "; give --large to run it";
 }
 

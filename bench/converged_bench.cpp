@@ -1,12 +1,15 @@
 // The converged solver against the relaxation (the exact run) on the models' cases, side by side,
-// and the converged solver alone on a 300 ft x 300 ft slab.
+// and the converged solver alone on a 300 ft x 300 ft slab; the converged solve both by our own
+// multigrid (the one the runs use) and by hypre's PFMG, the library candidate.
 //
-//   converged_bench [--case TEXT] [--no-exact]
+//   converged_bench [--case TEXT] [--no-exact] [--no-hypre]
 //
 // --case TEXT  only the cases whose name contains TEXT
 // --no-exact   leave out the relaxation runs
+// --no-hypre   leave out hypre's solve
 //
-// Each case runs in a child process of its own, so that its peak memory is its own.
+// Each run (the exact one and ours together, then hypre's) takes a child process of its own, so
+// that its peak memory is its own.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,7 +109,7 @@ PressureField fieldOf(const ConvergedCase& c) {
                          static_cast<int>(grid.nLength));
 }
 
-Figures runCase(const ConvergedCase& c, bool withExact) {
+Figures runCase(const ConvergedCase& c, bool withExact, StructuredSolver solver) {
     Figures f;
     PressureField exactField;
     if (withExact && c.exact) {
@@ -129,9 +132,11 @@ Figures runCase(const ConvergedCase& c, bool withExact) {
     }
     PressureField field = fieldOf(c);
     f.cells = static_cast<long long>(field.cellCount());
+    ConvergedControls controls;
+    controls.solver = solver;
     const auto start = Clock::now();
-    const std::optional<ConvergedRun> run =
-        c.mat ? runMatConverged(c.matInputs, field, {}) : runPitConverged(field, setUpPitGrid(c.pit), {});
+    const std::optional<ConvergedRun> run = c.mat ? runMatConverged(c.matInputs, field, controls)
+                                                  : runPitConverged(field, setUpPitGrid(c.pit), controls);
     f.convergedSeconds = secondsSince(start);
     f.iterations = run->iterations;
     f.residual = run->relativeResidual;
@@ -148,13 +153,13 @@ Figures runCase(const ConvergedCase& c, bool withExact) {
 }
 
 // Runs the case in a child; its figures come back through a pipe, its peak memory from wait4.
-std::optional<Figures> runInChild(const ConvergedCase& c, bool withExact) {
+std::optional<Figures> runInChild(const ConvergedCase& c, bool withExact, StructuredSolver solver) {
     int ends[2];
     if (pipe(ends) != 0) return std::nullopt;
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        const Figures f = runCase(c, withExact);
+        const Figures f = runCase(c, withExact, solver);
         const ssize_t written = write(ends[1], &f, sizeof f);
         _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 1);
     }
@@ -177,51 +182,65 @@ std::optional<Figures> runInChild(const ConvergedCase& c, bool withExact) {
 
 int main(int argc, char** argv) {
     using namespace radon::bench;
+    using radon::StructuredSolver;
     std::string only;
-    bool withExact = true;
+    bool withExact = true, withHypre = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else if (std::strcmp(argv[i], "--no-exact") == 0) {
             withExact = false;
+        } else if (std::strcmp(argv[i], "--no-hypre") == 0) {
+            withHypre = false;
         } else {
-            std::fprintf(stderr, "usage: converged_bench [--case TEXT] [--no-exact]\n");
+            std::fprintf(stderr, "usage: converged_bench [--case TEXT] [--no-exact] [--no-hypre]\n");
             return 2;
         }
     }
     std::printf(
-        "| case | cells | exact: sweeps | exact: s | exact: flow in / out | exact: efficiency | converged: "
-        "iterations | converged: s | speed-up | converged: flow, fixed cells / open faces | converged: "
-        "efficiency | largest difference under the slab (Pa) | peak memory (MB) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| case | cells | exact: sweeps, s | exact: flow in / out, efficiency | own multigrid: iterations, "
+        "s, peak MB | hypre PFMG: iterations, s, peak MB | speed-up of own over exact | converged: flow, "
+        "fixed cells / open faces, efficiency | largest difference under the slab (Pa) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const ConvergedCase& c : cases()) {
         if (!only.empty() && c.name.find(only) == std::string::npos) continue;
-        const std::optional<Figures> f = runInChild(c, withExact);
+        const std::optional<Figures> f = runInChild(c, withExact, StructuredSolver::OwnMultigrid);
         if (!f) {
             std::printf("| %s | failed |\n", c.name.c_str());
             continue;
         }
+        std::optional<Figures> hypre;
+        if (withHypre) hypre = runInChild(c, false, StructuredSolver::HyprePfmg);
+        const Figures* h = hypre ? &*hypre : nullptr;
         const bool exact = f->sweeps > 0;
         std::printf("| %s | %lld | ", c.name.c_str(), f->cells);
         if (exact) {
-            std::printf("%d | %.3f | %.3f / %.3f | %.2f | ", f->sweeps, f->exactSeconds, f->exactFlowIn,
+            std::printf("%d, %.3f | %.3f / %.3f, %.2f %% | ", f->sweeps, f->exactSeconds, f->exactFlowIn,
                         f->exactFlowOut, f->exactEfficiency);
         } else {
-            std::printf("- | - | - | - | ");
+            std::printf("- | - | ");
         }
-        std::printf("%d (residual %.1e) | %.3f | ", f->iterations, f->residual, f->convergedSeconds);
+        std::printf("%d, %.3f, %.0f | ", f->iterations, f->convergedSeconds,
+                    static_cast<double>(f->peakKiB) / 1024);
+        if (h) {
+            std::printf("%d, %.3f, %.0f | ", h->iterations, h->convergedSeconds,
+                        static_cast<double>(h->peakKiB) / 1024);
+        } else {
+            std::printf("- | ");
+        }
         if (exact) {
             std::printf("x%.1f | ", f->exactSeconds / f->convergedSeconds);
         } else {
             std::printf("- | ");
         }
-        std::printf("%.3f / %.3f | %.2f | ", f->fixedCellFlow, f->openFaceFlow, f->convergedEfficiency);
+        std::printf("%.3f / %.3f, %.2f %% | ", f->fixedCellFlow, f->openFaceFlow, f->convergedEfficiency);
         if (exact) {
-            std::printf("%.2f | ", f->largestDifference);
+            std::printf("%.2f |\n", f->largestDifference);
         } else {
-            std::printf("- | ");
+            std::printf("- |\n");
         }
-        std::printf("%.0f |\n", static_cast<double>(f->peakKiB) / 1024);
+        if (h && std::fabs(h->fixedCellFlow - f->fixedCellFlow) > 1e-6 * std::fabs(f->fixedCellFlow))
+            std::printf("(hypre's flow differs: %.6f against %.6f)\n", h->fixedCellFlow, f->fixedCellFlow);
         std::fflush(stdout);
     }
     return 0;

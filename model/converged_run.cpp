@@ -24,6 +24,7 @@ std::optional<ConvergedRun> solveConvergedField(PressureField& field, const TopL
     solve.maxIterations = controls.maxIterations;
     solve.iterationDone = controls.iterationDone;
     solve.cancel = controls.cancel;
+    solve.solver = controls.solver;
     const StructuredSolution solution = solveStructured(system.system(), solve);
     if (solution.status == StructuredSolveStatus::Cancelled) return std::nullopt;
 

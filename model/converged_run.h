@@ -8,6 +8,7 @@
 #include "model/pit_grid.h"
 #include "solver/flow_summary.h"
 #include "solver/relaxation.h"
+#include "solver/structured_solve.h"
 
 namespace radon {
 
@@ -19,6 +20,7 @@ struct ConvergedControls {
     // After every iteration with its count and relative residual; false abandons the run.
     std::function<bool(int iteration, double relativeResidual)> iterationDone;
     const std::atomic<bool>* cancel = nullptr;
+    StructuredSolver solver = StructuredSolver::OwnMultigrid;  // hypre's only for comparisons
 };
 
 struct ConvergedRun {

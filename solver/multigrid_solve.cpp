@@ -16,6 +16,12 @@ namespace {
 // Cells per thread below which more threads cost more in handing out the work than they save.
 constexpr std::size_t kCellsPerThread = 32768;
 
+// The coarse correction is taken this many times over. A coarse level of joined cells corrects
+// smooth errors only by piecewise constants, which fall short of them; over-correcting makes up
+// for it (the 300 ft slab: 23 iterations in place of 46). Below 2 the V-cycle stays a symmetric
+// positive definite preconditioner, as conjugate gradients needs.
+constexpr double kCorrectionWeight = 1.7;
+
 // Levels are joined until one has at most this many cells; it is solved directly.
 constexpr std::size_t kDirectCells = 512;
 
@@ -133,7 +139,7 @@ void restrictResidual(const Level& fine, const double* b, const double* x, Level
     });
 }
 
-// x += the coarse correction, in every joined cell.
+// x += the weighted coarse correction, in every joined cell.
 void addCorrection(const Level& fine, const Level& coarse, double* x, const PlaneThreads& threads) {
     const Operator& a = fine.a;
     const Operator& c = coarse.a;
@@ -142,7 +148,7 @@ void addCorrection(const Level& fine, const Level& coarse, double* x, const Plan
             for (int j = 0; j < a.ny; ++j)
                 for (int i = 0; i < a.nx; ++i) {
                     const std::size_t f = a.index(i, j, k);
-                    if (fine.joined[f]) x[f] += coarse.x[c.index(i / 2, j / 2, k / 2)];
+                    if (fine.joined[f]) x[f] += kCorrectionWeight * coarse.x[c.index(i / 2, j / 2, k / 2)];
                 }
     });
 }

@@ -74,6 +74,9 @@ TEST(BatchRefusals, RunsBeyondTheInteractiveRangesNeedLarge) {
          "a slab of 1000 x 1000 ft is beyond the mat program's 10 to 150 ft (127,420,052 cells, 510 MB for "
          "the "
          "pressure field); give --large to run it"},
+        {{"mat", "--mat-width", "5", "--solver", "converged"},
+         "a mat width of 5 cm is beyond the mat program's 20 to 60 cm (14,047,232 cells, about 1.2 GB for "
+         "the converged solve); give --large to run it"},
         {{"mat", "--mat-width", "61"},
          "a mat width of 61 cm is beyond the mat program's 20 to 60 cm (6,912 cells, 27.6 kB for the "
          "pressure "

@@ -1,7 +1,10 @@
 // The converged solver asked for by name: the option, the summary that says so, the files in the
 // models' formats, Ctrl+C and the progress line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,27 +98,44 @@ TEST(ConvergedBatch, CtrlCBeforeTheEndWritesNothing) {
 }
 
 TEST(ConvergedBatch, CtrlCStopsTheProgramBetweenIterations) {
-    // The converged solve of a slab of 200 ft at 30 cm cells (7.6 million cells) takes several seconds.
+    // The error output is a terminal, so the progress line shows when the iterations have begun;
+    // the converged solve of a slab of 200 ft at 30 cm cells (7.6 million cells) has about twenty.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string side = ::ptsname(terminal);
     TempDir dir;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        const int err = ::open(side.c_str(), O_RDWR | O_NOCTTY);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
         const std::string out = dir.path().string();
         ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--solver", "converged", "--length", "200",
-                "--width", "200", "--mat-width", "30", "--large", "--out", out.c_str(), static_cast<char*>(nullptr));
+                "--width", "200", "--mat-width", "30", "--large", "--out", out.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    std::string shown;
     const auto started = std::chrono::steady_clock::now();
-    while (testing::namesIn(dir).empty() &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    while (shown.find("iteration ") == std::string::npos &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char bytes[256];
+        const ssize_t got = ::read(terminal, bytes, sizeof bytes);
+        if (got <= 0) break;
+        shown.append(bytes, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(shown.find("iteration "), std::string::npos) << shown;
     ASSERT_EQ(::kill(child, SIGINT), 0);
     const auto sent = std::chrono::steady_clock::now();
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(terminal);
     EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(20))
-        << "at the end of the iteration it is in (the solver set-up itself is not broken into)";
+        << "at the end of the iteration it is in";
     ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_TRUE(testing::namesIn(dir).empty()) << "no files and no scratch directory";
