@@ -14,9 +14,13 @@ namespace radon {
 
 namespace {
 
+// A case of the exact solver counts sweeps, one of the converged solver iterations; the other
+// column is null.
 const std::vector<std::string> kResultColumns{"status",
+                                              "solver",
                                               "cells",
                                               "sweeps",
+                                              "iterations",
                                               "flow_in_cm3s",
                                               "flow_in_Ls",
                                               "flow_in_cfm",
@@ -156,7 +160,9 @@ CaseJson studyRow(const StudyRowFacts& facts) {
     if (facts.result && facts.status == "done") {
         const FlowSummary& flows = facts.result->summary.flows;
         row["cells"] = facts.result->summary.cells;
-        row["sweeps"] = static_cast<long long>(flows.counter);
+        const bool converged = facts.result->summary.converged.has_value();
+        row["solver"] = converged ? "converged" : "exact";
+        row[converged ? "iterations" : "sweeps"] = static_cast<long long>(flows.counter);
         row["flow_in_cm3s"] = floatJson(flows.flowIn);
         row["flow_in_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(flows.flowIn));
         row["flow_in_cfm"] = derivedJson(cubicCmPerSecondToCfm(flows.flowIn));

@@ -75,7 +75,9 @@ TEST(Study, EveryRowIsTheCaseRunAlone) {
         ++done;
         const CaseJson summary = CaseJson::parse(run.out);
         EXPECT_EQ(row["cells"], summary["cells"]);
+        EXPECT_EQ(row["solver"], "exact");
         EXPECT_EQ(row["sweeps"], summary["sweeps"]);
+        EXPECT_TRUE(row["iterations"].is_null());
         EXPECT_EQ(asFloat(row["flow_in_cm3s"]), asFloat(summary["flowIn"]));
         EXPECT_EQ(asFloat(row["flow_out_cm3s"]), asFloat(summary["flowOut"]));
         EXPECT_EQ(asFloat(row["efficiency_pct"]), asFloat(summary["efficiency"]));
@@ -87,6 +89,32 @@ TEST(Study, EveryRowIsTheCaseRunAlone) {
         EXPECT_EQ(caseFiles, filesIn(alone)) << name;
     }
     EXPECT_EQ(done, 6) << "x 0 is too close to the edge and 72 beyond the slab";
+}
+
+// A base case of the converged solver passes it on: the rows name it and count its iterations.
+TEST(Study, RowsNameTheConvergedSolverAndCountItsIterations) {
+    TempDir dir, out;
+    dir.put("study.json", R"({
+  "base": {"model": "mat", "solver": "converged"},
+  "vary": {"mats[0].length_ft": [20, 30]}
+})");
+    const BatchResult study =
+        runRadonModel({"study", (dir / "study.json").string(), "--out", out.path().string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const CaseJson rows = readTable(out)["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    for (const CaseJson& row : rows) {
+        TempDir alone;
+        const BatchResult run = runRadonModel({"mat", "--solver", "converged", "--mat",
+                                               "axial," + row["inputs"]["mats[0].length_ft"].dump() + ",20",
+                                               "--json", "--out", alone.path().string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const CaseJson summary = CaseJson::parse(run.out);
+        EXPECT_EQ(row["solver"], "converged");
+        EXPECT_TRUE(row["sweeps"].is_null());
+        EXPECT_EQ(row["iterations"], summary["iterations"]);
+        EXPECT_EQ(asFloat(row["efficiency_pct"]), asFloat(summary["efficiency"]));
+    }
 }
 
 TEST(Study, RefusedCasesAreRowsWithTheirReason) {
@@ -121,7 +149,8 @@ TEST(Study, TableColumnsCarryTheUnitsAFanIsChosenIn) {
     const std::string csv = out.read("study.csv");
     EXPECT_EQ(
         csv.substr(0, csv.find('\n')),
-        "case,pits[0].suction_pa,status,cells,sweeps,flow_in_cm3s,flow_in_Ls,flow_in_cfm,flow_out_cm3s,"
+        "case,pits[0].suction_pa,status,solver,cells,sweeps,iterations,flow_in_cm3s,flow_in_Ls,flow_in_cfm,"
+        "flow_out_cm3s,"
         "flow_out_Ls,flow_out_cfm,efficiency_pct,area_ft2,area_m2,suction_applied_pa,suction_applied_inwc,"
         "reason");
 }
