@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "solver/relaxation_threads.h"
 #include "tests/support/dense_solve.h"
 
 namespace radon {
@@ -180,6 +181,64 @@ TEST_P(StructuredSolve, SaysSoWhenTheIterationsRunOut) {
     EXPECT_EQ(solution.status, StructuredSolveStatus::NotConverged);
     EXPECT_EQ(solution.iterations, 2);
     EXPECT_EQ(solution.values.size(), box.rhs.size());
+}
+
+// A box too large for a dense solve but cheap to describe: couplings of one strength per axis,
+// every 97th cell a row of its own, and a right-hand side that varies from cell to cell.
+StructuredSystem layeredBox(int nx, int ny, int nz) {
+    const auto own = [nx, ny](int i, int j, int k) {
+        return (static_cast<long long>(i) +
+                static_cast<long long>(nx) * (j + static_cast<long long>(ny) * k)) %
+                   97 ==
+               0;
+    };
+    StructuredSystem s;
+    s.nx = nx, s.ny = ny, s.nz = nz;
+    s.fillPlane = [=](int k, double* plane, double* planeRhs) {
+        const double strength[3] = {-1.0, -2.0, -0.5};
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                double* cell = plane + 4 * static_cast<std::size_t>(i + nx * j);
+                const bool alone = own(i, j, k);
+                planeRhs[i + nx * j] = alone ? -300.0 : -(i % 5) - 0.25 * (j % 3);
+                if (alone) {
+                    cell[0] = 1;
+                    continue;
+                }
+                const int at[3] = {i, j, k}, size[3] = {nx, ny, nz};
+                double centre = 0.01;
+                for (int e = 0; e < 3; ++e) {
+                    int before[3] = {i, j, k}, after[3] = {i, j, k};
+                    --before[e], ++after[e];
+                    if (at[e] > 0 && !own(before[0], before[1], before[2])) {
+                        cell[1 + e] = strength[e];
+                        centre -= strength[e];
+                    }
+                    if (at[e] + 1 < size[e] && !own(after[0], after[1], after[2])) centre -= strength[e];
+                }
+                cell[0] = centre;
+            }
+    };
+    return s;
+}
+
+// The planes are shared out among the threads, but every sum runs in plane order: one thread and
+// many give the same bits.
+TEST(StructuredSolveThreads, OneThreadAndManyGiveTheSameSolution) {
+    const StructuredSystem system = layeredBox(61, 63, 70);  // 268,961 cells: eight threads' worth
+    StructuredSolveControls controls;
+    limitThreadsOfThisThread(1);
+    const StructuredSolution one = solveStructured(system, controls);
+    for (int threads : {0, 3}) {
+        limitThreadsOfThisThread(threads);
+        const StructuredSolution many = solveStructured(system, controls);
+        EXPECT_EQ(many.iterations, one.iterations) << threads;
+        EXPECT_EQ(many.relativeResidual, one.relativeResidual) << threads;
+        EXPECT_TRUE(many.values == one.values) << threads << " threads";
+    }
+    limitThreadsOfThisThread(0);
+    EXPECT_EQ(one.status, StructuredSolveStatus::Converged);
+    EXPECT_GT(one.iterations, 3);
 }
 
 }  // namespace
