@@ -18,6 +18,13 @@ constexpr std::size_t kCellsPerThread = 8000;
 // Each count is timed this often before the choice settles.
 constexpr int kFirstTries = 2;
 
+// A count whose time per sweep is within this factor of the fastest's, timed on a few sweeps,
+// may well be the faster on a whole call.
+constexpr double kContender = 4;
+
+// The first tries go up in threads until this many counts in a row were no faster.
+constexpr int kNotFasterInARow = 2;
+
 // Another count is tried once the fastest has run this many times as long as trying it will take.
 constexpr double kTrialEvery = 30;
 
@@ -95,21 +102,48 @@ std::size_t ThreadChoice::Runs::fastest() const {
 }
 
 std::size_t ThreadChoice::Runs::untried() const {
+    int notFaster = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (candidates[i].tries < kFirstTries) return i;
-        // Counts are tried from the fewest threads up, and no further than the first that was not
-        // faster than all those before it (on a busy machine trying many threads costs most).
+        // Counts are tried from the fewest threads up, and no further than the second in a row
+        // that was not faster than all those before it (on a busy machine trying many threads
+        // costs most). One count alone can be slow where the next is fast again: the blocks of
+        // 8 threads may just be too wide for one band where those of 15 are not.
         const bool faster =
             std::all_of(candidates.begin(), candidates.begin() + static_cast<long>(i),
                         [this, i](const Candidate& c) { return candidates[i].seconds < c.seconds; });
-        if (!faster) break;
+        notFaster = faster ? 0 : notFaster + 1;
+        if (notFaster == kNotFasterInARow) break;
     }
     return candidates.size();
 }
 
-int ThreadChoice::trialSweeps(const Candidate& c) const {
+std::size_t ThreadChoice::Runs::fastestBesides(std::size_t other) const {
+    std::size_t best = candidates.size();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        if (i != other && c.tries > 0 && (best == candidates.size() || c.seconds < candidates[best].seconds))
+            best = i;
+    }
+    return best;
+}
+
+int ThreadChoice::trialSweeps(const Runs& runs, std::size_t tried, int sweeps) const {
+    // A count with more threads than the fastest is timed on a whole call, as the fastest was:
+    // a few sweeps would mostly time waking its threads and filling and draining the pipeline
+    // of sweeps in flight, which a whole call spreads over many sweeps. But a count that was far
+    // slower when last timed (the cores were busy) is first looked at on a few sweeps, which cost
+    // little should it still be slow. Fewer threads lose little to starting and are timed on a
+    // few sweeps (the slower they are the fewer).
+    const std::size_t best = runs.fastestBesides(tried);
+    if (best < runs.candidates.size()) {
+        const Candidate& candidate = runs.candidates[tried];
+        const Candidate& fastest = runs.candidates[best];
+        const bool contender = candidate.tries == 0 || candidate.seconds <= kContender * fastest.seconds;
+        if (candidate.threads > fastest.threads && contender) return sweeps;
+    }
     const int most = long_.candidates.back().threads;
-    return std::max(kShortestTrial, kTrialSweeps * c.threads / most);
+    return std::min(sweeps, std::max(kShortestTrial, kTrialSweeps * runs.candidates[tried].threads / most));
 }
 
 int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
@@ -128,7 +162,7 @@ int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
     if (runs.nextTrial == runs.current) runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
     const Candidate& other = runs.candidates[runs.nextTrial];
     const double perSweep = other.tries > 0 ? other.seconds : runs.candidates[runs.current].seconds;
-    const double trialCost = perSweep * (lastLong_ ? trialSweeps(other) : sweeps);
+    const double trialCost = perSweep * (lastLong_ ? trialSweeps(runs, runs.nextTrial, sweeps) : sweeps);
     if (runs.nextTrial != runs.current && runs.sinceTrial >= kTrialEvery * trialCost) {
         runs.current = runs.nextTrial;
         runs.trying = true;
@@ -140,13 +174,13 @@ int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
 
 int ThreadChoice::sweepsToRun(int sweeps) const {
     if (!lastLong_ || !last_->trying) return sweeps;
-    return std::min(sweeps, trialSweeps(last_->candidates[last_->current]));
+    return trialSweeps(*last_, last_->current, sweeps);
 }
 
 void ThreadChoice::sweptIn(double seconds, int sweeps) {
     Runs& runs = *last_;
     if (runs.candidates.empty() || sweeps <= 0) return;
-    if (lastLong_ && sweeps < std::min(kLongRun, trialSweeps(runs.candidates[runs.current]))) return;
+    if (lastLong_ && sweeps < std::min(kLongRun, trialSweeps(runs, runs.current, kLongRun))) return;
     Candidate& c = runs.candidates[runs.current];
     const double perSweep = seconds / sweeps;
     if (c.tries == 0 || (runs.trying && c.tries >= kFirstTries)) {

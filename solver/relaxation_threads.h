@@ -15,7 +15,9 @@ namespace radon {
 // than those before it), then keeps to the fastest and tries one other again now and then
 // (spending a few per cent of the time on it), so that it follows the machine's load during a
 // run. Runs of a few sweeps are timed apart from longer ones: the threads spend much of a short
-// run waiting to start and to finish. A count being tried runs only a few sweeps.
+// run waiting to start and to finish. A count being tried with fewer threads than the fastest
+// runs only a few sweeps; one with more threads runs a whole call, as the fastest does, since over
+// a few sweeps its start and end would count for most of its time.
 class ThreadChoice {
   public:
     // The choice of the calling thread (each thread that sweeps has its own).
@@ -49,9 +51,12 @@ class ThreadChoice {
         std::size_t fastest() const;
         // The candidate still to be tried at first, or candidates.size() when none is.
         std::size_t untried() const;
+        // The fastest timed candidate but `other`, or candidates.size() when there is none.
+        std::size_t fastestBesides(std::size_t other) const;
     };
     void startBlock(std::size_t cells);
-    int trialSweeps(const Candidate& c) const;
+    // The sweeps to time candidate `tried` on, out of a call of `sweeps`.
+    int trialSweeps(const Runs& runs, std::size_t tried, int sweeps) const;
 
     std::size_t cells_ = 0;
     int limit_ = 0;  // the thread's limit when the candidates were chosen

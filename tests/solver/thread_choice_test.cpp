@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <map>
 
@@ -51,6 +52,55 @@ TEST(ThreadChoice, FollowsAChangeOfLoadDuringARun) {
     // Other programs take the cores: now one thread is fastest.
     choices(choice, 1000, [](int t) { return t == 1 ? 1.0 : 5.0; });
     EXPECT_EQ(choice.fastestThreads(), 1);
+}
+
+// Calls of `callSweeps` sweeps each, as a run makes them: tells how many sweeps each count ran.
+std::map<int, int> callChoices(ThreadChoice& choice, int calls, int callSweeps,
+                               const std::function<double(int threads, int sweeps)>& cost) {
+    std::map<int, int> swept;
+    for (int i = 0; i < calls; ++i) {
+        const int threads = choice.threadsFor(kLargeBlock, callSweeps);
+        const int sweeps = choice.sweepsToRun(callSweeps);
+        swept[threads] += sweeps;
+        choice.sweptIn(cost(threads, sweeps), sweeps);
+    }
+    return swept;
+}
+
+// The largest count tried before the most threads (1, 2, 4, ...).
+int countBelow(int most) {
+    int below = 1;
+    while (below * 2 < most) below *= 2;
+    return below;
+}
+
+// Every call pays for waking its threads and filling the pipeline of sweeps in flight: over a few
+// sweeps many threads look slow, over a whole call they are fastest. Once the cores are free again
+// after a busy spell, the most threads must win back the calls they are fastest for.
+TEST(ThreadChoice, TimesMoreThreadsOnWholeCalls) {
+    const int most = threadsForCells(kLargeBlock);
+    if (most < 3) GTEST_SKIP() << "no count between one thread and the most";
+    const int fewer = countBelow(most);
+    ThreadChoice choice;
+    callChoices(choice, 300, 64, [most](int t, int n) { return n * (t == most ? 5.0 : 1.0 / t); });
+    ASSERT_EQ(choice.fastestThreads(), fewer);
+    const std::map<int, int> swept =
+        callChoices(choice, 400, 64, [](int t, int n) { return 2.0 + n / static_cast<double>(t); });
+    EXPECT_EQ(choice.fastestThreads(), most);
+    EXPECT_GE(swept.at(most), 400 * 64 / 2);
+}
+
+// A count that is slow on its own (its blocks just too wide for one band) does not keep the
+// choice from the faster counts above it.
+TEST(ThreadChoice, ASlowCountBetweenFastOnesIsPassed) {
+    const int most = threadsForCells(kLargeBlock);
+    if (most < 3) GTEST_SKIP() << "no count between one thread and the most";
+    const int slow = countBelow(most);
+    ThreadChoice choice;
+    // Each count is tried twice at first, from one thread up: the most threads are among them.
+    const int firstTries = 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(slow)) + 1);
+    callChoices(choice, firstTries, 64, [slow](int t, int n) { return n * (t == slow ? 10.0 : 1.0 / t); });
+    EXPECT_EQ(choice.fastestThreads(), most);
 }
 
 TEST(ThreadChoice, SmallBlocksStayOnOneThread) {
