@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -198,15 +199,62 @@ int countColumns(const PressureField& p, float threshold, int lFirst, int lLast)
 }
 
 // As many threads as the sweep before used (or as suit the block if none did).
-int threadsForFaces(const PressureField& p) {
+int threadsOfSweeps(const PressureField& p) {
     return WorkerPool::shared().reserve(ThreadChoice::ofThisThread().threadsOfLastSweep(p.cellCount()));
 }
 
-}  // namespace
+// Whether a flow balance fetches the faces on the sweeps' threads or on its own. Many threads
+// fetch a large block's faces faster, but on a busy machine a balance that waits for threads that
+// have lost their cores takes milliseconds where one thread takes tens of microseconds. So both are
+// timed on the run's own balances, the faster is kept, and the other is timed again now and then.
+class FaceThreads {
+  public:
+    static FaceThreads& ofThisThread() {
+        thread_local FaceThreads choice;
+        return choice;
+    }
 
-float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
+    int forBalance(const PressureField& p) {
+        const int many = threadsOfSweeps(p);
+        if (p.cellCount() != cells_) *this = FaceThreads(p.cellCount());
+        ++balances_;
+        if (many == 1) {
+            usedMany_ = false;
+        } else if (manySeconds_ == 0 || oneSeconds_ == 0) {
+            usedMany_ = manySeconds_ == 0;  // the sweeps' threads first, then one
+        } else {
+            usedMany_ = manySeconds_ <= oneSeconds_;
+            if (balances_ % kRetryEvery == 0) usedMany_ = !usedMany_;
+        }
+        return usedMany_ ? many : 1;
+    }
+
+    void took(double seconds) {
+        double& kept = usedMany_ ? manySeconds_ : oneSeconds_;
+        kept = kept == 0 ? seconds : (1 - kNewTimeWeight) * kept + kNewTimeWeight * seconds;
+    }
+
+    // For other work on the faces: the threads the balances found faster.
+    int forOtherWork(const PressureField& p) const {
+        return p.cellCount() == cells_ && oneSeconds_ > 0 && oneSeconds_ < manySeconds_ ? 1
+                                                                                        : threadsOfSweeps(p);
+    }
+
+  private:
+    FaceThreads() = default;
+    explicit FaceThreads(std::size_t cells) : cells_(cells) {}
+
+    static constexpr int kRetryEvery = 16;
+    static constexpr double kNewTimeWeight = 0.25;
+
+    std::size_t cells_ = 0;
+    long long balances_ = 0;
+    bool usedMany_ = true;
+    double oneSeconds_ = 0, manySeconds_ = 0;
+};
+
+float inflowOnThreads(const PressureField& p, float faceFactor, float faceArea, int threads) {
     WorkerPool& pool = WorkerPool::shared();
-    const int threads = threadsForFaces(p);
     if (threads == 1 || pool.reserve(2) < 2) return inflowOnOneThread(p, faceFactor, faceArea);
     thread_local FaceTerms scratch;  // kept from call to call: a run asks for the same sizes each sweep
     FaceTerms& terms = scratch;      // the workers fill this thread's copy
@@ -230,8 +278,19 @@ float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
     return total(sides.farEnd, sides.nearEnd, sides.farSide, sides.nearSide, bottom);
 }
 
+}  // namespace
+
+float boundaryInflow(const PressureField& p, float faceFactor, float faceArea) {
+    FaceThreads& choice = FaceThreads::ofThisThread();
+    const int threads = choice.forBalance(p);
+    const auto start = std::chrono::steady_clock::now();
+    const float inflow = inflowOnThreads(p, faceFactor, faceArea, threads);
+    choice.took(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return inflow;
+}
+
 int countTopCellsAtOrBelow(const PressureField& p, float threshold) {
-    const int threads = threadsForFaces(p);
+    const int threads = FaceThreads::ofThisThread().forOtherWork(p);
     if (threads == 1) return countColumns(p, threshold, 1, p.length());
     std::vector<int> counts(static_cast<std::size_t>(threads), 0);
     WorkerPool::shared().run(threads, [&](int part) {
