@@ -46,9 +46,11 @@ const OptionText kSolver{"--solver", "NAME",
                          "exact (default): the models' relaxation, which stops once the inflow has caught up "
                          "with the outflow; converged: the same cells solved to a relative residual of 1e-8, "
                          "its flows counted through every face"};
-const OptionText kLarge{"--large", nullptr,
-                        "go on with a slab or a mat width beyond the interactive programs' ranges (pit slab "
-                        "75 ft, mat slab 150 ft, mat width 20 to 60 cm), which may take hours and gigabytes"};
+const OptionText kLarge{
+    "--large", nullptr,
+    "go on with a slab or a mat width beyond the interactive programs' ranges (pit slab "
+    "75 ft, mat slab 150 ft, mat width 20 to 60 cm), which can take hours with the exact solver and "
+    "gigabytes with the converged one"};
 const OptionText kReport{"--report", "FILE.html",
                          "also write the design report: one self-contained page, made to print on A4 and "
                          "Letter"};
