@@ -414,15 +414,7 @@ StructuredSolution solveStructuredMultigrid(const StructuredSystem& system,
                 r[c] -= alpha * q[c];
                 return r[c] * r[c];
             });
-            ++solution.iterations;
-            solution.relativeResidual = std::sqrt(rr) / bNorm;
-            const bool keepGoing = !controls.iterationDone ||
-                                   controls.iterationDone(solution.iterations, solution.relativeResidual);
-            if (!keepGoing || (controls.cancel != nullptr && controls.cancel->load())) {
-                cancelled = true;
-                break;
-            }
-            if (solution.relativeResidual <= controls.relativeResidual) break;
+            if (iterationEndsSolve(solution, std::sqrt(rr) / bNorm, controls, cancelled)) break;
             multigrid.apply(r.data(), z.data());
             const double gammaNext = vectors.sum([&](std::size_t c) { return r[c] * z[c]; });
             const double beta = gammaNext / gamma;
@@ -430,13 +422,7 @@ StructuredSolution solveStructuredMultigrid(const StructuredSystem& system,
             gamma = gammaNext;
         }
     }
-    if (cancelled) {
-        solution.status = StructuredSolveStatus::Cancelled;
-        return solution;
-    }
-    solution.status = solution.relativeResidual <= controls.relativeResidual
-                          ? StructuredSolveStatus::Converged
-                          : StructuredSolveStatus::NotConverged;
+    if (!settleSolveStatus(solution, cancelled, controls)) return solution;
     solution.values = std::move(x);
     return solution;
 }

@@ -162,7 +162,6 @@ StructuredSolution solveWithHypre(const StructuredSystem& system, const Structur
 
     const double bNorm = std::sqrt(dot(h.b, h.b));
     hypre_StructCopy(h.b, h.r);  // x = 0, so r = b
-    double rNorm = bNorm;
     bool cancelled = false;
     if (bNorm > 0) {
         precondition(h);
@@ -173,16 +172,7 @@ StructuredSolution solveWithHypre(const StructuredSystem& system, const Structur
             const double alpha = gamma / dot(h.p, h.q);
             hypre_StructAxpy(alpha, h.p, h.x);
             hypre_StructAxpy(-alpha, h.q, h.r);
-            rNorm = std::sqrt(dot(h.r, h.r));
-            ++solution.iterations;
-            solution.relativeResidual = rNorm / bNorm;
-            const bool keepGoing = !controls.iterationDone ||
-                                   controls.iterationDone(solution.iterations, solution.relativeResidual);
-            if (!keepGoing || (controls.cancel != nullptr && controls.cancel->load())) {
-                cancelled = true;
-                break;
-            }
-            if (solution.relativeResidual <= controls.relativeResidual) break;
+            if (iterationEndsSolve(solution, std::sqrt(dot(h.r, h.r)) / bNorm, controls, cancelled)) break;
             precondition(h);
             const double gammaNext = dot(h.r, h.z);
             hypre_StructScale(gammaNext / gamma, h.p);
@@ -190,13 +180,7 @@ StructuredSolution solveWithHypre(const StructuredSystem& system, const Structur
             gamma = gammaNext;
         }
     }
-    if (cancelled) {
-        solution.status = StructuredSolveStatus::Cancelled;
-        return solution;
-    }
-    solution.status = solution.relativeResidual <= controls.relativeResidual
-                          ? StructuredSolveStatus::Converged
-                          : StructuredSolveStatus::NotConverged;
+    if (!settleSolveStatus(solution, cancelled, controls)) return solution;
     solution.values.resize(system.cells());
     std::array<HYPRE_Int, 3> lower{0, 0, 0}, upper{system.nx - 1, system.ny - 1, system.nz - 1};
     HYPRE_StructVectorGetBoxValues(h.x, lower.data(), upper.data(), solution.values.data());
@@ -204,6 +188,28 @@ StructuredSolution solveWithHypre(const StructuredSystem& system, const Structur
 }
 
 }  // namespace
+
+bool iterationEndsSolve(StructuredSolution& solution, double relativeResidual,
+                        const StructuredSolveControls& controls, bool& cancelled) {
+    ++solution.iterations;
+    solution.relativeResidual = relativeResidual;
+    const bool keepGoing =
+        !controls.iterationDone || controls.iterationDone(solution.iterations, solution.relativeResidual);
+    cancelled = !keepGoing || (controls.cancel != nullptr && controls.cancel->load());
+    return cancelled || solution.relativeResidual <= controls.relativeResidual;
+}
+
+bool settleSolveStatus(StructuredSolution& solution, bool cancelled,
+                       const StructuredSolveControls& controls) {
+    if (cancelled) {
+        solution.status = StructuredSolveStatus::Cancelled;
+        return false;
+    }
+    solution.status = solution.relativeResidual <= controls.relativeResidual
+                          ? StructuredSolveStatus::Converged
+                          : StructuredSolveStatus::NotConverged;
+    return true;
+}
 
 StructuredSolution solveStructured(const StructuredSystem& system, const StructuredSolveControls& controls) {
     if (controls.solver == StructuredSolver::HyprePfmg) return solveWithHypre(system, controls);

@@ -15,7 +15,8 @@ namespace radon {
 struct StructuredSystem {
     int nx = 0, ny = 0, nz = 0;
     // Fills the rows of plane z: for the cell x + nx * y of the plane, stencil[4 * cell ..] holds
-    // (centre, previous x, previous y, previous z) and rhs[cell] its right-hand side.
+    // (centre, previous x, previous y, previous z) and rhs[cell] its right-hand side. It is called
+    // for different planes from several threads at once.
     std::function<void(int z, double* stencil, double* rhs)> fillPlane;
 
     std::size_t cells() const {
@@ -44,6 +45,14 @@ struct StructuredSolution {
     double relativeResidual = 0;
     std::vector<double> values;  // x fastest, as the cells are numbered; empty when cancelled
 };
+
+// For the solvers' iterations: counts one that reached `relativeResidual` and reports it; true
+// when the iterations end there, cancelled (or abandoned) or converged, and `cancelled` says which.
+bool iterationEndsSolve(StructuredSolution& solution, double relativeResidual,
+                        const StructuredSolveControls& controls, bool& cancelled);
+// Sets the status once the iterations have ended; false when cancelled (the solution keeps no
+// values then).
+bool settleSolveStatus(StructuredSolution& solution, bool cancelled, const StructuredSolveControls& controls);
 
 // Conjugate gradients preconditioned by one V-cycle of multigrid per iteration, from x = 0: our own
 // (solver/multigrid_solve.h) or hypre's structured-grid multigrid (PFMG), as the controls say.
