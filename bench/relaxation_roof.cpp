@@ -56,11 +56,37 @@ void passPortable(Arrays& a) {
         _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_div_pd(sum, six)));
     }
 }
+
+// GCC 12's own AVX-512 conversions leave a lane of a register they fill whole "uninitialised".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+[[gnu::target("avx512f,avx2")]] void passAvx512(Arrays& a) {
+    const float* in = a.in.data();
+    float* out = a.out.data();
+    const __m512d six = _mm512_set1_pd(6.0);
+    for (int i = 0; i < kCells; i += 8) {
+        __m512d sum = _mm512_cvtps_pd(_mm256_loadu_ps(in + i));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(in + i + kSpread)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(in + i + 2 * kSpread)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(in + i + 3 * kSpread)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(in + i + 4 * kSpread)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(in + i + 5 * kSpread)));
+        _mm256_storeu_ps(out + i, _mm512_cvtpd_ps(_mm512_div_pd(sum, six)));
+    }
+}
+#pragma GCC diagnostic pop
 #endif
 
+// The kernel the fast sweep runs on this processor.
 void pass(Arrays& a) {
 #if RADON_ROOF_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f");
+    if (avx512) {
+        passAvx512(a);
+        return;
+    }
     if (avx2) {
         passAvx2(a);
         return;

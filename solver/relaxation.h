@@ -105,9 +105,10 @@ int relaxSweepsThreads(PressureField& field, const TopLayerMask& fixed, int swee
                        const std::function<bool(int)>& afterSweep, const std::atomic<bool>* cancel,
                        int threads);
 
-// The kernels the fast sweep can run: the fastest this processor has (AVX2 where it has it), or
-// the portable one that any processor runs. The values are the same; this is for comparing them.
-enum class SweepKernel { Fastest, Portable };
+// The kernels the fast sweep can run: the fastest this processor has (AVX-512 where it has it,
+// else AVX2), the AVX2 one (where the processor has it, else the portable one), or the portable
+// one that any processor runs. The values are the same; this is for comparing them.
+enum class SweepKernel { Fastest, Avx2, Portable };
 void useSweepKernel(SweepKernel kernel);
 
 // Threads the sweep may use: RADON_THREADS when it holds a positive number, else the machine's cores.

@@ -164,16 +164,56 @@ using Kernel = Avx2Kernel;
 #include "solver/relaxation_band.inc"
 }  // namespace avx2
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx2")
+// GCC 12's own AVX-512 conversions leave a lane of a register they fill whole "uninitialised".
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// Eight cells at a time in AVX-512, each lane again the steps of one cell of the plain loop. Runs
+// of fewer than eight cells take the AVX2 kernel.
+struct Avx512Kernel {
+    [[gnu::always_inline]] static void eight(const DeepRun& r, int i) {
+        __m512d sum = _mm512_cvtps_pd(_mm256_loadu_ps(r.below + i));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(r.above + i)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(r.lengthUp + i)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(r.lengthDown + i)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(r.widthDown + i)));
+        sum = _mm512_add_pd(sum, _mm512_cvtps_pd(_mm256_loadu_ps(r.widthUp + i)));
+        _mm256_storeu_ps(r.out + i, _mm512_cvtpd_ps(_mm512_div_pd(sum, _mm512_set1_pd(6.0))));
+    }
+    [[gnu::always_inline]] static void relax(const DeepRun& r) {
+        if (r.n < 8) {
+            Avx2Kernel::relax(r);
+            return;
+        }
+        int i = 0;
+        for (; i + 8 <= r.n; i += 8) eight(r, i);
+        // As in AVX2: the last cells in an eight that overlaps some done already.
+        if (i < r.n) eight(r, r.n - 8);
+    }
+};
+
+namespace avx512 {
+using Kernel = Avx512Kernel;
+#include "solver/relaxation_band.inc"
+}  // namespace avx512
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
 #endif
 
-std::atomic<bool> portableKernel{false};
+std::atomic<SweepKernel> chosenKernel{SweepKernel::Fastest};
 
 }  // namespace
 
 BandSweep bandSweep() {
 #if RADON_SWEEP_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && !portableKernel.load(std::memory_order_relaxed)) return avx2::sweepBand;
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f");
+    const SweepKernel kernel = chosenKernel.load(std::memory_order_relaxed);
+    if (kernel == SweepKernel::Fastest && avx512) return avx512::sweepBand;
+    if (kernel != SweepKernel::Portable && avx2) return avx2::sweepBand;
 #endif
     return plain::sweepBand;
 }
@@ -181,7 +221,7 @@ BandSweep bandSweep() {
 }  // namespace sweep
 
 void useSweepKernel(SweepKernel kernel) {
-    sweep::portableKernel.store(kernel == SweepKernel::Portable, std::memory_order_relaxed);
+    sweep::chosenKernel.store(kernel, std::memory_order_relaxed);
 }
 
 }  // namespace radon

@@ -61,16 +61,16 @@ TEST(FastSweep, FirstSweepOfThePitDefaults) {
     }
 }
 
-// Threads, and whether the portable kernel runs in place of the fastest one.
-class SweepSideBySide : public ::testing::TestWithParam<std::tuple<int, bool>> {
+// Threads, and the kernel that runs (each falls back to the next where the processor lacks it).
+class SweepSideBySide : public ::testing::TestWithParam<std::tuple<int, SweepKernel>> {
   protected:
     void TearDown() override { useSweepKernel(SweepKernel::Fastest); }
 };
 
 // Every cell after every sweep, from a run's start and from arbitrary values.
 TEST_P(SweepSideBySide, SameBitsAsThePlainLoopAfterEverySweep) {
-    const auto [threads, portable] = GetParam();
-    useSweepKernel(portable ? SweepKernel::Portable : SweepKernel::Fastest);
+    const auto [threads, kernel] = GetParam();
+    useSweepKernel(kernel);
     std::mt19937 random(20260 + threads);
     for (int round = 0; round < 60; ++round) {
         const SweepCase c = round % 2 == 0 ? randomPitCase(random) : randomMatCase(random);
@@ -82,13 +82,14 @@ TEST_P(SweepSideBySide, SameBitsAsThePlainLoopAfterEverySweep) {
             ASSERT_TRUE(relaxSweepReference(plain, mask));
             ASSERT_TRUE(relaxSweepThreads(fast, mask, nullptr, threads));
             ASSERT_TRUE(sameBits(plain, fast)) << describe(c) << ", sweep " << sweep << ", " << threads
-                                               << " threads" << (portable ? ", portable kernel" : "");
+                                               << " threads, kernel " << static_cast<int>(kernel);
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SweepSideBySide,
-                         ::testing::Combine(::testing::Values(1, 2, 7, 40), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(1, 2, 7, 40), testing::kSweepKernels),
+                         testing::threadsAndKernelName);
 
 TEST(FastSweep, ChoosesItsThreadsWithoutChangingTheValues) {
     std::mt19937 random(7);

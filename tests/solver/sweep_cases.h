@@ -1,7 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "solver/relaxation.h"
@@ -26,6 +30,19 @@ struct SweepCase {
         return field;
     }
 };
+
+// The kernels of the fast sweep, each with a name for the tests that run them all.
+inline const auto kSweepKernels =
+    ::testing::Values(SweepKernel::Fastest, SweepKernel::Avx2, SweepKernel::Portable);
+
+// Names "7threads_Avx2" for the (threads, kernel) parameters of a test.
+inline std::string threadsAndKernelName(const ::testing::TestParamInfo<std::tuple<int, SweepKernel>>& info) {
+    const SweepKernel kernel = std::get<1>(info.param);
+    const char* name = kernel == SweepKernel::Fastest ? "Fastest"
+                       : kernel == SweepKernel::Avx2  ? "Avx2"
+                                                      : "Portable";
+    return std::to_string(std::get<0>(info.param)) + "threads_" + name;
+}
 
 inline bool sameBits(const PressureField& a, const PressureField& b) {
     return a.values().size() == b.values().size() &&

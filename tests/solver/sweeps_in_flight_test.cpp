@@ -47,12 +47,10 @@ std::vector<PressureField> plainFields(PressureField field, const TopLayerMask& 
     return fields;
 }
 
-// Threads, and whether the portable kernel runs in place of the fastest one.
-class SweepsInFlight : public ::testing::TestWithParam<std::tuple<int, bool>> {
+// Threads, and the kernel that runs (each falls back to the next where the processor lacks it).
+class SweepsInFlight : public ::testing::TestWithParam<std::tuple<int, SweepKernel>> {
   protected:
-    void SetUp() override {
-        useSweepKernel(std::get<1>(GetParam()) ? SweepKernel::Portable : SweepKernel::Fastest);
-    }
+    void SetUp() override { useSweepKernel(std::get<1>(GetParam())); }
     void TearDown() override { useSweepKernel(SweepKernel::Fastest); }
 };
 
@@ -117,7 +115,8 @@ TEST_P(SweepsInFlight, AnEndAfterAnySweepLeavesTheFieldOfThatSweep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SweepsInFlight,
-                         ::testing::Combine(::testing::Values(1, 2, 7, 40), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(1, 2, 7, 40), testing::kSweepKernels),
+                         testing::threadsAndKernelName);
 
 TEST(SweepsInFlightChosen, TheThreadsItChoosesGiveTheSameBits) {
     std::mt19937 random(31);
