@@ -131,16 +131,15 @@ std::size_t ThreadChoice::Runs::fastestBesides(std::size_t other) const {
 int ThreadChoice::trialSweeps(const Runs& runs, std::size_t tried, int sweeps) const {
     // A count with more threads than the fastest is timed on a whole call, as the fastest was:
     // a few sweeps would mostly time waking its threads and filling and draining the pipeline
-    // of sweeps in flight, which a whole call spreads over many sweeps. But a count not timed yet,
-    // or far slower when last timed (the cores were busy), is first looked at on a few sweeps,
-    // which cost little should it be slow: on a busy machine a whole call of many threads that
-    // keep losing their cores can take several times as long as on one. Fewer threads lose little
-    // to starting and are timed on a few sweeps (the slower they are the fewer).
+    // of sweeps in flight, which a whole call spreads over many sweeps. But a count that was far
+    // slower when last timed (the cores were busy) is first looked at on a few sweeps, which cost
+    // little should it still be slow. Fewer threads lose little to starting and are timed on a
+    // few sweeps (the slower they are the fewer).
     const std::size_t best = runs.fastestBesides(tried);
     if (best < runs.candidates.size()) {
         const Candidate& candidate = runs.candidates[tried];
         const Candidate& fastest = runs.candidates[best];
-        const bool contender = candidate.tries > 0 && candidate.seconds <= kContender * fastest.seconds;
+        const bool contender = candidate.tries == 0 || candidate.seconds <= kContender * fastest.seconds;
         if (candidate.threads > fastest.threads && contender) return sweeps;
     }
     const int most = long_.candidates.back().threads;
