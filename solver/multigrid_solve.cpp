@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-#include "solver/relaxation.h"
 #include "solver/relaxation_pool.h"
 #include "solver/relaxation_threads.h"
 
@@ -28,12 +28,8 @@ constexpr std::size_t kDirectCells = 512;
 // The parts of the planes 0 .. planes - 1 that the threads take, side by side.
 class PlaneThreads {
   public:
-    explicit PlaneThreads(std::size_t cells) {
-        const int limit = threadLimitOfThisThread();
-        const int most = limit > 0 ? std::min(limit, relaxationThreads()) : relaxationThreads();
-        const std::size_t bySize = std::max<std::size_t>(1, cells / kCellsPerThread);
-        count_ = WorkerPool::shared().reserve(static_cast<int>(std::min<std::size_t>(bySize, most)));
-    }
+    explicit PlaneThreads(std::size_t cells)
+        : count_(WorkerPool::shared().reserve(threadsForCells(cells, kCellsPerThread))) {}
 
     // Calls work(first, end) for near-equal ranges of planes covering 0 .. planes - 1.
     template <class Work>
@@ -269,7 +265,7 @@ class Multigrid {
             coarse.x.assign(coarse.a.cells(), 0.0);
             levels_.push_back(std::move(coarse));
         }
-        direct_.emplace_back(levels_.back().a);
+        direct_.emplace(levels_.back().a);
     }
 
     const Operator& finest() const { return levels_[0].a; }
@@ -281,7 +277,7 @@ class Multigrid {
     void cycle(std::size_t l, const double* b, double* x) {
         Level& level = levels_[l];
         if (l + 1 == levels_.size()) {
-            direct_[0].solve(b, x);
+            direct_->solve(b, x);
             return;
         }
         const Operator& a = level.a;
@@ -301,7 +297,7 @@ class Multigrid {
 
     const PlaneThreads& threads_;
     std::vector<Level> levels_;
-    std::vector<DirectSolve> direct_;
+    std::optional<DirectSolve> direct_;  // of the coarsest level
 };
 
 // The finest operator from the system, its planes filled side by side; rhs gets the right-hand side.

@@ -70,7 +70,11 @@ int threadLimitOfThisThread() {
 }
 
 int threadsForCells(std::size_t cells) {
-    const std::size_t bySize = std::max<std::size_t>(1, cells / kCellsPerThread);
+    return threadsForCells(cells, kCellsPerThread);
+}
+
+int threadsForCells(std::size_t cells, std::size_t cellsPerThread) {
+    const std::size_t bySize = std::max<std::size_t>(1, cells / cellsPerThread);
     const int most = threadLimit > 0 ? std::min(threadLimit, relaxationThreads()) : relaxationThreads();
     return static_cast<int>(std::min<std::size_t>(bySize, static_cast<std::size_t>(most)));
 }

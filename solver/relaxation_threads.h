@@ -17,7 +17,8 @@ namespace radon {
 // run. Runs of a few sweeps are timed apart from longer ones: the threads spend much of a short
 // run waiting to start and to finish. A count being tried with fewer threads than the fastest
 // runs only a few sweeps; one with more threads runs a whole call, as the fastest does, since over
-// a few sweeps its start and end would count for most of its time.
+// a few sweeps its start and end would count for most of its time (unless it was far slower when
+// last timed: then a few sweeps again, which cost little should it still be slow).
 class ThreadChoice {
   public:
     // The choice of the calling thread (each thread that sweeps has its own).
@@ -68,8 +69,10 @@ class ThreadChoice {
 };
 
 // Threads for work on a block of this many cells when nothing has been timed: one per so many
-// cells, up to relaxationThreads() and the limit of the calling thread.
+// cells (those of a sweep, or `cellsPerThread`), up to relaxationThreads() and the limit of the
+// calling thread.
 int threadsForCells(std::size_t cells);
+int threadsForCells(std::size_t cells, std::size_t cellsPerThread);
 
 // The most threads the sweeps and balances called from the calling thread may use; 0 (the start)
 // for no limit of its own. Several runs side by side, each on its own thread, keep to one thread
