@@ -79,6 +79,7 @@ struct WorkerPool::Impl {
     std::vector<std::thread> threads;
     alignas(64) std::atomic<int> pending{0};
     std::atomic<bool> stopping{false};
+    alignas(64) std::atomic<int> awake{0};
 
     void work(Slot& slot) {
         std::uint32_t seen = 0;
@@ -91,7 +92,9 @@ struct WorkerPool::Impl {
                     cpuRelax();
                     if (++spins % 1024 == 0) {
                         if (std::chrono::steady_clock::now() > sleepAt) {
+                            awake.fetch_sub(1, std::memory_order_relaxed);
                             slot.ticket.wait(seen, std::memory_order_acquire);
+                            awake.fetch_add(1, std::memory_order_relaxed);
                         } else {
                             std::this_thread::yield();
                         }
@@ -113,6 +116,7 @@ struct WorkerPool::Impl {
                 auto slot = std::make_unique<Slot>();
                 Slot& mailbox = *slot;
                 threads.emplace_back([this, &mailbox] { work(mailbox); });
+                awake.fetch_add(1, std::memory_order_relaxed);  // it starts spinning
                 slots.push_back(std::move(slot));
             }
         } catch (const std::system_error&) {
@@ -141,6 +145,10 @@ int WorkerPool::reserve(int count) {
     if (count <= 1) return 1;
     std::lock_guard<std::mutex> lock(impl_->runMutex);
     return std::min(count, impl_->grow(count - 1) + 1);
+}
+
+int WorkerPool::awakeWorkers() const {
+    return std::max(0, impl_->awake.load(std::memory_order_relaxed));
 }
 
 void WorkerPool::run(int count, const std::function<void(int)>& task) {

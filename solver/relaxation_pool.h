@@ -21,6 +21,9 @@ class WorkerPool {
     // when all have returned. One run at a time; a call made during a run waits for it.
     void run(int count, const std::function<void(int)>& task);
 
+    // The workers not asleep now: at work, or spinning for the next task.
+    int awakeWorkers() const;
+
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "solver/free_cores.h"
 #include "solver/relaxation.h"
 #include "solver/relaxation_pool.h"
 
@@ -80,7 +81,8 @@ int threadsForCells(std::size_t cells, std::size_t cellsPerThread) {
 }
 
 ThreadChoice& ThreadChoice::ofThisThread() {
-    thread_local ThreadChoice choice;
+    thread_local ThreadChoice choice(
+        [](int most) { return FreeCores::shared().threads(most, WorkerPool::shared().awakeWorkers()); });
     return choice;
 }
 
@@ -96,18 +98,19 @@ void ThreadChoice::startBlock(std::size_t cells) {
     }
 }
 
-std::size_t ThreadChoice::Runs::fastest() const {
-    std::size_t best = current;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+std::size_t ThreadChoice::Runs::fastest(int free) const {
+    // The counts go up from one thread, which is always free.
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < candidates.size() && candidates[i].threads <= free; ++i) {
         const Candidate& c = candidates[i];
         if (c.tries > 0 && (candidates[best].tries == 0 || c.seconds < candidates[best].seconds)) best = i;
     }
     return best;
 }
 
-std::size_t ThreadChoice::Runs::untried() const {
+std::size_t ThreadChoice::Runs::untried(int free) const {
     int notFaster = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = 0; i < candidates.size() && candidates[i].threads <= free; ++i) {
         if (candidates[i].tries < kFirstTries) return i;
         // Counts are tried from the fewest threads up, and no further than the second in a row
         // that was not faster than all those before it (on a busy machine trying many threads
@@ -156,14 +159,22 @@ int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
     Runs& runs = lastLong_ ? long_ : short_;
     last_ = &runs;
     runs.trying = false;
-    const std::size_t untried = runs.untried();
+    const int most = runs.candidates.back().threads;
+    free_ = freeThreads_ ? std::clamp(freeThreads_(most), 1, most) : most;
+    const std::size_t untried = runs.untried(free_);
     if (untried < runs.candidates.size()) {
         runs.current = untried;
         runs.trying = true;
         return runs.candidates[runs.current].threads;
     }
-    runs.current = runs.fastest();
-    if (runs.nextTrial == runs.current) runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
+    runs.current = runs.fastest(free_);
+    // The next count to try again: not the fastest, and free; the fastest when no other is.
+    for (std::size_t looked = 0; looked < runs.candidates.size(); ++looked) {
+        const Candidate& c = runs.candidates[runs.nextTrial];
+        if (runs.nextTrial != runs.current && c.threads <= free_) break;
+        runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
+    }
+    if (runs.candidates[runs.nextTrial].threads > free_) runs.nextTrial = runs.current;
     const Candidate& other = runs.candidates[runs.nextTrial];
     const double perSweep = other.tries > 0 ? other.seconds : runs.candidates[runs.current].seconds;
     const double trialCost = perSweep * (lastLong_ ? trialSweeps(runs, runs.nextTrial, sweeps) : sweeps);
@@ -199,7 +210,7 @@ void ThreadChoice::sweptIn(double seconds, int sweeps) {
 }
 
 int ThreadChoice::fastestThreads() const {
-    return last_->candidates.empty() ? 1 : last_->candidates[last_->fastest()].threads;
+    return last_->candidates.empty() ? 1 : last_->candidates[last_->fastest(free_)].threads;
 }
 
 void ThreadChoice::swept(std::size_t cells, int threads) {

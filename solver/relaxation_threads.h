@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace radon {
@@ -21,7 +23,15 @@ namespace radon {
 // last timed: then a few sweeps again, which cost little should it still be slow).
 class ThreadChoice {
   public:
-    // The choice of the calling thread (each thread that sweeps has its own).
+    // The most threads free for the sweeps now, at most the count given (see FreeCores).
+    using FreeThreads = std::function<int(int most)>;
+
+    // Without `freeThreads` every count may be chosen, whatever else the machine runs.
+    explicit ThreadChoice(FreeThreads freeThreads = nullptr) : freeThreads_(std::move(freeThreads)) {}
+
+    // The choice of the calling thread (each thread that sweeps has its own), which keeps to the
+    // threads the machine's other programs leave free: trying more would cost far more than it
+    // could gain, as threads that wait for cores hold up the others.
     static ThreadChoice& ofThisThread();
 
     // Threads for the next run of `sweeps` sweeps on a block of this many cells.
@@ -49,9 +59,11 @@ class ThreadChoice {
         bool trying = false;        // that candidate is not the fastest; it is timed again
         double sinceTrial = 0;      // s spent on the fastest since one was last tried
         std::size_t nextTrial = 0;  // the candidate to try next
-        std::size_t fastest() const;
-        // The candidate still to be tried at first, or candidates.size() when none is.
-        std::size_t untried() const;
+        // Of the candidates with at most `free` threads.
+        std::size_t fastest(int free) const;
+        // The candidate still to be tried at first, or candidates.size() when none is (with at
+        // most `free` threads).
+        std::size_t untried(int free) const;
         // The fastest timed candidate but `other`, or candidates.size() when there is none.
         std::size_t fastestBesides(std::size_t other) const;
     };
@@ -59,6 +71,8 @@ class ThreadChoice {
     // The sweeps to time candidate `tried` on, out of a call of `sweeps`.
     int trialSweeps(const Runs& runs, std::size_t tried, int sweeps) const;
 
+    FreeThreads freeThreads_;
+    int free_ = 1 << 30;  // the threads free at the last threadsFor()
     std::size_t cells_ = 0;
     int limit_ = 0;  // the thread's limit when the candidates were chosen
     Runs short_, long_;
