@@ -90,7 +90,7 @@ int threadsFreeBetween(const CpuTimes& earlier, const CpuTimes& later) {
     const double own = std::max(0.0, (later.own - earlier.own) / wall);
     const double others = std::max(0.0, busy - own);
     const double free = idle >= kNone || others < kNone ? std::round(later.cores - others) : std::floor(own);
-    return std::max(1, static_cast<int>(std::min(free, 1e6)));
+    return std::max(1, static_cast<int>(free));
 }
 
 int threadsFreeAt(const CpuTimes& times, int ownRunning) {
@@ -102,8 +102,6 @@ FreeCores& FreeCores::shared() {
     static FreeCores cores;
     return cores;
 }
-
-FreeCores::FreeCores() = default;
 
 int FreeCores::threads(int most, int ownRunning) {
     const std::lock_guard<std::mutex> lock(mutex_);

@@ -57,7 +57,7 @@ class FreeCores {
     FreeCores& operator=(const FreeCores&) = delete;
 
   private:
-    FreeCores();
+    FreeCores() = default;
     std::mutex mutex_;
     std::optional<CpuTimes> last_;
     int freeThreads_ = 0;  // 0: not told

@@ -125,6 +125,14 @@ std::size_t ThreadChoice::Runs::untried(int free) const {
     return candidates.size();
 }
 
+std::size_t ThreadChoice::Runs::trialFrom(std::size_t start, int free) const {
+    for (std::size_t looked = 0; looked < candidates.size(); ++looked) {
+        const std::size_t i = (start + looked) % candidates.size();
+        if (i != current && candidates[i].threads <= free) return i;
+    }
+    return current;
+}
+
 std::size_t ThreadChoice::Runs::fastestBesides(std::size_t other) const {
     std::size_t best = candidates.size();
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -168,13 +176,7 @@ int ThreadChoice::threadsFor(std::size_t cells, int sweeps) {
         return runs.candidates[runs.current].threads;
     }
     runs.current = runs.fastest(free_);
-    // The next count to try again: not the fastest, and free; the fastest when no other is.
-    for (std::size_t looked = 0; looked < runs.candidates.size(); ++looked) {
-        const Candidate& c = runs.candidates[runs.nextTrial];
-        if (runs.nextTrial != runs.current && c.threads <= free_) break;
-        runs.nextTrial = (runs.nextTrial + 1) % runs.candidates.size();
-    }
-    if (runs.candidates[runs.nextTrial].threads > free_) runs.nextTrial = runs.current;
+    runs.nextTrial = runs.trialFrom(runs.nextTrial, free_);
     const Candidate& other = runs.candidates[runs.nextTrial];
     const double perSweep = other.tries > 0 ? other.seconds : runs.candidates[runs.current].seconds;
     const double trialCost = perSweep * (lastLong_ ? trialSweeps(runs, runs.nextTrial, sweeps) : sweeps);

@@ -64,6 +64,9 @@ class ThreadChoice {
         // The candidate still to be tried at first, or candidates.size() when none is (with at
         // most `free` threads).
         std::size_t untried(int free) const;
+        // The next count to try again, from `start` on: not the current one, and with at most
+        // `free` threads; the current one when no other is.
+        std::size_t trialFrom(std::size_t start, int free) const;
         // The fastest timed candidate but `other`, or candidates.size() when there is none.
         std::size_t fastestBesides(std::size_t other) const;
     };
