@@ -8,6 +8,7 @@
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
 #include "batch/report_run.h"
+#include "batch/shown_text.h"
 #include "batch/study_run.h"
 
 namespace radon {
@@ -69,10 +70,8 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
     return runModel(request, out, err, session);
 }
 
-}  // namespace
-
-int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-             const BatchSession& session) {
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const BatchSession& session) {
     const ParsedCommandLine parsed = parseBatchArguments(args);
     switch (parsed.command) {
         case BatchCommand::Help:
@@ -102,6 +101,20 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
     }
     if (parsed.report) return runWithReportCommand(parsed.request, *parsed.report, out, err, session);
     return runModel(parsed.request, out, err, session);
+}
+
+}  // namespace
+
+int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+             const BatchSession& session) {
+    // Names and values from files reach the terminal in summaries and messages: whatever is
+    // printed shows its control characters as \xNN.
+    ShownTextStream shownOut(out);
+    ShownTextStream shownErr(err);
+    const int status = runCommand(args, shownOut, shownErr, session);
+    shownOut.flush();
+    shownErr.flush();
+    return status;
 }
 
 }  // namespace radon
