@@ -70,9 +70,8 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
     return runModel(request, out, err, session);
 }
 
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
                const BatchSession& session) {
-    const ParsedCommandLine parsed = parseBatchArguments(args);
     switch (parsed.command) {
         case BatchCommand::Help:
             out << (parsed.helpText.empty() ? batchUsageText() : parsed.helpText);
@@ -109,9 +108,10 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
              const BatchSession& session) {
     // Names and values from files reach the terminal in summaries and messages: whatever is
     // printed shows its control characters as \xNN.
-    ShownTextStream shownOut(out);
+    const ParsedCommandLine parsed = parseBatchArguments(args);
+    ShownTextStream shownOut(out, parsed.request.json ? ShownText::Json : ShownText::Plain);
     ShownTextStream shownErr(err);
-    const int status = runCommand(args, shownOut, shownErr, session);
+    const int status = runCommand(parsed, shownOut, shownErr, session);
     shownOut.flush();
     shownErr.flush();
     return status;

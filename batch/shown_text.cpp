@@ -51,7 +51,10 @@ std::streamsize ShownTextBuffer::xsputn(const char* text, std::streamsize count)
         if (!isControl(code) || code == '\n') continue;
         target_.write(text + plainFrom, i - plainFrom);
         shown.clear();
-        appendShown(shown, code);
+        if (code == 127 && kind_ == ShownText::Json)
+            shown = "\\u007F";
+        else
+            appendShown(shown, code);
         target_.write(shown.data(), static_cast<std::streamsize>(shown.size()));
         plainFrom = i + 1;
     }

@@ -15,11 +15,17 @@ namespace radon {
 // keeps its message on one line.
 std::string withoutControlCharacters(std::string_view text);
 
+// What a stream shows: text, or a JSON text, in which a control character can only stand inside
+// a string (nlohmann writes all of them escaped but DEL) and DEL is shown as its JSON escape
+// \u007F, so that the JSON stays valid.
+enum class ShownText { Plain, Json };
+
 // A stream buffer that passes what is written to another stream, with the line end as it is and
 // every other control character as \xNN.
 class ShownTextBuffer : public std::streambuf {
   public:
-    explicit ShownTextBuffer(std::ostream& target) : target_(target) {}
+    explicit ShownTextBuffer(std::ostream& target, ShownText kind = ShownText::Plain)
+        : target_(target), kind_(kind) {}
 
     // Bytes written as they are: the progress line's own carriage return and erase to the end of
     // the line, and nothing else.
@@ -32,12 +38,14 @@ class ShownTextBuffer : public std::streambuf {
 
   private:
     std::ostream& target_;
+    ShownText kind_;
 };
 
 // An output stream whose text is shown safely on the stream it writes to.
 class ShownTextStream : public std::ostream {
   public:
-    explicit ShownTextStream(std::ostream& target) : std::ostream(nullptr), buffer_(target) {
+    explicit ShownTextStream(std::ostream& target, ShownText kind = ShownText::Plain)
+        : std::ostream(nullptr), buffer_(target, kind) {
         rdbuf(&buffer_);
     }
     ShownTextStream(const ShownTextStream&) = delete;

@@ -60,6 +60,27 @@ TEST(ShownText, ShowsEveryControlCharacterButTheLineEnd) {
     }
 }
 
+// A JSON text stays valid: nlohmann escapes every control character but DEL, which can only
+// stand inside a string, where its JSON escape keeps it.
+TEST(ShownText, JsonOnTheOutputStaysJson) {
+    std::ostringstream target;
+    {
+        ShownTextStream shown(target, ShownText::Json);
+        shown << nlohmann::json{{"name", "H\x7f\x1b]0;X\x07"}}.dump() << "\n";
+    }
+    EXPECT_EQ(target.str(), "{\"name\":\"H\\u007F\\u001b]0;X\\u0007\"}\n");
+    EXPECT_EQ(nlohmann::json::parse(target.str())["name"], "H\x7f\x1b]0;X\x07");
+
+    TempDir dir;
+    dir.put("t.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\nT,25,25,46,250,0.5\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nH\x7f\x1b[2J,10.5,25.5,3\n");
+    const BatchResult run = runRadonModel({"calibrate", "--test", (dir / "t.csv").string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(controlBytesIn(run.out), "");
+    EXPECT_EQ(nlohmann::json::parse(run.out)["holes"][0]["name"], "H\x7f\x1b[2J");
+}
+
 // The progress line writes its carriage return and erase past the filter, and only those.
 TEST(ShownText, TheProgressLineStillDrivesTheTerminal) {
     std::ostringstream terminal;
