@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <map>
 #include <memory>
 
+#include "batch/shown_text.h"
 #include "records/number_parse.h"
 
 namespace radon {
@@ -138,23 +138,6 @@ std::vector<std::string> commaParts(const std::string& text) {
         if (comma == std::string::npos) return parts;
         start = comma + 1;
     }
-}
-
-// A message quotes what was typed: control characters in it (a line end, an escape sequence) are
-// shown as \xNN, so that the message stays one line and cannot drive the terminal.
-std::string withoutControlCharacters(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 std::optional<int> wholeNumber(const std::string& text) {

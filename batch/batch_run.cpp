@@ -8,6 +8,7 @@
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
 #include "batch/report_run.h"
+#include "batch/shown_text.h"
 #include "batch/study_run.h"
 
 namespace radon {
@@ -69,11 +70,8 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
     return runModel(request, out, err, session);
 }
 
-}  // namespace
-
-int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-             const BatchSession& session) {
-    const ParsedCommandLine parsed = parseBatchArguments(args);
+int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+               const BatchSession& session) {
     switch (parsed.command) {
         case BatchCommand::Help:
             out << (parsed.helpText.empty() ? batchUsageText() : parsed.helpText);
@@ -102,6 +100,21 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
     }
     if (parsed.report) return runWithReportCommand(parsed.request, *parsed.report, out, err, session);
     return runModel(parsed.request, out, err, session);
+}
+
+}  // namespace
+
+int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+             const BatchSession& session) {
+    // Names and values from files reach the terminal in summaries and messages: whatever is
+    // printed shows its control characters as \xNN.
+    const ParsedCommandLine parsed = parseBatchArguments(args);
+    ShownTextStream shownOut(out, parsed.request.json ? ShownText::Json : ShownText::Plain);
+    ShownTextStream shownErr(err);
+    const int status = runCommand(parsed, shownOut, shownErr, session);
+    shownOut.flush();
+    shownErr.flush();
+    return status;
 }
 
 }  // namespace radon

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "batch/shown_text.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -43,12 +44,16 @@ void ProgressLine::show(const std::string& text) {
     lastShown_ = Clock::now();
     shown_ = true;
     // Carriage return, the text, then erase to the end of the line (the last text may be longer).
-    err_ << "\r" << text << "\x1b[K" << std::flush;
+    writeTerminalControl(err_, "\r");
+    err_ << text;
+    writeTerminalControl(err_, "\x1b[K");
+    err_.flush();
 }
 
 void ProgressLine::finish() {
     if (!shown_) return;
-    err_ << "\r\x1b[K" << std::flush;
+    writeTerminalControl(err_, "\r\x1b[K");
+    err_.flush();
     shown_ = false;
 }
 

@@ -20,12 +20,13 @@ std::string text(const std::string& plain) {
     return htmlEscape(plain);
 }
 
+// A table's cells are text: the table writer escapes them and their attributes.
 ReportCell cellOf(const std::string& plain) {
-    return {htmlEscape(plain), "", ""};
+    return {plain, "", ""};
 }
 
 ReportCell figureCell(const std::string& value, const std::string& figure) {
-    return {htmlEscape(value), figure, value};
+    return {value, figure, value};
 }
 
 std::string jsonText(const CaseJson& value) {
@@ -370,10 +371,10 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
     for (const CaseJson& input : t.value("inputs", CaseJson::array()))
         inputs.push_back(input.get<std::string>());
     table.header = {"case"};
-    for (const std::string& input : inputs) table.header.push_back(text(input));
+    for (const std::string& input : inputs) table.header.push_back(input);
     const std::vector<std::pair<std::string, std::string>> columns{
         {"efficiency_pct", "efficiency (%)"},
-        {"area_ft2", "area at or below -4 Pa (ft&sup2;)"},
+        {"area_ft2", "area at or below -4 Pa (" + squareUnit("ft") + ")"},
         {"flow_out_cfm", "flow (cfm)"},
         {"flow_out_Ls", "flow (L/s)"},
         {"suction_applied_pa", "suction (Pa)"},

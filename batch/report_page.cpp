@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch/digest.h"
 #include "picture/picture_png.h"
 
 namespace radon {
@@ -90,8 +91,9 @@ document.querySelectorAll("table.sortable").forEach(function (table) {
 
 }  // namespace
 
-std::string htmlEscape(const std::string& text) {
+std::string htmlEscape(std::string_view text) {
     std::string safe;
+    safe.reserve(text.size());
     for (char c : text) {
         switch (c) {
             case '&':
@@ -105,6 +107,9 @@ std::string htmlEscape(const std::string& text) {
                 break;
             case '"':
                 safe += "&quot;";
+                break;
+            case '\'':
+                safe += "&#39;";
                 break;
             default:
                 safe += c;
@@ -134,12 +139,12 @@ std::string figureText(double value, int digits) {
 
 std::string reportTableHtml(const ReportTable& table) {
     std::string html = "<table";
-    if (!table.id.empty()) html += " id=\"" + table.id + "\"";
+    if (!table.id.empty()) html += " id=\"" + htmlEscape(table.id) + "\"";
     if (table.sortable) html += " class=\"sortable\"";
     html += ">";
     if (!table.caption.empty()) html += "<caption>" + htmlEscape(table.caption) + "</caption>";
     html += "<thead><tr>";
-    for (const std::string& head : table.header) html += "<th>" + head + "</th>";
+    for (const std::string& head : table.header) html += "<th>" + htmlEscape(head) + "</th>";
     html += "</tr></thead>\n<tbody>\n";
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const bool best = r < table.marked.size() && table.marked[r];
@@ -147,19 +152,28 @@ std::string reportTableHtml(const ReportTable& table) {
         for (const ReportCell& cell : table.rows[r]) {
             const bool number = !cell.figure.empty() || !cell.sortKey.empty();
             html += number ? "<td class=\"n\"" : "<td";
-            if (!cell.figure.empty()) html += " data-figure=\"" + cell.figure + "\"";
-            if (!cell.sortKey.empty()) html += " data-sort=\"" + cell.sortKey + "\"";
-            html += ">" + cell.html + "</td>";
+            if (!cell.figure.empty()) html += " data-figure=\"" + htmlEscape(cell.figure) + "\"";
+            if (!cell.sortKey.empty()) html += " data-sort=\"" + htmlEscape(cell.sortKey) + "\"";
+            html += ">" + htmlEscape(cell.text) + "</td>";
         }
         html += "</tr>\n";
     }
     return html + "</tbody></table>\n";
 }
 
+std::string reportContentSecurityPolicy(bool withSortScript) {
+    // The script is named by the digest of the very text between its tags. The policy is ours
+    // alone (base64 has no quote), so it goes into its attribute as it is.
+    const std::string scripts = withSortScript ? "'sha256-" + sha256Base64(kSortScript) + "'" : "'none'";
+    return "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src " + scripts;
+}
+
 std::string reportPageHtml(const std::string& title, const std::string& body, bool withSortScript) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       htmlEscape(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" +
-                       body;
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+        reportContentSecurityPolicy(withSortScript) + "\">\n<title>" + htmlEscape(title) +
+        "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n" + body;
     if (withSortScript) html += std::string("<script>") + kSortScript + "</script>\n";
     return html + "</body>\n</html>\n";
 }

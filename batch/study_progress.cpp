@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "batch/shown_text.h"
+
 namespace radon {
 
 namespace {
@@ -37,13 +39,17 @@ void StudyProgress::update(long long done) {
                minutesAndSeconds(elapsed / static_cast<double>(done) * static_cast<double>(cases_ - done)) +
                " left";
     }
-    err_ << "\r" << bar << "\x1b[K" << std::flush;
+    writeTerminalControl(err_, "\r");
+    err_ << bar;
+    writeTerminalControl(err_, "\x1b[K");
+    err_.flush();
     shown_ = true;
 }
 
 void StudyProgress::finish() {
     if (!shown_) return;
-    err_ << "\r\x1b[K" << std::flush;
+    writeTerminalControl(err_, "\r\x1b[K");
+    err_.flush();
     shown_ = false;
 }
 

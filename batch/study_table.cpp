@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 
 #include "batch/flow_units.h"
 #include "model/plain_number.h"
@@ -39,17 +40,32 @@ std::string shardText(int shard, int shards) {
     return std::to_string(shard) + "/" + std::to_string(shards);
 }
 
-// A field of CSV: quoted when it holds a comma, a quote or a line end.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+std::string quotedCsv(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
+// A field of CSV (RFC 4180): quoted when it holds a comma, a quote or a line end (CR or LF), so
+// that a value never splits its row.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    return quotedCsv(text);
+}
+
+// A text of the table (a note, a reason, an input's name or string value): one that a
+// spreadsheet would take for a formula (starting with =, +, - or @, or with a tab or a CR, which
+// some skip before one) is written after a ' that keeps it text, and quoted. Numbers are written
+// as they are, -209.2 included.
+std::string csvText(const std::string& text) {
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        return quotedCsv("'" + text);
+    return csvField(text);
+}
+
 std::string csvValue(const CaseJson& value) {
     if (value.is_null()) return "";
-    if (value.is_string()) return csvField(value.get<std::string>());
+    if (value.is_string()) return csvText(value.get<std::string>());
     return csvField(value.dump());
 }
 
@@ -215,7 +231,7 @@ std::string studyCsv(const CaseJson& table) {
     const CaseJson& rows = table.at("rows");
     std::vector<std::string> inputs = table.at("inputs");
     std::string csv = "case";
-    for (const std::string& input : inputs) csv += "," + csvField(input);
+    for (const std::string& input : inputs) csv += "," + csvText(input);
     // The columns any row has, in their fixed order (a refused row has no fan columns, say).
     std::vector<std::string> columns = kResultColumns;
     for (const std::string& column : kFanColumns) {

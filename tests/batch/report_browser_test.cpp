@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 
+#include "batch/digest.h"
 #include "tests/batch/batch_fixture.h"
 #include "tests/batch/report_html.h"
 
@@ -21,6 +23,9 @@ using testing::TempDir;
 
 // 180 mm, the width of an A4 page inside margins of 15 mm, in CSS pixels (96 per inch).
 constexpr int kPrintableWidthPx = 680;
+
+// The page once loaded and its timers run (the probe's among them), as HTML.
+const char kDumpDom[] = "--virtual-time-budget=2000 --dump-dom";
 
 bool haveChromium() {
     return std::system("command -v chromium > /dev/null 2>&1") == 0;
@@ -42,16 +47,44 @@ bool chromium(const TempDir& dir, const std::string& action, const std::filesyst
     return std::system(command.c_str()) == 0;
 }
 
-// The page with a probe: script errors caught from the start, the sort headings clicked, and
-// what the probe found (errors, the page's width, where the map and the first chart are) put into
-// the page for --dump-dom to show.
-std::string withProbe(std::string html) {
+// The page's Content-Security-Policy with the probe's own scripts allowed beside the page's, by
+// their digests: the page's own script still runs only if its digest is the one the page names.
+std::string withScriptsAllowed(std::string html, const std::vector<std::string>& scripts) {
+    const std::size_t meta = html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"");
+    if (meta == std::string::npos) return html;  // a page without a policy runs every script
+    const std::size_t end = html.find('"', html.find("content=\"", meta) + 9);
+    std::string policy = html.substr(meta, end - meta);
+    std::string hashes;
+    for (const std::string& script : scripts) hashes += " 'sha256-" + sha256Base64(script) + "'";
+    const std::size_t none = policy.find("script-src 'none'");
+    if (none != std::string::npos)
+        policy.replace(none, std::string("script-src 'none'").size(), "script-src" + hashes);
+    else
+        policy += hashes;
+    return html.replace(meta, end - meta, policy);
+}
+
+// A JSON value as a script literal that cannot end the script element.
+std::string scriptLiteral(const nlohmann::json& value) {
+    std::string text = value.dump();
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at))
+        text.replace(at, 1, "\\u003c");
+    return text;
+}
+
+// The page with a probe: script errors and refusals of the page's policy caught from the start,
+// the sort headings clicked, and what the probe found put into the page for --dump-dom to show:
+// errors, the page's width, where the map and the first chart are, and what the page is made of
+// (its elements, any attribute that runs script, pictures not in the page, scripts other than
+// the probe's, and whether each of `texts` is there as text).
+std::string withProbe(std::string html, const std::vector<std::string>& texts = {}) {
     const std::string catcher =
-        "<script>window.probeErrors = []; window.addEventListener('error', function (e) { "
-        "window.probeErrors.push(String(e.message)); });</script>\n";
-    html.insert(html.find("<style>"), catcher);
-    const std::string probe = R"(<script>
-(function () {
+        "window.probeErrors = []; window.addEventListener('error', function (e) { "
+        "window.probeErrors.push(String(e.message)); }); "
+        "document.addEventListener('securitypolicyviolation', function (e) { "
+        "window.probeErrors.push('refused by the policy: ' + e.violatedDirective + ' ' + e.blockedURI); });";
+    // The policy's refusals arrive as events after the parse: the probe looks once they are in.
+    const std::string probe = "\nsetTimeout(function (texts) {" + std::string(R"(
   document.querySelectorAll("table.sortable th").forEach(function (th) { th.click(); th.click(); });
   function box(selector) {
     var element = document.querySelector(selector);
@@ -59,16 +92,35 @@ std::string withProbe(std::string html) {
     var r = element.getBoundingClientRect();
     return { left: r.left, top: r.top + window.scrollY, width: r.width, height: r.height };
   }
+  var elements = {}, handlers = [], pictures = [], scripts = 0, figures = [];
+  document.querySelectorAll("*").forEach(function (element) {
+    var tag = element.tagName.toLowerCase();
+    elements[tag] = (elements[tag] || 0) + 1;
+    Array.prototype.forEach.call(element.attributes, function (a) {
+      if (/^on/i.test(a.name)) handlers.push(tag + " " + a.name);
+      if ((a.name === "src" || /href$/.test(a.name)) && a.value.indexOf("data:") !== 0)
+        pictures.push(tag + " " + a.name + "=" + a.value);
+    });
+    if (element.hasAttribute("data-figure")) figures.push(element.getAttribute("data-figure"));
+    if (tag === "script" && !/^probe-/.test(element.id)) ++scripts;
+  });
+  var shown = document.title + "\n" + document.body.textContent;
   var found = { errors: window.probeErrors, scrollWidth: document.documentElement.scrollWidth,
-                viewWidth: window.innerWidth, map: box("svg.map"), chart: box("svg.profile") };
+                viewWidth: window.innerWidth, map: box("svg.map"), chart: box("svg.profile"),
+                sortable: document.querySelectorAll("table.sortable").length,
+                sorted: document.querySelectorAll("table.sortable th[data-order]").length,
+                bodyId: document.body.id, elements: elements, handlers: handlers, pictures: pictures,
+                scripts: scripts, figures: figures,
+                missing: texts.filter(function (text) { return shown.indexOf(text) < 0; }) };
   var pre = document.createElement("pre");
   pre.id = "probe";
   pre.textContent = JSON.stringify(found);
   document.body.appendChild(pre);
-})();
-</script>
-)";
-    html.insert(html.rfind("</body>"), probe);
+})") + ", 0, " + scriptLiteral(texts) +
+                              ");\n";
+    html = withScriptsAllowed(html, {catcher, probe});
+    html.insert(html.find("<style>"), "<script id=\"probe-catcher\">" + catcher + "</script>\n");
+    html.insert(html.rfind("</body>"), "<script id=\"probe-probe\">" + probe + "</script>\n");
     return html;
 }
 
@@ -140,11 +192,15 @@ TEST_F(ReportInTheBrowser, EachReportRunsWithoutAScriptErrorAndShowsItsMapAndCha
     for (const std::string name : {"run", "study", "calibration"}) {
         SCOPED_TRACE(name);
         dir.put(name + "-probe.html", withProbe(dir.read(name + ".html")));
-        ASSERT_TRUE(chromium(dir, "--dump-dom", dir / (name + "-probe.html"),
+        ASSERT_TRUE(chromium(dir, kDumpDom, dir / (name + "-probe.html"),
                              std::to_string(kPrintableWidthPx) + ",2000", (dir / (name + ".dom")).string()));
         const nlohmann::json found = probeOf(dir.read(name + ".dom"));
         ASSERT_TRUE(found.is_object()) << "the probe did not run";
-        EXPECT_EQ(found["errors"], nlohmann::json::array());
+        EXPECT_EQ(found["errors"], nlohmann::json::array()) << "no script error, nothing the policy refused";
+        // The page's own policy lets its sort script run: each sortable table was sorted.
+        EXPECT_EQ(found["sorted"], found["sortable"]);
+        EXPECT_EQ(found["sortable"].get<int>(), name == "run" ? 0 : 1);
+        EXPECT_EQ(found["scripts"].get<int>(), name == "run" ? 0 : 1);
         EXPECT_LE(found["scrollWidth"].get<int>(), kPrintableWidthPx) << "the page fits the printable width";
         ASSERT_TRUE(found["map"].is_object());
         ASSERT_TRUE(found["chart"].is_object());
@@ -167,6 +223,109 @@ TEST_F(ReportInTheBrowser, EachReportRunsWithoutAScriptErrorAndShowsItsMapAndCha
         EXPECT_GT(pixelsOf(*shot, chart, {122, 31, 143}, 40), 100) << "the chart's pressure line";
         EXPECT_GT(pixelsOf(*shot, chart, {204, 0, 0}, 50), 50) << "the chart's -4 Pa line";
         EXPECT_EQ(pixelsOf(*shot, chart, {59, 15, 112}, 10), 0) << "no map where the chart is";
+    }
+}
+
+// Names that would become markup or script if a report took them as HTML: in text, in a double-
+// or a single-quoted attribute, or in the title. File names cannot hold a slash.
+std::string imageName(const std::string& tag) {
+    return tag + "\"><img src=x onerror=\"document.body.id='" + tag + "'\">";
+}
+std::string handlerName(const std::string& tag) {
+    return tag + "'><svg onload=\"document.body.id='" + tag + "'\"><b>" + tag;
+}
+std::string scriptName(const std::string& tag) {
+    return "'><script>document.body.id='" + tag + "'</script>" + tag;
+}
+std::string titleName(const std::string& tag) {
+    return tag + "</title><b>" + tag + "</b>";
+}
+
+// Every name from outside reaches the report of a run (the case file, the fan curve), of a
+// calibration (the test file, the test point, the holes, which also name the holes' figures and
+// mark them on the map) and of a study (the study file, an input's name, a string value, the
+// reason of a refused case); each page is made of the report's own elements alone, with no script
+// but its own, and shows every name as text.
+TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
+    if (!haveChromium()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    TempDir dir;
+    const std::string caseFile = "case" + imageName("C") + handlerName("D") + ".json";
+    const std::string fanFile = "fan" + handlerName("F") + ".csv";
+    const std::string testFile = "test" + imageName("T") + handlerName("U") + ".csv";
+    const std::string studyFile = "study" + handlerName("S") + imageName("R") + ".json";
+    const std::string point = titleName("P") + scriptName("Q");
+    const std::vector<std::string> holes{imageName("H1"), scriptName("H2"),
+                                         titleName("H3") + handlerName("H4")};
+    const std::string input = imageName("I");  // its dots make it a place the case does not have
+    const std::vector<std::string> notes{scriptName("N1"), titleName("N2") + handlerName("N3")};
+    dir.put(caseFile, R"({"model": "pit"})");
+    dir.put(
+        fanFile,
+        "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
+    dir.put(testFile, "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\n" + point +
+                          ",25,25,46,250,0.5\nhole,x (ft),y (ft),vacuum (Pa)\n" + holes[0] +
+                          ",10.5,25.5,3\n" + holes[1] + ",17.5,25.5,10\n" + holes[2] + ",25.5,8.9,2\n");
+    nlohmann::json study = {{"base", {{"model", "pit"}}},
+                            {"cases", {{{"note", notes[0]}}, {{input, 1}}, {{"note", notes[1]}}}}};
+    dir.put(studyFile, study.dump());
+    const std::string out = dir.path().string();
+    const std::vector<std::vector<std::string>> runs{
+        {"run", (dir / caseFile).string(), "--fan", (dir / fanFile).string(), "--report",
+         (dir / "run.html").string(), "--out", out},
+        {"calibrate", "--test", (dir / testFile).string(), "--report", (dir / "calibration.html").string()},
+        {"study", (dir / studyFile).string(), "--report", (dir / "study.html").string(), "--out", out},
+    };
+    for (const auto& args : runs) {
+        const BatchResult result = runRadonModel(args);
+        ASSERT_EQ(result.status, 0) << args[0] << ": " << result.err;
+    }
+    const nlohmann::json table = nlohmann::json::parse(dir.read("study.json"));
+    ASSERT_EQ(table["rows"][1]["status"], "refused");
+    const std::string reason = table["rows"][1]["reason"];
+    ASSERT_NE(reason.find("onerror"), std::string::npos) << reason;
+
+    struct Page {
+        std::string name;
+        std::vector<std::string> texts;
+        int scripts;
+    };
+    std::vector<std::string> calibrationTexts{"Calibration report: " + (dir / testFile).string(), point};
+    calibrationTexts.insert(calibrationTexts.end(), holes.begin(), holes.end());
+    for (const std::string& hole : holes) calibrationTexts.push_back(hole + ": ");  // the map's marks
+    const std::vector<Page> pages{
+        {"run", {"Design report: " + caseFile, "Fan curve: " + (dir / fanFile).string()}, 0},
+        {"calibration", calibrationTexts, 1},
+        {"study",
+         {"Study report: " + (dir / studyFile).string(), input, notes[0], notes[1], "refused: " + reason},
+         1},
+    };
+    const std::set<std::string> reportElements{
+        "html",    "head",  "meta",    "title",  "style", "body", "h1",   "h2",       "h3",     "p",
+        "section", "table", "caption", "thead",  "tbody", "tr",   "th",   "td",       "figure", "figcaption",
+        "svg",     "image", "g",       "circle", "text",  "rect", "line", "polyline", "pre",    "script"};
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        dir.put(page.name + "-probe.html", withProbe(dir.read(page.name + ".html"), page.texts));
+        ASSERT_TRUE(chromium(dir, kDumpDom, dir / (page.name + "-probe.html"), "800,2000",
+                             (dir / (page.name + ".dom")).string()));
+        const nlohmann::json found = probeOf(dir.read(page.name + ".dom"));
+        ASSERT_TRUE(found.is_object()) << "the probe did not run";
+        EXPECT_EQ(found["bodyId"], "") << "no handler of a name ran";
+        EXPECT_EQ(found["handlers"], nlohmann::json::array()) << "no element with an on* attribute";
+        EXPECT_EQ(found["pictures"], nlohmann::json::array()) << "no picture but the page's data: URIs";
+        EXPECT_EQ(found["scripts"], page.scripts) << "no script but the page's own";
+        for (const auto& [element, count] : found["elements"].items())
+            EXPECT_TRUE(reportElements.count(element)) << "an element made from a name: " << element;
+        EXPECT_EQ(found["missing"], nlohmann::json::array()) << "every name shown as text";
+        EXPECT_EQ(found["errors"], nlohmann::json::array());
+        EXPECT_EQ(found["sorted"], found["sortable"]) << "the sort script still runs";
+        if (page.name == "calibration") {
+            const std::vector<std::string> figures = found["figures"];
+            for (const std::string& hole : holes)
+                EXPECT_NE(std::find(figures.begin(), figures.end(), "hole_" + hole + "_model_pa"),
+                          figures.end())
+                    << "the hole's figure keeps its name: " << hole;
+        }
     }
 }
 

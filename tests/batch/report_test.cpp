@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "batch/digest.h"
+#include "batch/report_page.h"
 #include "tests/batch/batch_fixture.h"
 #include "tests/batch/report_html.h"
 
@@ -30,6 +32,101 @@ void expectSelfContained(const std::string& html) {
     EXPECT_FALSE(std::regex_search(html, std::regex("(src|href)=\"(?!data:)")));
     EXPECT_FALSE(std::regex_search(html, std::regex("url\\(")));
     EXPECT_NE(html.find("@media print"), std::string::npos);
+    EXPECT_NE(html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "),
+              std::string::npos);
+}
+
+// Decodes the five entities htmlEscape writes.
+std::string htmlText(std::string html) {
+    for (const auto& [entity, c] : {std::pair{"&quot;", "\""}, {"&#39;", "'"}, {"&gt;", ">"}, {"&lt;", "<"}})
+        for (std::size_t at = html.find(entity); at != std::string::npos; at = html.find(entity, at + 1))
+            html.replace(at, std::string(entity).size(), c);
+    for (std::size_t at = html.find("&amp;"); at != std::string::npos; at = html.find("&amp;", at + 1))
+        html.replace(at, 5, "&");
+    return html;
+}
+
+TEST(ReportPage, EscapesTextForElementsAndAttributesAlike) {
+    const struct {
+        std::string text;
+        std::string html;
+    } cases[] = {
+        {"", ""},
+        {"H1", "H1"},
+        {"a & b", "a &amp; b"},
+        {"<script>", "&lt;script&gt;"},
+        {"\"quoted\"", "&quot;quoted&quot;"},
+        {"it's", "it&#39;s"},
+        {"&amp;", "&amp;amp;"},
+        {"H1\"><img src=x onerror=\"document.body.id='X'\">",
+         "H1&quot;&gt;&lt;img src=x onerror=&quot;document.body.id=&#39;X&#39;&quot;&gt;"},
+        {"cm\u00b2 \u2212 4 Pa", "cm\u00b2 \u2212 4 Pa"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(htmlEscape(c.text), c.html) << c.text;
+        EXPECT_EQ(htmlText(htmlEscape(c.text)), c.text);
+    }
+}
+
+// A table's id, caption, headings, cells and the cells' attributes are all text: the table is
+// made of its own elements alone, each attribute quoted, whatever the names in it hold.
+TEST(ReportPage, TableWritesItsTextAndAttributesEscaped) {
+    const std::string hostile = "H1\"><img src=x onerror='document.body.id=1'></td></table><script>";
+    ReportTable table;
+    table.id = "t" + hostile;
+    table.caption = "c" + hostile;
+    table.header = {"h" + hostile, "area (ft\u00b2)"};
+    table.rows = {{{"cell" + hostile, "", ""}, {"1.5", "hole_" + hostile + "_model_pa", "1.5" + hostile}}};
+    table.marked = {true};
+    table.sortable = true;
+    const std::string html = reportTableHtml(table);
+    const std::regex tag("<[^>]*>");
+    const std::regex ours("</?(table|caption|thead|tbody|tr|th|td)( [a-z-]+=\"[^\"<>]*\")*>");
+    std::vector<std::string> tags, texts;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
+        tags.push_back(it->str());
+        EXPECT_TRUE(std::regex_match(it->str(), ours)) << it->str();
+        texts.push_back(htmlText(html.substr(last, static_cast<std::size_t>(it->position()) - last)));
+        last = static_cast<std::size_t>(it->position() + it->length());
+    }
+    EXPECT_EQ(tags.size(), 20u) << html;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "c" + hostile), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "h" + hostile), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "area (ft\u00b2)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "cell" + hostile), texts.end());
+    const auto attribute = [&](const std::string& name) -> std::string {
+        std::smatch match;
+        if (!std::regex_search(html, match, std::regex(" " + name + "=\"([^\"]*)\""))) return "(none)";
+        return htmlText(match[1].str());
+    };
+    EXPECT_EQ(attribute("id"), "t" + hostile);
+    EXPECT_EQ(attribute("data-figure"), "hole_" + hostile + "_model_pa");
+    EXPECT_EQ(attribute("data-sort"), "1.5" + hostile);
+}
+
+// The page's policy names its one script by the digest of the script as the page holds it, and a
+// page without the sort script allows none.
+TEST(ReportPage, PolicyAllowsThePagesOwnScriptAlone) {
+    const std::regex policy(
+        "<head>\n<meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" "
+        "content=\"([^\"]*)\">\n<title>");
+    const std::string sorting = reportPageHtml("T", "<p>body</p>", true);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(sorting, match, policy)) << "the policy comes first in the head";
+    const std::size_t open = sorting.find("<script>") + 8;
+    const std::string script = sorting.substr(open, sorting.find("</script>") - open);
+    EXPECT_EQ(occurrences(sorting, "<script"), 1u);
+    EXPECT_EQ(match[1].str(),
+              "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'sha256-" +
+                  sha256Base64(script) + "'");
+    EXPECT_EQ(reportContentSecurityPolicy(true), match[1].str());
+
+    const std::string still = reportPageHtml("T", "<p>body</p>", false);
+    ASSERT_TRUE(std::regex_search(still, match, policy));
+    EXPECT_EQ(match[1].str(),
+              "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'none'");
+    EXPECT_EQ(occurrences(still, "<script"), 0u);
 }
 
 TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
