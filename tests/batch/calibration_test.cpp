@@ -48,7 +48,7 @@ class MadeUpTest : public ::testing::Test {
         const BatchResult run = runRadonModel({"pit", "--pit", "25,25,250", "--permeability", "5e-7",
                                                "--json", "--out", runDir.path().string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        flowOut = nlohmann::json::parse(run.out)["flowOut"].get<double>();
+        flowOut = nlohmann::json::parse(run.out)["flow_out_cm3s"].get<double>();
         sweeps = nlohmann::json::parse(run.out)["sweeps"].get<long long>();
         std::istringstream lines(runDir.read("contour.dat"));
         float y = 0, x = 0, p = 0;
@@ -205,7 +205,8 @@ TEST_F(MadeUpTest, SavesTheCalibratedCaseOrTheDesignWithTheCalibratedSoil) {
     const BatchResult run =
         runRadonModel({"run", (dir / "calibrated.json").string(), "--json", "--out", dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NEAR(nlohmann::json::parse(run.out)["flowOut"].get<double>(), flowOut, std::fabs(flowOut) * 1e-6);
+    EXPECT_NEAR(nlohmann::json::parse(run.out)["flow_out_cm3s"].get<double>(), flowOut,
+                std::fabs(flowOut) * 1e-6);
 
     dir.put("design.json", R"({"model": "mat", "soil": {"permeability_cm2": 3e-6}, "suction_pa": 200,
         "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
