@@ -227,7 +227,7 @@ std::string calibrationInputs(const Calibration& c) {
     }
     rows.push_back({"trial permeability", floatJson(c.trialPermeability).dump(), squareUnit("cm"),
                     "trial_permeability_cm2"});
-    rows.push_back({"model flow at the trial permeability",
+    rows.push_back({"flow drawn at the trial permeability",
                     figureText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.trialRun.flows).flowOutCm3s)), "cfm",
                     "trial_flow_cfm"});
     if (c.fittedPermeability) {
