@@ -368,6 +368,7 @@ TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
         r["suction_applied_inwc"] = suction / 249.0889;
         r["flow_out_cm3s"] = flowOut;
         r["flow_out_cfm"] = flowOut / 471.947443;
+        r["flow_out_Ls"] = flowOut / 1000;
         r["efficiency_pct"] = efficiency;
         return r;
     };
@@ -378,6 +379,10 @@ TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
     EXPECT_NE(text.find("best         case 5: efficiency 97 %"), std::string::npos) << text;
     EXPECT_NE(text.find("target 90 %: case 3,"), std::string::npos)
         << "200 Pa, then the least flow: " << text;
+    // The flow a person reads is the flow drawn, a positive size: 350 cm3/s is 0.741608 cfm.
+    EXPECT_NE(text.find(" in. w.c.), flow drawn 0.741608 cfm (0.35 L/s), efficiency 90.5 %"),
+              std::string::npos)
+        << text;
     EXPECT_NE(studySummaryText(table, OptionNumber{98, 98, "98"}).find("target 98 %: no case reaches it"),
               std::string::npos);
 }
