@@ -39,18 +39,18 @@ std::string convergedSummaryText(const RunSummary& s) {
     const ConvergedRun& run = *s.converged;
     const FlowSummary flows = run.summary();
     const FlowSummary& exact = run.relaxationMeasures;
-    return std::string("solver       converged") + (run.converged ? "" : " (NOT reached)") +
-           ", relative residual " + residualText(run.relativeResidual) + "\n" +  //
-           "cells        " + std::to_string(s.cells) + "\n" +                    //
-           "iterations   " + std::to_string(run.iterations) + "\n" +             //
-           flowInLine(flows, "in through the open faces") +                      //
-           flowOutLine(flows, std::string("through every face of the ") + fixedCellsName(s.model),
-                       std::string("in the files, as ") + modelProgramName(s.model) + " shows them") +
-           "efficiency   " + plainNumber(flows.efficiency) + " %\n" +                                      //
-           "as the exact solver measures this field:\n" +                                                  //
-           flowInLine(exact, "in through the open faces x 1.005") +                                        //
-           "flow out     " + drawnFlowText(physicalFlowsOf(exact).flowOutCm3s, "at the suction") + "\n" +  //
-           "efficiency   " + plainNumber(exact.efficiency) + " %\n";
+    std::string text = std::string("solver       converged") + (run.converged ? "" : " (NOT reached)") +
+                       ", relative residual " + residualText(run.relativeResidual) + "\n";
+    text += "cells        " + std::to_string(s.cells) + "\n";
+    text += "iterations   " + std::to_string(run.iterations) + "\n";
+    text += flowInLine(flows, "in through the open faces");
+    text += flowOutLine(flows, std::string("through every face of the ") + fixedCellsName(s.model),
+                        std::string("in the files, as ") + modelProgramName(s.model) + " shows them");
+    text += "efficiency   " + plainNumber(flows.efficiency) + " %\n";
+    text += "as the exact solver measures this field:\n";
+    text += flowInLine(exact, "in through the open faces x 1.005");
+    text += "flow out     " + drawnFlowText(physicalFlowsOf(exact).flowOutCm3s, "at the suction") + "\n";
+    return text + "efficiency   " + plainNumber(exact.efficiency) + " %\n";
 }
 
 std::string convergedSummaryJson(const RunSummary& s) {

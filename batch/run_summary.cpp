@@ -80,13 +80,12 @@ std::string flowJsonFields(const FlowSummary& modelFigures) {
 
 std::string summaryText(const RunSummary& s) {
     if (s.converged) return convergedSummaryText(s);
-    return "cells        " + std::to_string(s.cells) + "\n" +                       //
-           "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n" +  //
-           flowInLine(s.flows, "in through the soil") +                             //
-           flowOutLine(s.flows, "at the suction",
-                       std::string("as ") + modelProgramName(s.model) + " shows it") +  //
-           "efficiency   " +
-           plainNumber(s.flows.efficiency) + " %\n";
+    std::string text = "cells        " + std::to_string(s.cells) + "\n";
+    text += "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n";
+    text += flowInLine(s.flows, "in through the soil");
+    text +=
+        flowOutLine(s.flows, "at the suction", std::string("as ") + modelProgramName(s.model) + " shows it");
+    return text + "efficiency   " + plainNumber(s.flows.efficiency) + " %\n";
 }
 
 std::string summaryJson(const RunSummary& s) {

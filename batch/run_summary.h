@@ -32,9 +32,9 @@ std::string summaryJson(const RunSummary& summary);
 // The parts both solvers' summaries share. A physical flow (cm3/s, the model's sign) as drawn: its
 // size in cm3/s, what it passes through, its L/s and cfm.
 std::string drawnFlowText(double physicalCm3s, const std::string& through);
-// The flow lines of the text: "flow in" and "flow out",
-// each physical and drawn, with what the flow passes through; the flow out line ends with the
-// model's own figure and where it is seen ("as PITSIM shows it").
+// The flow lines of the text, "flow in" and "flow out", each physical and drawn, with what the
+// flow passes through; the flow out line ends with the model's own figure and where it is seen
+// ("as PITSIM shows it").
 std::string flowInLine(const FlowSummary& modelFigures, const std::string& through);
 std::string flowOutLine(const FlowSummary& modelFigures, const std::string& through,
                         const std::string& shownAs);
