@@ -66,14 +66,17 @@ const char* modelProgramName(BatchModel model) {
     return model == BatchModel::Pit ? "PITSIM" : "MATSIM";
 }
 
-std::string flowJsonFields(const FlowSummary& modelFigures) {
-    const PhysicalFlows flows = physicalFlowsOf(modelFigures);
+std::string physicalFlowJsonFields(const PhysicalFlows& flows) {
     return "\"flow_in_cm3s\":" + jsonNumber(flows.flowInCm3s) +
            ",\"flow_in_Ls\":" + derivedNumber(cubicCmPerSecondToLitresPerSecond(flows.flowInCm3s)) +
            ",\"flow_in_cfm\":" + derivedNumber(cubicCmPerSecondToCfm(flows.flowInCm3s)) +
            ",\"flow_out_cm3s\":" + jsonNumber(flows.flowOutCm3s) +
            ",\"flow_out_Ls\":" + derivedNumber(cubicCmPerSecondToLitresPerSecond(flows.flowOutCm3s)) +
-           ",\"flow_out_cfm\":" + derivedNumber(cubicCmPerSecondToCfm(flows.flowOutCm3s)) +
+           ",\"flow_out_cfm\":" + derivedNumber(cubicCmPerSecondToCfm(flows.flowOutCm3s));
+}
+
+std::string flowJsonFields(const FlowSummary& modelFigures) {
+    return physicalFlowJsonFields(physicalFlowsOf(modelFigures)) +
            ",\"model_flow_in\":" + jsonNumber(modelFigures.flowIn) +
            ",\"model_flow_out\":" + jsonNumber(modelFigures.flowOut);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/batch_options.h"
+#include "batch/flow_units.h"
 #include "model/converged_run.h"
 #include "solver/flow_summary.h"
 
@@ -40,7 +41,10 @@ std::string flowOutLine(const FlowSummary& modelFigures, const std::string& thro
                         const std::string& shownAs);
 // PITSIM or MATSIM: the program whose figures the model's are.
 const char* modelProgramName(BatchModel model);
-// The flows as JSON fields, without braces: "flow_in_cm3s":...,"model_flow_out":...
+// Physical flows as JSON fields, without braces: "flow_in_cm3s":... (every digit of the double)
+// to "flow_out_cfm":... (seven significant digits).
+std::string physicalFlowJsonFields(const PhysicalFlows& flows);
+// The same from the models' figures, followed by them: ...,"model_flow_in":...,"model_flow_out":...
 std::string flowJsonFields(const FlowSummary& modelFigures);
 
 }  // namespace radon
