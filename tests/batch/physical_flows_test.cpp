@@ -3,6 +3,8 @@
 // in double, in the summary and in the study table; the models' own figure stays as it is.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "batch/case_file.h"
 #include "model/mat_analysis.h"
 #include "model/pit_analysis.h"
@@ -74,6 +76,24 @@ TEST(PhysicalFlows, TheDefaultRunsGiveTenTimesTheModelsFigureInTheSummaryAndTheT
         const std::string csv = out.read("study.csv");
         EXPECT_NE(csv.find("," + row["flow_out_cm3s"].dump() + ","), std::string::npos) << csv;
     }
+}
+
+// The converged solver's flows and the exact solver's measures of its field are physical too.
+TEST(PhysicalFlows, TheConvergedSolversSummaryGivesTenTimesItsModelsFigures) {
+    TempDir dir;
+    const BatchResult run =
+        runRadonModel({"mat", "--solver", "converged", "--json", "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson summary = CaseJson::parse(run.out);
+    for (const CaseJson& flows : {summary, summary["exactSolverMeasures"]}) {
+        EXPECT_EQ(flows["flow_in_cm3s"].get<double>(), 10.0 * flows["model_flow_in"].get<float>());
+        EXPECT_EQ(flows["flow_out_cm3s"].get<double>(), 10.0 * flows["model_flow_out"].get<float>());
+    }
+    // The files keep the converged field's figures as MATSIM writes them: OUTP.TMP's flow out.
+    std::istringstream outp(dir.read("OUTP.TMP"));
+    double fileFlowIn = 0, fileFlowOut = 0;
+    ASSERT_TRUE(outp >> fileFlowIn >> fileFlowOut);
+    EXPECT_NEAR(fileFlowOut, summary["model_flow_out"].get<double>(), 1e-3);
 }
 
 // The models' figure is shown once, named after the program that shows it, and the files keep it
