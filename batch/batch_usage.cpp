@@ -18,6 +18,8 @@ const std::string kOptions =
     "Runs the suction-pit model (pit) or the drainage-mat model (mat) once, on the\n"
     "built-in default inputs changed by the options, writes the model's files and\n"
     "prints a summary of the run: cells, sweeps, flow in, flow out, efficiency.\n"
+    "Flows are physical (cm3/s, L/s, cfm): ten times the figure the models label\n"
+    "cm3/sec, which the files keep and the summary shows once beside them.\n"
     "\n"
     "Inputs of both models (in the units of the input screens):\n"
     "  --from FILE          start from the inputs held in FILE, a SUCTPIT.TMP (pit)\n"

@@ -158,18 +158,20 @@ std::string calibrationText(const Calibration& c) {
          << ", " << plainNumber(float(t.yFt)) << ") ft, radius " << plainNumber(float(t.radiusCm))
          << " cm, vacuum " << digits(t.vacuumPa) << " Pa (" << digits(pascalsToInchesOfWater(t.vacuumPa))
          << " in. w.c.), " << t.holes.size() << " test hole" << (t.holes.size() == 1 ? "" : "s") << "\n";
-    const float trialFlow = -c.trialRun.flows.flowOut;
+    const double trialDrawn = -physicalFlowsOf(c.trialRun.flows).flowOutCm3s;
     if (t.flowCm3s) {
         text << "measured     flow " << digits(cubicCmPerSecondToCfm(*t.flowCm3s)) << " cfm ("
              << digits(cubicCmPerSecondToLitresPerSecond(*t.flowCm3s)) << " L/s, " << digits(*t.flowCm3s, 7)
              << " cm3/s)\n";
-        text << "trial        permeability " << floatJson(c.trialPermeability).dump() << " cm2: flow "
-             << digits(cubicCmPerSecondToCfm(trialFlow)) << " cfm (" << plainNumber(trialFlow) << " cm3/s)\n";
+        text << "trial        permeability " << floatJson(c.trialPermeability).dump() << " cm2: flow drawn "
+             << digits(cubicCmPerSecondToCfm(trialDrawn)) << " cfm (" << plainNumber(float(trialDrawn))
+             << " cm3/s; " << plainNumber(c.trialRun.flows.flowOut) << " as PITSIM shows it)\n";
         text << "permeability " << floatJson(*c.fittedPermeability).dump()
              << " cm2, fitted to the measured flow\n";
-        const float flow = -c.confirmingRun.flows.flowOut;
-        text << "confirming   flow " << digits(cubicCmPerSecondToCfm(flow)) << " cfm (" << plainNumber(flow)
-             << " cm3/s), " << digits(c.confirmingFlowDifferencePct, 2) << " % from the measured flow\n";
+        const double drawn = -physicalFlowsOf(c.confirmingRun.flows).flowOutCm3s;
+        text << "confirming   flow drawn " << digits(cubicCmPerSecondToCfm(drawn)) << " cfm ("
+             << plainNumber(float(drawn)) << " cm3/s), " << digits(c.confirmingFlowDifferencePct, 2)
+             << " % from the measured flow\n";
     } else {
         text << "measured     no flow: the permeability is not fitted, the test holes are compared at "
              << floatJson(c.trialPermeability).dump() << " cm2 (the field does not depend on it)\n";
@@ -203,15 +205,18 @@ std::string calibrationJson(const Calibration& c) {
                       {"vacuum_pa", t.vacuumPa}}},
                     {"measured_flow_cm3s", t.flowCm3s ? CaseJson(*t.flowCm3s) : CaseJson(nullptr)}};
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
-    json["trial_flow_out_cm3s"] = floatJson(c.trialRun.flows.flowOut);
+    json["trial_flow_out_cm3s"] = exactJson(physicalFlowsOf(c.trialRun.flows).flowOutCm3s);
+    json["trial_model_flow_out"] = floatJson(c.trialRun.flows.flowOut);
     json["trial_sweeps"] = static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =
         c.fittedPermeability ? floatJson(*c.fittedPermeability) : CaseJson(nullptr);
     const FlowSummary& run = c.confirmingRun.flows;
+    const double flowOut = physicalFlowsOf(run).flowOutCm3s;
     json["run"] = {{"cells", c.confirmingRun.cells},
                    {"sweeps", static_cast<long long>(run.counter)},
-                   {"flow_out_cm3s", floatJson(run.flowOut)},
-                   {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(run.flowOut))},
+                   {"flow_out_cm3s", exactJson(flowOut)},
+                   {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(flowOut))},
+                   {"model_flow_out", floatJson(run.flowOut)},
                    {"efficiency_pct", floatJson(run.efficiency)}};
     if (c.fittedPermeability)
         json["confirming_flow_difference_pct"] = derivedJson(c.confirmingFlowDifferencePct);
@@ -324,8 +329,8 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
     }
     c.confirmingRun = c.trialRun;
     if (test.flowCm3s) {
-        const double fitted =
-            fittedPermeability(c.trialPermeability, c.trialRun.flows.flowOut, *test.flowCm3s);
+        const double fitted = fittedPermeability(
+            c.trialPermeability, physicalFlowsOf(c.trialRun.flows).flowOutCm3s, *test.flowCm3s);
         c.fittedPermeability = static_cast<float>(fitted);
         pitCase["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
         const CaseResult confirming = runAt(pitCase, true, c.confirmingRun);
@@ -335,7 +340,7 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
             return confirming.status;
         }
         c.confirmingFlowDifferencePct =
-            (std::fabs(static_cast<double>(c.confirmingRun.flows.flowOut)) - *test.flowCm3s) /
+            (std::fabs(physicalFlowsOf(c.confirmingRun.flows).flowOutCm3s) - *test.flowCm3s) /
             *test.flowCm3s * 100;
     }
     c.calibratedCase = pitCase;

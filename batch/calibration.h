@@ -19,7 +19,8 @@ namespace radon {
 // its stop rule compares two flows that both scale with it, so the pressure field and the sweep
 // count do not depend on it and the flow is proportional to it: one run at a trial permeability
 // k0 with flow Q0 gives the permeability of the measured flow Q as k0 x Q / Q0, and a second run
-// at that permeability confirms it.
+// at that permeability confirms it. Q0 is the physical flow (ten times the model's figure), so the
+// permeability fitted is the soil's own.
 
 // One test hole against the model: the cell it lies in (by the rule that places the pits), the
 // model's vacuum there and the measured one (Pa), their difference (model minus measured) and
@@ -42,6 +43,7 @@ double rmsDifference(const std::vector<HoleComparison>& holes);
 // plain words. A hole agrees within 25 % or 1 Pa.
 std::string calibrationVerdict(const std::vector<HoleComparison>& holes);
 
+// The flows physical, in cm3/s.
 double fittedPermeability(double trialPermeability, double trialFlowCm3s, double measuredFlowCm3s);
 
 struct Calibration {

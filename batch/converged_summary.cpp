@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "batch/flow_units.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -38,17 +39,18 @@ std::string convergedSummaryText(const RunSummary& s) {
     const ConvergedRun& run = *s.converged;
     const FlowSummary flows = run.summary();
     const FlowSummary& exact = run.relaxationMeasures;
-    return std::string("solver       converged") + (run.converged ? "" : " (NOT reached)") +
-           ", relative residual " + residualText(run.relativeResidual) + "\n" +     //
-           "cells        " + std::to_string(s.cells) + "\n" +                       //
-           "iterations   " + std::to_string(run.iterations) + "\n" +                //
-           "flow in      " + plainNumber(flows.flowIn) + " cm3/s (open faces)\n" +  //
-           "flow out     " + plainNumber(flows.flowOut) + " cm3/s (every face of the " +
-           fixedCellsName(s.model) + ")\n" +                           //
-           "efficiency   " + plainNumber(flows.efficiency) + " %\n" +  //
-           "as the exact solver measures this field:\n" + "flow in      " + plainNumber(exact.flowIn) +
-           " cm3/s (open faces x 1.005)\n" + "flow out     " + plainNumber(exact.flowOut) + " cm3/s\n" +  //
-           "efficiency   " + plainNumber(exact.efficiency) + " %\n";
+    std::string text = std::string("solver       converged") + (run.converged ? "" : " (NOT reached)") +
+                       ", relative residual " + residualText(run.relativeResidual) + "\n";
+    text += "cells        " + std::to_string(s.cells) + "\n";
+    text += "iterations   " + std::to_string(run.iterations) + "\n";
+    text += flowInLine(flows, "in through the open faces");
+    text += flowOutLine(flows, std::string("through every face of the ") + fixedCellsName(s.model),
+                        std::string("in the files, as ") + modelProgramName(s.model) + " shows them");
+    text += "efficiency   " + plainNumber(flows.efficiency) + " %\n";
+    text += "as the exact solver measures this field:\n";
+    text += flowInLine(exact, "in through the open faces x 1.005");
+    text += "flow out     " + drawnFlowText(physicalFlowsOf(exact).flowOutCm3s, "at the suction") + "\n";
+    return text + "efficiency   " + plainNumber(exact.efficiency) + " %\n";
 }
 
 std::string convergedSummaryJson(const RunSummary& s) {
@@ -58,12 +60,9 @@ std::string convergedSummaryJson(const RunSummary& s) {
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"solver\":\"converged\",\"converged\":" + (run.converged ? "true" : "false") +
            ",\"cells\":" + std::to_string(s.cells) + ",\"iterations\":" + std::to_string(run.iterations) +
-           ",\"relativeResidual\":" + jsonNumber(run.relativeResidual) +
-           ",\"flowIn\":" + jsonNumber(flows.flowIn) + ",\"flowOut\":" + jsonNumber(flows.flowOut) +
-           ",\"efficiency\":" + jsonNumber(flows.efficiency) +
-           ",\"exactSolverMeasures\":{\"flowIn\":" + jsonNumber(exact.flowIn) +
-           ",\"flowOut\":" + jsonNumber(exact.flowOut) + ",\"efficiency\":" + jsonNumber(exact.efficiency) +
-           "}}\n";
+           ",\"relativeResidual\":" + jsonNumber(run.relativeResidual) + "," + flowJsonFields(flows) +
+           ",\"efficiency\":" + jsonNumber(flows.efficiency) + ",\"exactSolverMeasures\":{" +
+           flowJsonFields(exact) + ",\"efficiency\":" + jsonNumber(exact.efficiency) + "}}\n";
 }
 
 }  // namespace radon

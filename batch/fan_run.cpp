@@ -25,6 +25,10 @@ const char* modelName(BatchModel model) {
 
 }  // namespace
 
+double slabFlowPerPaCm3s(const FanCase& fan) {
+    return std::fabs(physicalFlowsOf(fan.slabRun.summary.flows).flowOutCm3s) / fan.facts.suctionPa;
+}
+
 bool requestAtSuction(const BatchRequest& request, float suctionPa, BatchRequest& atSuction,
                       std::string& problem) {
     CaseJson json;
@@ -55,8 +59,8 @@ FanCase runFanCase(const BatchRequest& request, const FanCurve& curve, const std
     slab.mapFile.reset();
     fan.slabRun = runCaseQuietly(slab, quiet);
     if (fan.slabRun.status != kExitDone) return fan;
-    const double flowPerPa = std::fabs(fan.slabRun.summary.flows.flowOut) / fan.facts.suctionPa;
-    fan.point = fanOperatingPoint(curve, flowPerPa);
+    // The fan's curve is of physical flows, and so is the slab's line.
+    fan.point = fanOperatingPoint(curve, slabFlowPerPaCm3s(fan));
     if (!fan.point.meets) return fan;
     BatchRequest operating;
     if (!requestAtSuction(slab, static_cast<float>(fan.point.suctionPa), operating, problem)) return fan;
@@ -71,10 +75,11 @@ std::string fanSummaryLine(const FanCase& fan) {
                fan.point.why + "\n";
     if (fan.operatingRun.status != kExitDone) return "fan          " + fan.operatingRun.message + "\n";
     const FlowSummary& flows = fan.operatingRun.summary.flows;
+    const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
     const float suction = static_cast<float>(fan.point.suctionPa);
     return "fan          " + plainNumber(suction) + " Pa (" + fourDigits(pascalsToInchesOfWater(suction)) +
-           " in. w.c.), flow out " + fourDigits(cubicCmPerSecondToCfm(-flows.flowOut)) + " cfm (" +
-           fourDigits(cubicCmPerSecondToLitresPerSecond(-flows.flowOut)) + " L/s), efficiency " +
+           " in. w.c.), flow drawn " + fourDigits(cubicCmPerSecondToCfm(drawn)) + " cfm (" +
+           fourDigits(cubicCmPerSecondToLitresPerSecond(drawn)) + " L/s), efficiency " +
            plainNumber(flows.efficiency) + " %\n";
 }
 
@@ -90,12 +95,13 @@ CaseJson fanColumns(const FanCase& fan) {
         return columns;
     }
     const FlowSummary& flows = fan.operatingRun.summary.flows;
+    const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
     const float suction = static_cast<float>(fan.point.suctionPa);
     columns["fan_suction_pa"] = floatJson(suction);
     columns["fan_suction_inwc"] = derivedJson(pascalsToInchesOfWater(suction));
     // The fan's flow: what the pits or mats draw, as a positive number.
-    columns["fan_flow_cfm"] = derivedJson(cubicCmPerSecondToCfm(-flows.flowOut));
-    columns["fan_flow_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(-flows.flowOut));
+    columns["fan_flow_cfm"] = derivedJson(cubicCmPerSecondToCfm(drawn));
+    columns["fan_flow_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(drawn));
     columns["fan_efficiency_pct"] = floatJson(flows.efficiency);
     return columns;
 }
@@ -144,8 +150,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         // One object still: the fan's fields go in before its closing brace.
         const std::size_t brace = text.rfind('}');
         CaseJson fields = fanColumns(confirmed);
-        fields["fan_slab_flow_per_pa_cm3s"] =
-            derivedJson(std::fabs(fan.slabRun.summary.flows.flowOut) / fan.facts.suctionPa);
+        fields["fan_slab_flow_per_pa_cm3s"] = derivedJson(slabFlowPerPaCm3s(fan));
         text = text.substr(0, brace) + ",\"fan\":" + fields.dump() + "}\n";
     } else {
         text += fanSummaryLine(confirmed);

@@ -27,6 +27,9 @@ struct FanCase {
     CaseResult operatingRun;  // at the operating suction, when the curves meet
 };
 
+// The slab's line, flow = k x suction: k in physical cm3/s per Pa, from the first run.
+double slabFlowPerPaCm3s(const FanCase& fan);
+
 // Both runs without files (in the scratch directory given). The first run's status says whether
 // the case could be run at all.
 FanCase runFanCase(const BatchRequest& request, const FanCurve& curve, const std::string& scratchDir,

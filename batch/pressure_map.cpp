@@ -276,11 +276,11 @@ std::string mapTitle(const std::string& model, const std::string& caseName) {
     return model + " model, " + caseName + ": pressure under the slab";
 }
 
-std::string mapSubtitle(float flowOutCm3s, float efficiency) {
-    const double flow = -static_cast<double>(flowOutCm3s);
-    return "flow " + fourDigits(cubicCmPerSecondToCfm(flow)) + " cfm (" +
-           fourDigits(cubicCmPerSecondToLitresPerSecond(flow)) + " L/s, " + plainNumber(-flowOutCm3s) +
-           " cm3/s), efficiency " + plainNumber(efficiency) + " %";
+std::string mapSubtitle(float modelFlowOut, float efficiency) {
+    const double drawn = -physicalFlowCm3s(modelFlowOut);
+    return "flow drawn " + fourDigits(cubicCmPerSecondToCfm(drawn)) + " cfm (" +
+           fourDigits(cubicCmPerSecondToLitresPerSecond(drawn)) + " L/s, " +
+           plainNumber(static_cast<float>(drawn)) + " cm3/s), efficiency " + plainNumber(efficiency) + " %";
 }
 
 }  // namespace radon

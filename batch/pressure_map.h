@@ -67,8 +67,9 @@ inline constexpr Rgb kMapSuctionMarkColour{255, 255, 255};
 
 RgbImage renderPressureMap(const PressureMapData& data);
 
-// The title and subtitle of a run's map: what the case is, its flow and its efficiency.
+// The title and subtitle of a run's map: what the case is, its flow drawn (the physical flow, from
+// the model's own figure of the flow out) and its efficiency.
 std::string mapTitle(const std::string& model, const std::string& caseName);
-std::string mapSubtitle(float flowOutCm3s, float efficiency);
+std::string mapSubtitle(float modelFlowOut, float efficiency);
 
 }  // namespace radon

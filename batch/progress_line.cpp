@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "batch/flow_units.h"
 #include "batch/shown_text.h"
 #include "model/plain_number.h"
 
@@ -29,8 +30,10 @@ bool ProgressLine::due() const {
 
 void ProgressLine::update(const FlowSummary& summary) {
     if (!due()) return;
-    show("sweep " + plainNumber(summary.counter) + "   flow in " + plainNumber(summary.flowIn) +
-         "   flow out " + plainNumber(summary.flowOut) + " cm3/s");
+    const PhysicalFlows flows = physicalFlowsOf(summary);
+    show("sweep " + plainNumber(summary.counter) + "   flow in " +
+         plainNumber(static_cast<float>(flows.flowInCm3s)) + "   flow out " +
+         plainNumber(static_cast<float>(flows.flowOutCm3s)) + " cm3/s");
 }
 
 void ProgressLine::update(int iteration, double relativeResidual) {

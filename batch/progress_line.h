@@ -9,8 +9,8 @@
 namespace radon {
 
 // The one line on a terminal that shows how a long run is getting on: the sweep count and the
-// flows of the sweep before, rewritten in place a few times a second once the run has taken a
-// moment. Shows nothing when not enabled (output that is not a terminal).
+// physical flows of the sweep before, rewritten in place a few times a second once the run has
+// taken a moment. Shows nothing when not enabled (output that is not a terminal).
 class ProgressLine {
   public:
     // A run shorter than the quiet start shows no progress at all.

@@ -120,8 +120,8 @@ double caseSuction(const CaseJson& c) {
 
 std::vector<Row> resultRows(const RunReportFacts& run) {
     const FlowSummary& f = run.summary.flows;
-    const double drawn = -static_cast<double>(f.flowOut);
-    const double inflow = -static_cast<double>(f.flowIn);
+    const double drawn = -physicalFlowsOf(f).flowOutCm3s;
+    const double inflow = -physicalFlowsOf(f).flowInCm3s;
     const CaseJson slab = run.inputs.value("slab", CaseJson::object());
     const double area = static_cast<double>(static_cast<float>(numberAt(slab, "length_ft"))) *
                         static_cast<float>(numberAt(slab, "width_ft"));
@@ -143,11 +143,11 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         {"flow drawn at the " + std::string(run.map.suctionName), figureText(cubicCmPerSecondToCfm(drawn)),
          "cfm", "flow_out_cfm"},
         {"", figureText(cubicCmPerSecondToLitresPerSecond(drawn)), "L/s", "flow_out_Ls"},
-        {"", plainNumber(-f.flowOut), cm3s, "flow_out_cm3s"},
+        {"", plainNumber(static_cast<float>(drawn)), cm3s, "flow_out_cm3s"},
         {converged ? "flow in through the soil (open faces)" : "flow in through the soil (x 1.005)",
          figureText(cubicCmPerSecondToCfm(inflow)), "cfm", "flow_in_cfm"},
         {"", figureText(cubicCmPerSecondToLitresPerSecond(inflow)), "L/s", "flow_in_Ls"},
-        {"", plainNumber(-f.flowIn), cm3s, "flow_in_cm3s"},
+        {"", plainNumber(static_cast<float>(inflow)), cm3s, "flow_in_cm3s"},
         {"suction (the highest applied)", plainNumber(static_cast<float>(suction)), "Pa", "suction_pa"},
         {"", figureText(pascalsToInchesOfWater(suction)), "in. w.c.", "suction_inwc"},
         {"efficiency: share of the slab at or below -4 Pa", plainNumber(f.efficiency), "%", "efficiency_pct"},
@@ -168,7 +168,7 @@ std::string fanSection(const FanReportFacts& fan) {
         return html +
                "<p class=\"verdict\">The fan's curve does not meet the slab's inside the fan's range: " +
                text(fan.point.why) + "</p></section>\n";
-    const double flow = -static_cast<double>(fan.atPoint.flowOut);
+    const double flow = -physicalFlowsOf(fan.atPoint).flowOutCm3s;
     const float suction = static_cast<float>(fan.point.suctionPa);
     html += rowsTable("fan-table",
                       {{"operating suction", plainNumber(suction), "Pa", "fan_suction_pa"},
@@ -228,14 +228,16 @@ std::string calibrationInputs(const Calibration& c) {
     }
     rows.push_back({"trial permeability", floatJson(c.trialPermeability).dump(), squareUnit("cm"),
                     "trial_permeability_cm2"});
-    rows.push_back({"model flow at the trial permeability",
-                    figureText(cubicCmPerSecondToCfm(-c.trialRun.flows.flowOut)), "cfm", "trial_flow_cfm"});
+    rows.push_back({"flow drawn at the trial permeability",
+                    figureText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.trialRun.flows).flowOutCm3s)), "cfm",
+                    "trial_flow_cfm"});
     if (c.fittedPermeability) {
         rows.push_back({"fitted permeability", floatJson(*c.fittedPermeability).dump(), squareUnit("cm"),
                         "fitted_permeability_cm2"});
-        rows.push_back({"flow of the confirming run",
-                        figureText(cubicCmPerSecondToCfm(-c.confirmingRun.flows.flowOut)), "cfm",
-                        "confirming_flow_cfm"});
+        rows.push_back(
+            {"flow of the confirming run",
+             figureText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.confirmingRun.flows).flowOutCm3s)), "cfm",
+             "confirming_flow_cfm"});
         rows.push_back({"confirming flow against the measured", figureText(c.confirmingFlowDifferencePct, 2),
                         "%", "confirming_flow_difference_pct"});
     }

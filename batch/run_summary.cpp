@@ -2,8 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 #include "batch/converged_summary.h"
+#include "batch/flow_units.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -16,27 +18,84 @@ std::string jsonNumber(float value) {
     return std::string(text.data(), result.ptr);
 }
 
+// Every digit of the double: the shortest decimal that reads back as the same value.
+std::string jsonNumber(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+
+// A converted unit, to seven significant digits (as the study tables give them).
+std::string derivedNumber(double value) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.7g", value);
+    return text.data();
+}
+
+std::string fourDigits(double value) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.4g", value);
+    return text.data();
+}
+
 long long wholeNumber(float value) {
     return static_cast<long long>(value);
 }
 
 }  // namespace
 
+// The size in cm3/s with seven digits, as the files write numbers.
+std::string drawnFlowText(double physicalCm3s, const std::string& through) {
+    const double drawn = -physicalCm3s;
+    return plainNumber(static_cast<float>(drawn)) + " cm3/s drawn " + through + " (" +
+           fourDigits(cubicCmPerSecondToLitresPerSecond(drawn)) + " L/s, " +
+           fourDigits(cubicCmPerSecondToCfm(drawn)) + " cfm)";
+}
+
+std::string flowInLine(const FlowSummary& modelFigures, const std::string& through) {
+    return "flow in      " + drawnFlowText(physicalFlowsOf(modelFigures).flowInCm3s, through) + "\n";
+}
+
+std::string flowOutLine(const FlowSummary& modelFigures, const std::string& through,
+                        const std::string& shownAs) {
+    return "flow out     " + drawnFlowText(physicalFlowsOf(modelFigures).flowOutCm3s, through) + "; " +
+           plainNumber(modelFigures.flowOut) + " " + shownAs + "\n";
+}
+
+const char* modelProgramName(BatchModel model) {
+    return model == BatchModel::Pit ? "PITSIM" : "MATSIM";
+}
+
+std::string physicalFlowJsonFields(const PhysicalFlows& flows) {
+    return "\"flow_in_cm3s\":" + jsonNumber(flows.flowInCm3s) +
+           ",\"flow_in_Ls\":" + derivedNumber(cubicCmPerSecondToLitresPerSecond(flows.flowInCm3s)) +
+           ",\"flow_in_cfm\":" + derivedNumber(cubicCmPerSecondToCfm(flows.flowInCm3s)) +
+           ",\"flow_out_cm3s\":" + jsonNumber(flows.flowOutCm3s) +
+           ",\"flow_out_Ls\":" + derivedNumber(cubicCmPerSecondToLitresPerSecond(flows.flowOutCm3s)) +
+           ",\"flow_out_cfm\":" + derivedNumber(cubicCmPerSecondToCfm(flows.flowOutCm3s));
+}
+
+std::string flowJsonFields(const FlowSummary& modelFigures) {
+    return physicalFlowJsonFields(physicalFlowsOf(modelFigures)) +
+           ",\"model_flow_in\":" + jsonNumber(modelFigures.flowIn) +
+           ",\"model_flow_out\":" + jsonNumber(modelFigures.flowOut);
+}
+
 std::string summaryText(const RunSummary& s) {
     if (s.converged) return convergedSummaryText(s);
-    return "cells        " + std::to_string(s.cells) + "\n" +                       //
-           "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n" +  //
-           "flow in      " + plainNumber(s.flows.flowIn) + " cm3/s\n" +             //
-           "flow out     " + plainNumber(s.flows.flowOut) + " cm3/s\n" +            //
-           "efficiency   " + plainNumber(s.flows.efficiency) + " %\n";
+    std::string text = "cells        " + std::to_string(s.cells) + "\n";
+    text += "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n";
+    text += flowInLine(s.flows, "in through the soil");
+    text +=
+        flowOutLine(s.flows, "at the suction", std::string("as ") + modelProgramName(s.model) + " shows it");
+    return text + "efficiency   " + plainNumber(s.flows.efficiency) + " %\n";
 }
 
 std::string summaryJson(const RunSummary& s) {
     if (s.converged) return convergedSummaryJson(s);
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"cells\":" + std::to_string(s.cells) +
-           ",\"sweeps\":" + std::to_string(wholeNumber(s.flows.counter)) +
-           ",\"flowIn\":" + jsonNumber(s.flows.flowIn) + ",\"flowOut\":" + jsonNumber(s.flows.flowOut) +
+           ",\"sweeps\":" + std::to_string(wholeNumber(s.flows.counter)) + "," + flowJsonFields(s.flows) +
            ",\"efficiency\":" + jsonNumber(s.flows.efficiency) + "}\n";
 }
 

@@ -16,7 +16,8 @@ namespace radon {
 namespace {
 
 // A case of the exact solver counts sweeps, one of the converged solver iterations; the other
-// column is null.
+// column is null. The flows are physical; model_flow_in and model_flow_out are the models' own
+// figures, as PITSIM and MATSIM show them (a tenth of the physical flow).
 const std::vector<std::string> kResultColumns{"status",
                                               "solver",
                                               "cells",
@@ -28,6 +29,8 @@ const std::vector<std::string> kResultColumns{"status",
                                               "flow_out_cm3s",
                                               "flow_out_Ls",
                                               "flow_out_cfm",
+                                              "model_flow_in",
+                                              "model_flow_out",
                                               "efficiency_pct",
                                               "area_ft2",
                                               "area_m2",
@@ -153,6 +156,10 @@ CaseJson floatJson(float value) {
     return numberOrWhole(decimal);
 }
 
+CaseJson exactJson(double value) {
+    return numberOrWhole(value);
+}
+
 CaseJson derivedJson(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.7g", value);
@@ -175,16 +182,19 @@ CaseJson studyRow(const StudyRowFacts& facts) {
     row["status"] = facts.status;
     if (facts.result && facts.status == "done") {
         const FlowSummary& flows = facts.result->summary.flows;
+        const PhysicalFlows physical = physicalFlowsOf(flows);
         row["cells"] = facts.result->summary.cells;
         const bool converged = facts.result->summary.converged.has_value();
         row["solver"] = converged ? "converged" : "exact";
         row[converged ? "iterations" : "sweeps"] = static_cast<long long>(flows.counter);
-        row["flow_in_cm3s"] = floatJson(flows.flowIn);
-        row["flow_in_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(flows.flowIn));
-        row["flow_in_cfm"] = derivedJson(cubicCmPerSecondToCfm(flows.flowIn));
-        row["flow_out_cm3s"] = floatJson(flows.flowOut);
-        row["flow_out_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(flows.flowOut));
-        row["flow_out_cfm"] = derivedJson(cubicCmPerSecondToCfm(flows.flowOut));
+        row["flow_in_cm3s"] = exactJson(physical.flowInCm3s);
+        row["flow_in_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(physical.flowInCm3s));
+        row["flow_in_cfm"] = derivedJson(cubicCmPerSecondToCfm(physical.flowInCm3s));
+        row["flow_out_cm3s"] = exactJson(physical.flowOutCm3s);
+        row["flow_out_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(physical.flowOutCm3s));
+        row["flow_out_cfm"] = derivedJson(cubicCmPerSecondToCfm(physical.flowOutCm3s));
+        row["model_flow_in"] = floatJson(flows.flowIn);
+        row["model_flow_out"] = floatJson(flows.flowOut);
         row["efficiency_pct"] = floatJson(flows.efficiency);
         // The share of the slab the efficiency counts, as an area of the slab.
         const double areaFt2 = flows.efficiency / 100.0 * facts.facts.slabAreaFt2;
@@ -311,8 +321,9 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
         if (const CaseJson* least = leastSuctionReaching(table, target->exact)) {
             text += ": case " + least->at("case").dump() + ", suction " +
                     least->at("suction_applied_pa").dump() + " Pa (" +
-                    least->at("suction_applied_inwc").dump() + " in. w.c.), flow out " +
-                    least->at("flow_out_cfm").dump() + " cfm, efficiency " +
+                    least->at("suction_applied_inwc").dump() + " in. w.c.), flow drawn " +
+                    derivedJson(-numberIn(*least, "flow_out_cfm")).dump() + " cfm (" +
+                    derivedJson(-numberIn(*least, "flow_out_Ls")).dump() + " L/s), efficiency " +
                     least->at("efficiency_pct").dump() + " %" + inputsText(*least) + "\n";
         } else {
             text += ": no case reaches it\n";

@@ -56,6 +56,8 @@ std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNu
 
 // A single-precision value as a JSON number that reads back the same: its shortest decimal.
 CaseJson floatJson(float value);
+// A double as a JSON number with every digit (a physical flow, exact from the model's figure).
+CaseJson exactJson(double value);
 // A derived value (a unit conversion) as a JSON number, to seven significant digits.
 CaseJson derivedJson(double value);
 

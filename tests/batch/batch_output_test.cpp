@@ -30,17 +30,22 @@ TEST(BatchOutput, SummaryOfTheDefaultRuns) {
     EXPECT_EQ(pit.out,
               "cells        11774\n"
               "sweeps       427\n"
-              "flow in      -209.2449 cm3/s\n"
-              "flow out     -209.2339 cm3/s\n"
+              "flow in      2092.449 cm3/s drawn in through the soil (2.092 L/s, 4.434 cfm)\n"
+              "flow out     2092.339 cm3/s drawn at the suction (2.092 L/s, 4.433 cfm); -209.2339 as PITSIM "
+              "shows it\n"
               "efficiency   58.57339 %\n");
     EXPECT_EQ(pit.err, "");
 
+    // The physical flows are the exact decimals of ten times the models' single-precision figures
+    // (-1167.3360595703125 x 10, -1167.255615234375 x 10).
     const BatchResult mat = runRadonModel({"mat", "--json", "--out", dir.path().string()});
     ASSERT_EQ(mat.status, 0) << mat.err;
     EXPECT_EQ(mat.out,
-              "{\"model\":\"mat\",\"cells\":14415,\"sweeps\":231,\"flowIn\":-1167.336,\"flowOut\":-1167.2556,"
-              "\"efficiency\":91.20095}\n");
-    // The run summary file holds the same run.
+              "{\"model\":\"mat\",\"cells\":14415,\"sweeps\":231,\"flow_in_cm3s\":-11673.360595703125,"
+              "\"flow_in_Ls\":-11.67336,\"flow_in_cfm\":-24.73445,\"flow_out_cm3s\":-11672.55615234375,"
+              "\"flow_out_Ls\":-11.67256,\"flow_out_cfm\":-24.73275,\"model_flow_in\":-1167.336,"
+              "\"model_flow_out\":-1167.2556,\"efficiency\":91.20095}\n");
+    // The run summary file holds the same run, in the models' own figures.
     EXPECT_EQ(dir.read("OUTP.TMP"), "-1167.336     -1167.256      231 \r\n");
 }
 
@@ -140,7 +145,8 @@ TEST(BatchOutput, StopSignalsEndTheProgramCleanly) {
             const std::string out = dir.path().string();
             if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
             ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200",
-                    "--large", "--out", out.c_str(), "--map", (out + "/m.png").c_str(), static_cast<char*>(nullptr));
+                    "--large", "--out", out.c_str(), "--map", (out + "/m.png").c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The run has begun once its scratch directory is there.
@@ -166,7 +172,8 @@ TEST(ProgressLineTest, RewritesOneLineAndRemovesIt) {
     {
         ProgressLine line(err, true, std::chrono::milliseconds(0));
         line.update({-209.2449f, -209.2339f, 12, 50});
-        EXPECT_EQ(err.str(), "\rsweep 12   flow in -209.2449   flow out -209.2339 cm3/s\x1b[K");
+        EXPECT_EQ(err.str(), "\rsweep 12   flow in -2092.449   flow out -2092.339 cm3/s\x1b[K")
+            << "the physical flows, ten times the models' figures";
         line.update({-1, -2, 13, 50});
         EXPECT_EQ(err.str().find("sweep 13"), std::string::npos)
             << "not more often than a few times a second";

@@ -48,7 +48,7 @@ class MadeUpTest : public ::testing::Test {
         const BatchResult run = runRadonModel({"pit", "--pit", "25,25,250", "--permeability", "5e-7",
                                                "--json", "--out", runDir.path().string()});
         ASSERT_EQ(run.status, 0) << run.err;
-        flowOut = nlohmann::json::parse(run.out)["flowOut"].get<double>();
+        flowOut = nlohmann::json::parse(run.out)["flow_out_cm3s"].get<double>();
         sweeps = nlohmann::json::parse(run.out)["sweeps"].get<long long>();
         std::istringstream lines(runDir.read("contour.dat"));
         float y = 0, x = 0, p = 0;
@@ -205,7 +205,8 @@ TEST_F(MadeUpTest, SavesTheCalibratedCaseOrTheDesignWithTheCalibratedSoil) {
     const BatchResult run =
         runRadonModel({"run", (dir / "calibrated.json").string(), "--json", "--out", dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NEAR(nlohmann::json::parse(run.out)["flowOut"].get<double>(), flowOut, std::fabs(flowOut) * 1e-6);
+    EXPECT_NEAR(nlohmann::json::parse(run.out)["flow_out_cm3s"].get<double>(), flowOut,
+                std::fabs(flowOut) * 1e-6);
 
     dir.put("design.json", R"({"model": "mat", "soil": {"permeability_cm2": 3e-6}, "suction_pa": 200,
         "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
@@ -215,6 +216,52 @@ TEST_F(MadeUpTest, SavesTheCalibratedCaseOrTheDesignWithTheCalibratedSoil) {
     EXPECT_EQ(design["model"], "mat");
     EXPECT_EQ(design["suction_pa"], 200);
     EXPECT_NEAR(design["soil"]["permeability_cm2"].get<double>(), 5e-7, 5e-7 * 1e-6);
+}
+
+// The README's made-up test and the two-pit design it is for.
+const char* const kReadmeTest =
+    "# pfe-test.csv\n"
+    "point,x (ft),y (ft),radius (cm),vacuum (in. w.c.),flow (cfm)\n"
+    "T,25,25,46,1.5,1.2\n"
+    "hole,x (ft),y (ft),vacuum (Pa)\n"
+    "H1,15,25,14\nH2,5,25,2.5\nH3,25,10,7\nH4,40,40,1.5\nH5,25,45,1.2\n";
+const char* const kReadmeDesign =
+    R"({"model": "pit", "slab": {"length_ft": 50, "width_ft": 50}, "pit_radius_cm": 46,
+        "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 250}, {"x_ft": 35, "y_ft": 25, "suction_pa": 250}]})";
+
+// The measured 1.2 cfm (566.3369 cm3/s) is a physical flow, and so is the model's now: the soil
+// comes out a tenth as permeable as when the fit took the models' figure (1.738635e-06 cm2), and
+// the design on it draws what the design on that soil was said to draw.
+TEST(CalibrationReadmeExample, FitsATenthOfThePermeabilityAndTheSameDesignFlows) {
+    TempDir dir;
+    dir.put("pfe-test.csv", kReadmeTest);
+    dir.put("two-pits.json", kReadmeDesign);
+    const BatchResult result = runRadonModel({"calibrate", "--test", (dir / "pfe-test.csv").string(),
+                                              "--design", (dir / "two-pits.json").string(), "--save-case",
+                                              (dir / "calibrated.json").string(), "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json fit = nlohmann::json::parse(result.out);
+    EXPECT_EQ(fit["fitted_permeability_cm2"].get<float>(), 1.738635e-07f);
+    EXPECT_EQ(fit["trial_flow_out_cm3s"].get<double>(), 10.0 * fit["trial_model_flow_out"].get<float>());
+    EXPECT_NEAR(fit["run"]["flow_out_cm3s"].get<double>(), -566.3369, 1e-3) << "the measured flow again";
+    EXPECT_NEAR(fit["run"]["flow_out_cfm"].get<double>(), -1.2, 1e-6);
+
+    // The design on the fitted soil, against the design on the soil the models' figure fitted.
+    nlohmann::json earlier = nlohmann::json::parse(dir.read("calibrated.json"));
+    EXPECT_EQ(earlier["soil"]["permeability_cm2"].get<float>(), 1.738635e-07f);
+    earlier["soil"]["permeability_cm2"] = 1.738635e-06;
+    dir.put("earlier.json", earlier.dump());
+    const BatchResult design =
+        runRadonModel({"run", (dir / "calibrated.json").string(), "--json", "--out", dir.path().string()});
+    const BatchResult before =
+        runRadonModel({"run", (dir / "earlier.json").string(), "--json", "--out", dir.path().string()});
+    ASSERT_EQ(design.status, 0) << design.err;
+    ASSERT_EQ(before.status, 0) << before.err;
+    const double drawn = nlohmann::json::parse(design.out)["flow_out_cm3s"];
+    const double drawnBefore = nlohmann::json::parse(before.out)["model_flow_out"];
+    EXPECT_NEAR(drawn, drawnBefore, 2e-6 * std::fabs(drawn)) << "the same design flow, to single precision";
+    EXPECT_EQ(nlohmann::json::parse(design.out)["efficiency"],
+              nlohmann::json::parse(before.out)["efficiency"]);
 }
 
 struct BadTest {

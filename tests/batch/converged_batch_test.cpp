@@ -51,8 +51,10 @@ TEST(ConvergedBatch, TheSummaryIsMarkedConvergedAndGivesBothSolversMeasures) {
     ASSERT_EQ(pit.status, 0) << pit.err;
     EXPECT_EQ(pit.out.rfind("solver       converged, relative residual ", 0), 0u) << pit.out;
     EXPECT_NE(pit.out.find("cells        11774\n"), std::string::npos);
-    EXPECT_NE(pit.out.find("flow in      -209.205"), std::string::npos) << pit.out;
-    EXPECT_NE(pit.out.find("flow out     -209.205"), std::string::npos) << pit.out;
+    // Physical flows, ten times the models' figures; the files keep the models' own.
+    EXPECT_NE(pit.out.find("flow in      2092.05"), std::string::npos) << pit.out;
+    EXPECT_NE(pit.out.find("flow out     2092.05"), std::string::npos) << pit.out;
+    EXPECT_NE(pit.out.find("; -209.205"), std::string::npos) << pit.out;
     EXPECT_NE(pit.out.find("efficiency   58.57339 %\n"), std::string::npos);
     EXPECT_NE(pit.out.find("as the exact solver measures this field:\n"), std::string::npos);
     EXPECT_EQ(pit.err, "");
@@ -64,10 +66,11 @@ TEST(ConvergedBatch, TheSummaryIsMarkedConvergedAndGivesBothSolversMeasures) {
         mat.out.rfind("{\"model\":\"mat\",\"solver\":\"converged\",\"converged\":true,\"cells\":14415,", 0),
         0u)
         << mat.out;
-    EXPECT_NE(mat.out.find("\"flowIn\":-1225.47"), std::string::npos) << mat.out;
-    EXPECT_NE(mat.out.find("\"flowOut\":-1225.47"), std::string::npos) << mat.out;
+    EXPECT_NE(mat.out.find("\"flow_in_cm3s\":-12254.7"), std::string::npos) << mat.out;
+    EXPECT_NE(mat.out.find("\"flow_out_cm3s\":-12254.7"), std::string::npos) << mat.out;
+    EXPECT_NE(mat.out.find("\"model_flow_out\":-1225.47"), std::string::npos) << mat.out;
     EXPECT_NE(mat.out.find("\"efficiency\":91.91"), std::string::npos) << mat.out;
-    EXPECT_NE(mat.out.find("\"exactSolverMeasures\":{\"flowIn\":"), std::string::npos) << mat.out;
+    EXPECT_NE(mat.out.find("\"exactSolverMeasures\":{\"flow_in_cm3s\":"), std::string::npos) << mat.out;
     EXPECT_EQ(mat.out.back(), '\n');
 }
 

@@ -20,6 +20,19 @@ const char* const kFanCurve =
     "static pressure (in. w.c.),flow (cfm)\n"
     "0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n";
 
+// The fan's static pressure (in. w.c.) at a flow (cfm), straight between the points of kFanCurve.
+double fanCurveInches(double cfm) {
+    const std::pair<double, double> points[] = {{172, 0},  {146, 0.5}, {120, 1.0}, {87, 1.5},
+                                                {52, 2.0}, {14, 2.5},  {0, 2.6}};
+    for (std::size_t i = 1; i < std::size(points); ++i) {
+        const auto [flowA, inchesA] = points[i - 1];
+        const auto [flowB, inchesB] = points[i];
+        if (cfm <= flowA && cfm >= flowB)
+            return inchesA + (inchesB - inchesA) * (flowA - cfm) / (flowA - flowB);
+    }
+    return -1;
+}
+
 TEST(FanCurve, HeaderSaysTheUnitsAndEitherOrderReads) {
     FanCurve inches, pascals;
     std::string problem;
@@ -86,12 +99,13 @@ TEST(FanCurve, PointFromOneRunAgreesWithARunAtThatSuction) {
         const double suction = fan["fan_suction_pa"];
         // The slab's line from the first run gives the flow at the operating suction ...
         const double predicted = fan["fan_slab_flow_per_pa_cm3s"].get<double>() * suction;
-        const double confirmed = -summary["flowOut"].get<double>();
+        const double confirmed = -summary["flow_out_cm3s"].get<double>();
         EXPECT_NEAR(confirmed, predicted, 1e-4 * predicted) << "the flows scale with the suction";
-        EXPECT_NEAR(fan["fan_flow_cfm"].get<double>(), confirmed / 471.947443, 1e-6);
-        // ... and the operating point lies on the fan's curve: between 2.5 in. at 14 cfm and 2.6 in. at 0.
+        EXPECT_NEAR(fan["fan_flow_cfm"].get<double>(), confirmed / 471.947443,
+                    1e-6 * fan["fan_flow_cfm"].get<double>());
+        // ... and the operating point lies on the fan's curve.
         const double inches = suction / 249.0889, cfm = predicted / 471.947443;
-        EXPECT_NEAR(inches, 2.6 - 0.1 * cfm / 14, 1e-6);
+        EXPECT_NEAR(inches, fanCurveInches(cfm), 1e-6);
         // A run of its own at that suction gives the same.
         std::vector<std::string> alone = {model[0], "--json", "--out", check.path().string()};
         const std::string s = fan["fan_suction_pa"].dump();
@@ -103,15 +117,45 @@ TEST(FanCurve, PointFromOneRunAgreesWithARunAtThatSuction) {
             alone.insert(alone.end(), {"--pressure", s});
         }
         const CaseJson atSuction = CaseJson::parse(runRadonModel(alone).out);
-        EXPECT_EQ(atSuction["flowOut"], summary["flowOut"]);
+        EXPECT_EQ(atSuction["flow_out_cm3s"], summary["flow_out_cm3s"]);
         EXPECT_EQ(atSuction["sweeps"], summary["sweeps"]);
         EXPECT_EQ(testing::filesIn(check), testing::filesIn(out)) << "the files are of the operating point";
     }
 }
 
+// The fan is matched to the physical flow of the slab, ten times the models' figure. By hand, for
+// the default pit (400 Pa, the models' flow out -209.2339, so 2092.339 cm3/s drawn):
+//   the slab's line  Q = k p, k = 2092.339 / 400 = 5.230848 cm3/s per Pa;
+//   at the fan's 2.5 in. w.c. (622.7223 Pa) the slab takes 3257.4 cm3/s = 6.902 cfm, less than the
+//   fan's 14 cfm there, so the point lies on the curve's last segment, from 2.5 in. at 14 cfm
+//   (6607.264 cm3/s) to 2.6 in. (647.6311 Pa) at 0: p = 647.6311 - (24.90889 / 6607.264) Q
+//   = 647.6311 - 0.003769921 Q;
+//   the crossing: p = 647.6311 / (1 + 0.003769921 x 5.230848) = 647.6311 / 1.019720 = 635.107 Pa
+//   (2.5497 in. w.c.), Q = 5.230848 x 635.107 = 3322.15 cm3/s = 7.0392 cfm.
+// Matched to the models' figure instead (k = 0.5230848) the point would sit at 646.357 Pa and
+// 0.7164 cfm: the fan's top, as if the slab took a tenth of its flow.
+TEST(FanCurve, TheDefaultPitsPointIsWhereThePhysicalFlowMeetsTheCurve) {
+    TempDir dir, out;
+    dir.put("fan.csv", kFanCurve);
+    const BatchResult run =
+        runRadonModel({"pit", "--fan", (dir / "fan.csv").string(), "--json", "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson summary = CaseJson::parse(run.out);
+    const CaseJson& fan = summary["fan"];
+    EXPECT_NEAR(fan["fan_slab_flow_per_pa_cm3s"].get<double>(), 5.230848, 1e-6);
+    EXPECT_NEAR(fan["fan_suction_pa"].get<double>(), 635.107, 0.002);
+    EXPECT_NEAR(fan["fan_suction_inwc"].get<double>(), 2.5497, 1e-4);
+    EXPECT_NEAR(-summary["flow_out_cm3s"].get<double>(), 3322.15, 0.02);
+    EXPECT_NEAR(fan["fan_flow_cfm"].get<double>(), 7.0392, 1e-4);
+    EXPECT_NEAR(fan["fan_flow_Ls"].get<double>(), 3.32215, 2e-5);
+    // The run at the operating suction is the run printed: its models' figure is a tenth.
+    EXPECT_EQ(summary["flow_out_cm3s"].get<double>(), 10.0 * summary["model_flow_out"].get<float>());
+}
+
 TEST(FanCurve, CurveThatDoesNotMeetTheSlabIsReported) {
     TempDir dir, out;
-    // The same fan listed only down to 14 cfm: the default slab takes far less at its 2.5 in.
+    // The same fan listed only down to 14 cfm: the default slab takes less at its 2.5 in. (6.902 cfm,
+    // 5.230848 cm3/s per Pa x 622.7223 Pa).
     dir.put("fan.csv", "static pressure (in. w.c.),flow (cfm)\n0,172\n1.0,120\n2.0,52\n2.5,14\n");
     const BatchResult run =
         runRadonModel({"pit", "--fan", (dir / "fan.csv").string(), "--out", out.path().string()});
@@ -120,7 +164,7 @@ TEST(FanCurve, CurveThatDoesNotMeetTheSlabIsReported) {
               "radon-model pit: --fan " + (dir / "fan.csv").string() +
                   ": the fan's curve does not meet the slab's inside the fan's range: the slab is too "
                   "tight for the fan: at the fan's least flow (14 cfm at 2.5 in. w.c.) it takes only "
-                  "0.6902 cfm at 2.5 in. w.c.\n");
+                  "6.902 cfm at 2.5 in. w.c.\n");
     EXPECT_TRUE(testing::namesIn(out).empty()) << "nothing written";
 }
 
@@ -134,7 +178,7 @@ TEST(FanCurve, StudyRowsCarryTheOperatingPoint) {
                   .status,
               0);
     const CaseJson rows = CaseJson::parse(out.read("study.json"))["rows"];
-    EXPECT_NEAR(rows[0]["fan_suction_inwc"].get<double>(), 2.594883, 1e-6);
+    EXPECT_NEAR(rows[0]["fan_suction_inwc"].get<double>(), 2.54972, 1e-6) << "the default pit's point";
     EXPECT_EQ(rows[1]["status"], "refused");
     const std::string csv = out.read("study.csv");
     EXPECT_NE(csv.substr(0, csv.find('\n'))

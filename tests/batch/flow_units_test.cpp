@@ -37,5 +37,29 @@ TEST(FlowUnits, ConversionsAgreeWithHandWorkedValues) {
     }
 }
 
+// Ten times the models' figure, exactly: the products below are the exact decimals of ten times
+// the single-precision values (-209.2339f is -209.2339019775390625; 0.1f is
+// 0.100000001490116119384765625; the largest float is 340282346638528859811704183484516925440).
+TEST(FlowUnits, PhysicalFlowIsTenTimesTheModelsFigureExactly) {
+    const std::pair<float, double> figures[] = {
+        {-209.2339f, -2092.339019775390625},
+        {0.1f, 1.00000001490116119384765625},
+        {-1167.2556f, -11672.55615234375},
+        {3.4028234663852886e38f, 3.4028234663852885981170418348451692544e39},
+        {1.4e-45f, 1.4012984643248170709e-44},  // the least denormal, 2^-149, times 10
+        {0, 0},
+    };
+    for (const auto& [model, physical] : figures) {
+        EXPECT_EQ(physicalFlowCm3s(model), physical) << model;
+        EXPECT_EQ(static_cast<float>(physicalFlowCm3s(model) / kPhysicalFlowPerModelFlow), model);
+    }
+    const PhysicalFlows flows = physicalFlowsOf(FlowSummary{-209.24492f, -209.2339f, 427, 58.57339f});
+    EXPECT_EQ(flows.flowInCm3s, -2092.449188232421875);
+    EXPECT_EQ(flows.flowOutCm3s, -2092.339019775390625);
+    // The README's default pit: 2092.339 cm3/s is 4.4334 cfm and 2.0923 L/s.
+    EXPECT_NEAR(cubicCmPerSecondToCfm(-flows.flowOutCm3s), 4.4334, 1e-4);
+    EXPECT_NEAR(cubicCmPerSecondToLitresPerSecond(-flows.flowOutCm3s), 2.0923, 1e-4);
+}
+
 }  // namespace
 }  // namespace radon

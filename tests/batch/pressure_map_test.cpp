@@ -81,8 +81,8 @@ TEST(PressureMapTitle, NamesTheCaseTheFlowAndTheEfficiency) {
         {"pit", "--pit", "15,15,400", "--pit", "35,35,300", "--out", dir.path().string()}, session);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(map.title, "Pit model, 2 pits: pressure under the slab");
-    // -368.6153 cm3/s is 0.7811 cfm and 0.3686 L/s.
-    EXPECT_EQ(map.subtitle, "flow 0.7811 cfm (0.3686 L/s, 368.6153 cm3/s), efficiency 74.34842 %");
+    // The model's -368.6153 is a physical 3686.153 cm3/s drawn: 7.811 cfm and 3.686 L/s.
+    EXPECT_EQ(map.subtitle, "flow drawn 7.811 cfm (3.686 L/s, 3686.153 cm3/s), efficiency 74.34842 %");
     EXPECT_EQ(map.suctionName, "pits");
     TempDir caseDir;
     caseDir.put(

@@ -139,14 +139,16 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
     const nlohmann::json summary = nlohmann::json::parse(run.out);
     const std::string html = dir.read("report.html");
     expectSelfContained(html);
-    const double flowOut = summary["flowOut"], flowIn = summary["flowIn"], efficiency = summary["efficiency"];
+    const double flowOut = summary["flow_out_cm3s"], flowIn = summary["flow_in_cm3s"],
+                 efficiency = summary["efficiency"];
     EXPECT_EQ(reportNumber(html, "cells"), summary["cells"].get<double>());
     EXPECT_EQ(reportNumber(html, "sweeps"), summary["sweeps"].get<double>());
-    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "368.6153");
-    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 1e-4);
-    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 1e-4);
-    EXPECT_NEAR(reportNumber(html, "flow_out_cfm"), -flowOut / 471.947443, 1e-4);
-    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 1e-4);
+    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "3686.153") << "physical: the model's -368.6153 x 10";
+    // Seven digits in cm3/s, four in cfm and L/s: within half the last digit shown.
+    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 5e-4);
+    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 5e-4);
+    EXPECT_NEAR(reportNumber(html, "flow_out_cfm"), -flowOut / 471.947443, 5e-3);
+    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 5e-4);
     EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 1e-5);
     EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.05);
     EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.05);

@@ -78,8 +78,9 @@ TEST(Study, EveryRowIsTheCaseRunAlone) {
         EXPECT_EQ(row["solver"], "exact");
         EXPECT_EQ(row["sweeps"], summary["sweeps"]);
         EXPECT_TRUE(row["iterations"].is_null());
-        EXPECT_EQ(asFloat(row["flow_in_cm3s"]), asFloat(summary["flowIn"]));
-        EXPECT_EQ(asFloat(row["flow_out_cm3s"]), asFloat(summary["flowOut"]));
+        EXPECT_EQ(row["flow_in_cm3s"].get<double>(), summary["flow_in_cm3s"].get<double>());
+        EXPECT_EQ(row["flow_out_cm3s"].get<double>(), summary["flow_out_cm3s"].get<double>());
+        EXPECT_EQ(row["model_flow_out"], summary["model_flow_out"]);
         EXPECT_EQ(asFloat(row["efficiency_pct"]), asFloat(summary["efficiency"]));
         // The files of the case and its map, byte for byte.
         std::map<std::string, std::string> caseFiles;
@@ -151,7 +152,8 @@ TEST(Study, TableColumnsCarryTheUnitsAFanIsChosenIn) {
         csv.substr(0, csv.find('\n')),
         "case,pits[0].suction_pa,status,solver,cells,sweeps,iterations,flow_in_cm3s,flow_in_Ls,flow_in_cfm,"
         "flow_out_cm3s,"
-        "flow_out_Ls,flow_out_cfm,efficiency_pct,area_ft2,area_m2,suction_applied_pa,suction_applied_inwc,"
+        "flow_out_Ls,flow_out_cfm,model_flow_in,model_flow_out,efficiency_pct,area_ft2,area_m2,suction_"
+        "applied_pa,suction_applied_inwc,"
         "reason");
 }
 
@@ -366,6 +368,7 @@ TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
         r["suction_applied_inwc"] = suction / 249.0889;
         r["flow_out_cm3s"] = flowOut;
         r["flow_out_cfm"] = flowOut / 471.947443;
+        r["flow_out_Ls"] = flowOut / 1000;
         r["efficiency_pct"] = efficiency;
         return r;
     };
@@ -376,6 +379,10 @@ TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
     EXPECT_NE(text.find("best         case 5: efficiency 97 %"), std::string::npos) << text;
     EXPECT_NE(text.find("target 90 %: case 3,"), std::string::npos)
         << "200 Pa, then the least flow: " << text;
+    // The flow a person reads is the flow drawn, a positive size: 350 cm3/s is 0.741608 cfm.
+    EXPECT_NE(text.find(" in. w.c.), flow drawn 0.741608 cfm (0.35 L/s), efficiency 90.5 %"),
+              std::string::npos)
+        << text;
     EXPECT_NE(studySummaryText(table, OptionNumber{98, 98, "98"}).find("target 98 %: no case reaches it"),
               std::string::npos);
 }
