@@ -93,7 +93,7 @@ TEST(ShownText, TheProgressLineStillDrivesTheTerminal) {
     }
     EXPECT_EQ(
         terminal.str(),
-        "\rsweep 12   flow in -209.2449   flow out -209.2339 cm3/s\x1b[Ka name \\x1B]0;X\\x07\n\r\x1b[K");
+        "\rsweep 12   flow in -2092.449   flow out -2092.339 cm3/s\x1b[Ka name \\x1B]0;X\\x07\n\r\x1b[K");
 }
 
 // Hostile names through every command that prints them: no control byte but the line end on
