@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "batch/converged_summary.h"
+#include "batch/fine_summary.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -23,6 +24,7 @@ long long wholeNumber(float value) {
 }  // namespace
 
 std::string summaryText(const RunSummary& s) {
+    if (s.fine) return fineSummaryText(s);
     if (s.converged) return convergedSummaryText(s);
     return "cells        " + std::to_string(s.cells) + "\n" +                       //
            "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n" +  //
@@ -32,6 +34,7 @@ std::string summaryText(const RunSummary& s) {
 }
 
 std::string summaryJson(const RunSummary& s) {
+    if (s.fine) return fineSummaryJson(s);
     if (s.converged) return convergedSummaryJson(s);
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"cells\":" + std::to_string(s.cells) +

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/batch_options.h"
+#include "batch/fine_summary.h"
 #include "model/converged_run.h"
 #include "solver/flow_summary.h"
 
@@ -16,6 +17,10 @@ struct RunSummary {
     FlowSummary flows;
     // For a run of the converged solver: its figures, which the summary then shows instead.
     std::optional<ConvergedRun> converged = std::nullopt;
+    // For a run on the fine grid: its physical figures, which the summary then shows. `flows`
+    // then holds the flows in the models' own unit (a tenth of the physical flow), as every other
+    // run's do, so that what converts the models' figures converts these alike.
+    std::optional<FineSummary> fine = std::nullopt;
 };
 
 // Five lines: cells, sweeps, flow in, flow out, efficiency, with the numbers as the files write them.

@@ -226,6 +226,8 @@ void hemisphereTables(double largestCells) {
             const Refined r = refineToZeroCell(lastThree);
             if (r.observed)
                 std::printf(" %.2f | %.5f |\n", r.order, r.value);
+            else if (lastThree.size() < 3)
+                std::printf(" - (two grids) | - |\n");
             else
                 std::printf(" none (not converging one way) | - |\n");
             rows.push_back(row);
