@@ -201,6 +201,16 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
     printed.flows.efficiency =
         static_cast<float>(fine.efficiency ? fine.efficiency->value : first.efficiency);
     printed.fine = fine;
+    // What reads a converged run's figures (a study's table, the report) reads these alike.
+    ConvergedRun converged;
+    converged.iterations = first.iterations;
+    converged.relativeResidual = first.relativeResidual;
+    converged.converged = first.converged;
+    converged.fixedCellFlow = flowOut / 10;
+    converged.openFaceFlow = first.flowIn_cm3s / 10;
+    converged.efficiency = printed.flows.efficiency;
+    converged.relaxationMeasures = printed.flows;
+    printed.converged = converged;
     return finishBatchRun(output, {c.pressureFile}, request, mapOf(c, finestBox, *finest), printed, out,
                           messages, session);
 }

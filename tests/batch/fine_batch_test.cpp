@@ -166,6 +166,22 @@ TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
     EXPECT_NE(fromCase.out.find("% from the grid (at a zero cell, order "), std::string::npos);
 }
 
+// A study's base case passes its grid on to every case, and the table names the solver.
+TEST(FineBatch, AStudysBaseGivesItsGridToEveryCase) {
+    TempDir dir;
+    const std::string study = (dir / "study.json").string();
+    std::ofstream(study) << R"({"base": {"model": "pit", "solver": "converged", "grid": {"cell_cm": 25}},
+        "cases": [{"pit_radius_cm": 40}]})";
+    const BatchResult run = runRadonModel({"study", study, "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    PitInputs inputs = defaultPitInputs();
+    inputs.pitRadius = 40;
+    const FineBox box = finePitBox(inputs, 25);
+    const std::string cells = std::to_string(static_cast<long long>(fineCellsOf(box).cells()));
+    EXPECT_NE(dir.read("study.csv").find("\n1,40,done,converged," + cells + ",,"), std::string::npos)
+        << dir.read("study.csv");
+}
+
 TEST(FineBatch, TheCellAndRefineAreOptionsOfTheRunCommands) {
     const ParsedCommandLine parsed =
         parseBatchArguments({"run", "case.json", "--cell-cm", "7.5", "--refine"});
