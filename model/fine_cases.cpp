@@ -84,6 +84,9 @@ std::string finePitProblem(const PitInputs& inputs, double cell_cm) {
     // the radius always holds one inside the cavity.
     if (cell_cm > r) return "cell " + cmText(cell_cm) + " is larger than the pit radius " + cmText(r);
     const FineBox box = finePitBox(inputs, cell_cm);
+    bool suction = false;
+    for (const FineCavity& pit : box.cavities) suction = suction || pit.pressure_dyncm2 != 0;
+    if (!suction) return "a suction of 0 Pa at every pit moves no air";
     for (std::size_t i = 0; i < box.cavities.size(); ++i) {
         const FineCavity& pit = box.cavities[i];
         if (pit.x - r < cell_cm || pit.x + r > box.length_cm - cell_cm || pit.y - r < cell_cm ||
@@ -100,6 +103,10 @@ std::string finePitProblem(const PitInputs& inputs, double cell_cm) {
 
 std::string fineMatProblem(const MatInputs& inputs, double cell_cm) {
     const double width = inputs.matWidth;
+    // A soil that lets nothing through, or no suction, gives a system with nothing to solve.
+    if (!(inputs.permeability > 0) || std::isinf(inputs.permeability))
+        return "a permeability of " + plainNumber(inputs.permeability) + " cm2 lets nothing flow";
+    if (inputs.pressure == 0) return "a suction of 0 Pa moves no air";
     if (!(cell_cm > 0) || !(cell_cm < width))
         return "cell " + cmText(cell_cm) + " is not finer than the mat model's own " + cmText(width) +
                " (the mat width)";

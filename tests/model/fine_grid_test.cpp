@@ -186,6 +186,12 @@ TEST(FineGrid, ModelCasesBalanceInPhysicalUnits) {
     EXPECT_DOUBLE_EQ(mat.cavities[0].y1 - mat.cavities[0].y0, 48);
     EXPECT_DOUBLE_EQ(mat.cavities[0].x0, 12.5 * 30.48);
     EXPECT_DOUBLE_EQ(mat.cavities[0].x1, 37.5 * 30.48);
+    MatInputs across = defaultMatInputs();
+    across.matPosition[0] = kTransversal;
+    const FineBox transversal = fineMatBox(across, 16);
+    EXPECT_DOUBLE_EQ(transversal.cavities[0].x0, 20 * 30.48 - 24);
+    EXPECT_DOUBLE_EQ(transversal.cavities[0].y0, 12.5 * 30.48);
+    EXPECT_DOUBLE_EQ(transversal.cavities[0].y1, 37.5 * 30.48);
     for (const FineBox& box : {pit, mat}) {
         const FineRun run = solved(box);
         EXPECT_LT(run.cavityFlow_cm3s, 0);
@@ -204,6 +210,8 @@ TEST(FineGrid, CasesTheFineGridCannotHoldAreNamed) {
     PitInputs twoPits = defaultPitInputs();
     twoPits.suctionCount = 2;
     twoPits.suctionX[1] = 27, twoPits.suctionY[1] = 25, twoPits.appliedPressure[1] = 400;
+    PitInputs noSuction = defaultPitInputs();
+    noSuction.appliedPressure[0] = 0;
     PitInputs nearEdge = defaultPitInputs();
     nearEdge.suctionX[0] = 1.5;
     struct PitCase {
@@ -218,6 +226,7 @@ TEST(FineGrid, CasesTheFineGridCannotHoldAreNamed) {
         {defaultPitInputs(), 50, "cell 50 cm is larger than the pit radius 46 cm"},
         {nearEdge, 10, "pit 1 reaches within a cell of the slab's edge"},
         {twoPits, 10, "pits 1 and 2 overlap"},
+        {noSuction, 10, "a suction of 0 Pa at every pit moves no air"},
     };
     for (const PitCase& c : pits) EXPECT_EQ(finePitProblem(c.inputs, c.cell), c.problem) << c.cell;
     MatInputs nearSide = defaultMatInputs();
@@ -226,6 +235,12 @@ TEST(FineGrid, CasesTheFineGridCannotHoldAreNamed) {
     EXPECT_EQ(fineMatProblem(defaultMatInputs(), 48),
               "cell 48 cm is not finer than the mat model's own 48 cm (the mat width)");
     EXPECT_EQ(fineMatProblem(nearSide, 12), "mat 1 reaches within a cell of the slab's edge");
+    MatInputs noFlow = defaultMatInputs();
+    noFlow.permeability = 0;
+    EXPECT_EQ(fineMatProblem(noFlow, 12), "a permeability of 0 cm2 lets nothing flow");
+    noFlow = defaultMatInputs();
+    noFlow.pressure = 0;
+    EXPECT_EQ(fineMatProblem(noFlow, 12), "a suction of 0 Pa moves no air");
 }
 
 }  // namespace
