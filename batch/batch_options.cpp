@@ -51,6 +51,16 @@ const OptionText kLarge{
     "go on with a slab or a mat width beyond the interactive programs' ranges (pit slab "
     "75 ft, mat slab 150 ft, mat width 20 to 60 cm), which can take hours with the exact solver and "
     "gigabytes with the converged one"};
+const OptionText kCellCm{
+    "--cell-cm", "CM",
+    "with --solver converged: cells of CM cm over the slab and the soil, finer than the "
+    "model's own; a pit is then its hemisphere under the slab, a mat its true footprint, "
+    "and the flows are physical"};
+const OptionText kRefine{
+    "--refine", nullptr,
+    "with --cell-cm: the same case also on cells of half and a quarter the size (as memory "
+    "allows), the flow and the efficiency extrapolated to a zero cell, with the grid's "
+    "share of the error"};
 const OptionText kReport{"--report", "FILE.html",
                          "also write the design report: one self-contained page, made to print on A4 and "
                          "Letter"};
@@ -75,12 +85,13 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,   &kOut,
-                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge, &kReport};
+        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kRadius, &kPit,    &kOut,    &kMap,
+                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,  &kReport, &kCellCm, &kRefine};
     if (command == "mat")
-        return {&kFrom, &kLength, &kWidth,    &kPermeability, &kPressure, &kMatWidth, &kMat,   &kOut,
-                &kMap,  &kJson,   &kSaveCase, &kFan,          &kSolver,   &kLarge,    &kReport};
-    if (command == "run") return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport};
+        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,    &kOut,   &kMap,
+                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,    &kReport,   &kCellCm, &kRefine};
+    if (command == "run")
+        return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine};
     if (command == "study")
         return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
     if (command == "calibrate")
@@ -240,7 +251,7 @@ class ValueReader {
             {"--length", &request_.slabLength},         {"--width", &request_.slabWidth},
             {"--permeability", &request_.permeability}, {"--radius", &request_.pitRadius},
             {"--pressure", &request_.pressure},         {"--mat-width", &request_.matWidth},
-            {"--target", &parsed_.study.target}};
+            {"--target", &parsed_.study.target},        {"--cell-cm", &request_.cellCm}};
         for (const auto& [name, field] : numbers) {
             const std::string* value = single(name);
             if (!value) continue;
@@ -433,6 +444,7 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
     parsed.request.large = line->flags[command]["--large"];
+    parsed.request.refine = line->flags[command]["--refine"];
     parsed.files = line->files[command];
     if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);

@@ -58,6 +58,11 @@ struct BatchRequest {
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
     std::optional<std::string> caseName;  // names the case on its map and in its report
+    // The converged solver on a grid of this cell size (cm) over the models' box; the name it was
+    // given by ("--cell-cm" or a case's "grid.cell_cm"), for messages.
+    std::optional<OptionNumber> cellCm;
+    std::string cellCmName = "--cell-cm";
+    bool refine = false;  // the same case on finer grids too, extrapolated to a zero cell
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join

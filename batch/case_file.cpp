@@ -18,9 +18,11 @@ namespace radon {
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model", "note", "solver", "slab", "soil", "pit_radius_cm", "pits"};
-const std::vector<std::string> kMatFields{"model", "note",       "solver",       "slab",
-                                          "soil",  "suction_pa", "mat_width_cm", "mats"};
+const std::vector<std::string> kPitFields{"model", "note",          "solver", "slab",
+                                          "soil",  "pit_radius_cm", "pits",   "grid"};
+const std::vector<std::string> kMatFields{"model",      "note",         "solver", "slab", "soil",
+                                          "suction_pa", "mat_width_cm", "mats",   "grid"};
+const std::vector<std::string> kGridFields{"cell_cm", "refine"};
 const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
 const std::vector<std::string> kSoilFields{"permeability_cm2"};
 const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
@@ -135,6 +137,29 @@ bool isOnSlab(const OptionNumber& number, float slabSize, const std::string& pla
 
 float sizeOr(const std::optional<OptionNumber>& given, float fallback) {
     return given ? given->value : fallback;
+}
+
+// The fine grid of the converged solver: a cell size the command line's --cell-cm overrides, and
+// whether to refine it.
+bool readGrid(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    if (!json.contains("grid")) return true;
+    const CaseJson& grid = json.at("grid");
+    std::optional<OptionNumber> cell;
+    if (!isObject(grid, "grid", problem) || !onlyKnownFields(grid, kGridFields, "grid", problem) ||
+        !readNumber(grid, "cell_cm", "grid", cell, problem))
+        return false;
+    if (cell && !request.cellCm) {
+        request.cellCm = cell;
+        request.cellCmName = "grid.cell_cm";
+    }
+    if (grid.contains("refine")) {
+        if (!grid.at("refine").is_boolean()) {
+            problem = "grid.refine: give true or false, not " + grid.at("refine").dump();
+            return false;
+        }
+        request.refine = request.refine || grid.at("refine").get<bool>();
+    }
+    return true;
 }
 
 bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
@@ -266,6 +291,7 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
             return false;
         }
     }
+    if (!readGrid(json, request, problem)) return false;
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;

@@ -71,6 +71,8 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     }
     // The exact solver is the default, so only the converged one is written.
     if (request.solver == BatchSolver::Converged) json["solver"] = "converged";
+    if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
+    if (request.refine) json["grid"]["refine"] = true;
     return true;
 }
 

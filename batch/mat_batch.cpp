@@ -4,6 +4,7 @@
 
 #include "batch/batch_finish.h"
 #include "batch/converged_batch.h"
+#include "batch/fine_batch.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "batch/run_size.h"
@@ -109,6 +110,11 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     if (!request.large) {
         if (const std::string beyond = matRunBeyondRanges(given, request.solver); !beyond.empty())
             return messages.refused(beyond);
+    }
+    if (request.cellCm || request.refine) {
+        if (const std::optional<BrokenMatRule> broken = brokenMatRule(given))
+            return messages.refused("There has been an error detected: " + matRuleText(given, *broken));
+        return runFineMatBatch(request, given, out, err, session);
     }
 
     RunOutput output(request.outDir);

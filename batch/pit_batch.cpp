@@ -4,6 +4,7 @@
 
 #include "batch/batch_finish.h"
 #include "batch/converged_batch.h"
+#include "batch/fine_batch.h"
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
@@ -130,6 +131,7 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);
     if (!applyPitOptions(request, inputs, problem)) return messages.refused(problem);
+    if (request.cellCm || request.refine) return runFinePitBatch(request, inputs, out, err, session);
     // The output directory is made ready once the grid is accepted: a refusal is told first.
     std::optional<RunOutput> output;
     std::optional<ProgressLine> progress;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "batch/converged_summary.h"
+#include "batch/fine_summary.h"
 #include "batch/flow_units.h"
 #include "model/plain_number.h"
 
@@ -82,6 +83,7 @@ std::string flowJsonFields(const FlowSummary& modelFigures) {
 }
 
 std::string summaryText(const RunSummary& s) {
+    if (s.fine) return fineSummaryText(s);
     if (s.converged) return convergedSummaryText(s);
     std::string text = "cells        " + std::to_string(s.cells) + "\n";
     text += "sweeps       " + std::to_string(wholeNumber(s.flows.counter)) + "\n";
@@ -92,6 +94,7 @@ std::string summaryText(const RunSummary& s) {
 }
 
 std::string summaryJson(const RunSummary& s) {
+    if (s.fine) return fineSummaryJson(s);
     if (s.converged) return convergedSummaryJson(s);
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"cells\":" + std::to_string(s.cells) +

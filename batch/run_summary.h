@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/batch_options.h"
+#include "batch/fine_summary.h"
 #include "batch/flow_units.h"
 #include "model/converged_run.h"
 #include "solver/flow_summary.h"
@@ -19,6 +20,10 @@ struct RunSummary {
     FlowSummary flows;
     // For a run of the converged solver: its figures, which the summary then shows instead.
     std::optional<ConvergedRun> converged = std::nullopt;
+    // For a run on the fine grid: its physical figures, which the summary then shows. `flows`
+    // then holds the flows in the models' own unit (a tenth of the physical flow), as every other
+    // run's do, so that what converts the models' figures converts these alike.
+    std::optional<FineSummary> fine = std::nullopt;
 };
 
 // Cells, sweeps, the physical flows in and out (drawn, in cm3/s, L/s and cfm), the flow out as the

@@ -1,0 +1,115 @@
+#include "batch/fine_summary.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "batch/flow_units.h"
+#include "batch/run_summary.h"
+
+namespace radon {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    return text.data();
+}
+
+std::string jsonNumber(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+
+std::string residualText(double residual) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.1e", residual);
+    return text.data();
+}
+
+std::string cellText(double cell) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.4g", cell);
+    return text.data();
+}
+
+const char* heldName(BatchModel model) {
+    return model == BatchModel::Pit ? "pits" : "mats";
+}
+
+// "+- 0.12 % from the grid (zero cell, order 2.05 observed)"
+std::string shareText(const Refined& r) {
+    return "+- " + fixed(100 * r.gridShare, 2) + " % from the grid (at a zero cell, order " +
+           fixed(r.order, 2) + (r.observed ? " observed)" : " assumed)");
+}
+
+std::string gridLine(const FineGridFigures& g) {
+    return "  cell " + cellText(g.cell_cm) + " cm: " + std::to_string(g.cells.nx) + " x " +
+           std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + " cells, " +
+           std::to_string(g.iterations) + " iterations, flow out " + fixed(g.flowOut_cm3s, 3) +
+           " cm3/s, efficiency " + fixed(g.efficiency, 3) + " %\n";
+}
+
+std::string refinedJson(const Refined& r) {
+    return "{\"extrapolated\":" + jsonNumber(r.value) +
+           ",\"gridSharePercent\":" + jsonNumber(100 * r.gridShare) + ",\"order\":" + jsonNumber(r.order) +
+           ",\"orderObserved\":" + (r.observed ? "true" : "false") + "}";
+}
+
+}  // namespace
+
+std::string fineSummaryText(const RunSummary& s) {
+    const FineSummary& fine = *s.fine;
+    const FineGridFigures& g = fine.grids.front();
+    std::string text =
+        std::string("solver       converged on the fine grid") + (g.converged ? "" : " (NOT reached)") +
+        ", relative residual " + residualText(g.relativeResidual) + "\n" + "grid         " +
+        cellText(g.cell_cm) + " cm cells (" + cellText(g.cells.dx) + " x " + cellText(g.cells.dy) + " cm, " +
+        std::to_string(g.cells.nz()) + " layers): " + std::to_string(g.cells.nx) + " x " +
+        std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + "\n" + "cells        " +
+        std::to_string(s.cells) + "\n" + "iterations   " + std::to_string(g.iterations) + "\n" +
+        "flow in      " + fixed(g.flowIn_cm3s, 3) + " cm3/s (open faces, physical)\n" + "flow out     " +
+        fixed(g.flowOut_cm3s, 3) + " cm3/s (" + fixed(cubicCmPerSecondToLitresPerSecond(g.flowOut_cm3s), 3) +
+        " L/s, " + fixed(cubicCmPerSecondToCfm(g.flowOut_cm3s), 2) + " cfm) into the " + heldName(s.model) +
+        ", physical\n" + "efficiency   " + fixed(g.efficiency, 3) + " %\n";
+    if (!fine.flow || !fine.efficiency) return text;
+    text += "refined on " + std::to_string(fine.grids.size()) + " grids:\n";
+    for (const FineGridFigures& each : fine.grids) text += gridLine(each);
+    const Refined& flow = *fine.flow;
+    text += "flow out     " + fixed(flow.value, 1) + " cm3/s (" +
+            fixed(cubicCmPerSecondToLitresPerSecond(flow.value), 3) + " L/s), " + shareText(flow) + "\n";
+    text += "efficiency   " + fixed(fine.efficiency->value, 2) + " %, " + shareText(*fine.efficiency) + "\n";
+    return text;
+}
+
+std::string fineSummaryJson(const RunSummary& s) {
+    const FineSummary& fine = *s.fine;
+    const FineGridFigures& g = fine.grids.front();
+    std::string json = std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
+                       "\",\"solver\":\"converged\",\"converged\":" + (g.converged ? "true" : "false") +
+                       ",\"cells\":" + std::to_string(s.cells) +
+                       ",\"iterations\":" + std::to_string(g.iterations) +
+                       ",\"relativeResidual\":" + jsonNumber(g.relativeResidual);
+    json += ",\"grid\":{\"cell_cm\":" + jsonNumber(g.cell_cm) + ",\"cells\":[" + std::to_string(g.cells.nx) +
+            "," + std::to_string(g.cells.ny) + "," + std::to_string(g.cells.nz()) + "]}";
+    json += ",\"flowIn_cm3s\":" + jsonNumber(g.flowIn_cm3s) +
+            ",\"flowOut_cm3s\":" + jsonNumber(g.flowOut_cm3s) +
+            ",\"efficiency_percent\":" + jsonNumber(g.efficiency);
+    if (fine.flow && fine.efficiency) {
+        json += ",\"refined\":{\"grids\":[";
+        for (std::size_t i = 0; i < fine.grids.size(); ++i) {
+            const FineGridFigures& each = fine.grids[i];
+            json += std::string(i ? "," : "") + "{\"cell_cm\":" + jsonNumber(each.cell_cm) +
+                    ",\"cells\":" + jsonNumber(each.cells.cells()) +
+                    ",\"flowOut_cm3s\":" + jsonNumber(each.flowOut_cm3s) +
+                    ",\"efficiency_percent\":" + jsonNumber(each.efficiency) + "}";
+        }
+        json += "],\"flowOut_cm3s\":" + refinedJson(*fine.flow) +
+                ",\"efficiency_percent\":" + refinedJson(*fine.efficiency) + "}";
+    }
+    return json + "}\n";
+}
+
+}  // namespace radon

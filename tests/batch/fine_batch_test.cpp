@@ -1,0 +1,197 @@
+// The fine grid of the converged solver from the command line and from case files: the refusals,
+// the physical summary, the pressure file at the run's own resolution, and --refine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+#include "model/fine_cases.h"
+#include "model/grid_refinement.h"
+#include "tests/batch/batch_fixture.h"
+
+namespace radon {
+namespace {
+
+using testing::BatchResult;
+using testing::runRadonModel;
+using testing::TempDir;
+
+std::string fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+FineRun fineRun(const FineBox& box) {
+    return *solveFineBox(box, FineControls{});
+}
+
+TEST(FineBatch, RefusesWhatTheFineGridCannotRun) {
+    TempDir dir, cases;
+    const std::string out = dir.path().string();
+    const std::string exactCase = (cases / "exact.json").string();
+    std::ofstream(exactCase) << R"({"model": "pit", "grid": {"cell_cm": 20}})";
+    const std::string badField = (cases / "bad.json").string();
+    std::ofstream(badField) << R"({"model": "pit", "solver": "converged", "grid": {"cell": 20}})";
+    const std::string badRefine = (cases / "refine.json").string();
+    std::ofstream(badRefine)
+        << R"({"model": "mat", "solver": "converged", "grid": {"cell_cm": 20, "refine": 1}})";
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } refused[] = {
+        {{"pit", "--cell-cm", "20"},
+         "radon-model pit: refused: --cell-cm: the fine grid is the converged solver's; give --solver "
+         "converged "
+         "(or a case's \"solver\": \"converged\")\n"},
+        {{"run", exactCase},
+         "radon-model pit: refused: grid.cell_cm: the fine grid is the converged solver's; give --solver "
+         "converged (or a case's \"solver\": \"converged\")\n"},
+        {{"pit", "--solver", "converged", "--refine"},
+         "radon-model pit: refused: --refine: give the cell to start from (--cell-cm, or a case's "
+         "grid.cell_cm)\n"},
+        {{"pit", "--solver", "converged", "--cell-cm", "60"},
+         "radon-model pit: refused: --cell-cm: cell 60 cm is not finer than the pit model's own 51.5659 "
+         "cm\n"},
+        {{"mat", "--solver", "converged", "--cell-cm", "50"},
+         "radon-model mat: refused: --cell-cm: cell 50 cm is not finer than the mat model's own 48 cm (the "
+         "mat "
+         "width)\n"},
+        // 3,048 x 3,048 x 1,524 cells: past any machine's memory, refused before anything is held.
+        {{"pit", "--solver", "converged", "--cell-cm", "0.5"}, "beyond the machine's"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", out});
+        const BatchResult result = runRadonModel(args);
+        EXPECT_NE(result.status, 0) << c.args[0];
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_TRUE(testing::namesIn(dir).empty());
+    for (const std::string& file : {badField, badRefine}) {
+        const BatchResult result = runRadonModel({"run", file, "--out", out});
+        EXPECT_NE(result.status, 0);
+        EXPECT_NE(result.err.find("grid"), std::string::npos) << result.err;
+    }
+}
+
+// The summary's flows are the model's physical ones, and the pressure file keeps the models'
+// format, a line a cell of the layer under the slab, at the fine grid's resolution.
+TEST(FineBatch, PitRunGivesPhysicalFlowsAndItsOwnPressureFile) {
+    TempDir dir, models;
+    const BatchResult run = runRadonModel({"pit", "--solver", "converged", "--cell-cm", "20", "--out",
+                                           dir.path().string(), "--map", (models / "fine.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The map is drawn from the fine grid's own cells.
+    const std::optional<testing::RgbPicture> map = testing::readRgbPng(models / "fine.png");
+    ASSERT_TRUE(map);
+    std::filesystem::remove(models / "fine.png");
+    const FineRun expected = fineRun(finePitBox(defaultPitInputs(), 20));
+    EXPECT_NE(run.out.find("flow out     " + fixed(expected.cavityFlow_cm3s, 3) + " cm3/s"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("grid         20 cm cells (20.05 x 20.05 cm, 38 layers): 76 x 76 x 38\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("efficiency   " + fixed(expected.efficiency, 3) + " %\n"), std::string::npos);
+    // About twice the models' own figure (209.2339, a tenth of the physical flow), as the models'
+    // grid is far from the physics.
+    EXPECT_GT(-expected.cavityFlow_cm3s, 1.8 * 2092.339);
+
+    EXPECT_EQ(testing::namesIn(dir), std::vector<std::string>{"contour.dat"});
+    ASSERT_EQ(runRadonModel({"pit", "--out", models.path().string()}).status, 0);
+    const std::string fine = dir.read("contour.dat"), own = models.read("contour.dat");
+    std::istringstream lines(fine);
+    std::string line, first;
+    std::size_t count = 0;
+    while (std::getline(lines, line)) {
+        if (count == 0) first = line;
+        ++count;
+    }
+    EXPECT_EQ(count, 76u * 76u);
+    // The same columns as the models' file: row and column in the same fields, then the pressure.
+    const std::string ownFirst = own.substr(0, own.find('\n'));
+    EXPECT_EQ(first.substr(0, 28), ownFirst.substr(0, 28));
+    EXPECT_FLOAT_EQ(std::stof(first.substr(28)), expected.top_Pa[0]);
+}
+
+// --refine on the command line and as a case field: three grids, each as a run of its own would
+// give, and the flow and efficiency extrapolated with the grid's share beside them.
+TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
+    TempDir dir, cases;
+    const std::vector<std::string> options = {"--length", "20", "--width", "20", "--mat", "axial,8,10"};
+    std::vector<std::string> args = {"mat",      "--solver", "converged", "--cell-cm",        "24",
+                                     "--refine", "--json",   "--out",     dir.path().string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const BatchResult run = runRadonModel(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    const nlohmann::json& grids = json.at("refined").at("grids");
+    ASSERT_EQ(grids.size(), 3u);
+    MatInputs inputs = defaultMatInputs();
+    inputs.slabLength = inputs.slabWidth = 20;
+    inputs.matLength[0] = 8, inputs.matDistance[0] = 10;
+    std::vector<double> flows;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double cell = 24.0 / (1 << i);
+        EXPECT_DOUBLE_EQ(grids[i].at("cell_cm").get<double>(), cell);
+        flows.push_back(fineRun(fineMatBox(inputs, cell)).cavityFlow_cm3s);
+        EXPECT_DOUBLE_EQ(grids[i].at("flowOut_cm3s").get<double>(), flows.back());
+    }
+    const Refined refined = refineToZeroCell(flows);
+    const nlohmann::json& flow = json.at("refined").at("flowOut_cm3s");
+    EXPECT_DOUBLE_EQ(flow.at("extrapolated").get<double>(), refined.value);
+    EXPECT_DOUBLE_EQ(flow.at("gridSharePercent").get<double>(), 100 * refined.gridShare);
+    EXPECT_GT(flow.at("gridSharePercent").get<double>(), 0);
+    EXPECT_TRUE(json.at("refined").contains("efficiency_percent"));
+    // The pressure file is the finest grid's.
+    const std::string pressures = dir.read("PRES.DAT");
+    EXPECT_EQ(std::count(pressures.begin(), pressures.end(), '\n'), 102 * 102);
+
+    const std::string caseFile = (cases / "mat.json").string();
+    std::ofstream(caseFile)
+        << R"({"model": "mat", "solver": "converged", "grid": {"cell_cm": 24, "refine": true},
+        "slab": {"length_ft": 20, "width_ft": 20},
+        "mats": [{"orientation": "axial", "length_ft": 8, "distance_ft": 10}]})";
+    const BatchResult fromCase = runRadonModel({"run", caseFile, "--out", dir.path().string()});
+    ASSERT_EQ(fromCase.status, 0) << fromCase.err;
+    EXPECT_NE(fromCase.out.find("refined on 3 grids:\n"), std::string::npos) << fromCase.out;
+    EXPECT_NE(fromCase.out.find("flow out     " + fixed(refined.value, 1) + " cm3/s"), std::string::npos)
+        << fromCase.out;
+    EXPECT_NE(fromCase.out.find("% from the grid (at a zero cell, order "), std::string::npos);
+}
+
+// A study's base case passes its grid on to every case, and the table names the solver.
+TEST(FineBatch, AStudysBaseGivesItsGridToEveryCase) {
+    TempDir dir;
+    const std::string study = (dir / "study.json").string();
+    std::ofstream(study) << R"({"base": {"model": "pit", "solver": "converged", "grid": {"cell_cm": 25}},
+        "cases": [{"pit_radius_cm": 40}]})";
+    const BatchResult run = runRadonModel({"study", study, "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    PitInputs inputs = defaultPitInputs();
+    inputs.pitRadius = 40;
+    const FineBox box = finePitBox(inputs, 25);
+    const std::string cells = std::to_string(static_cast<long long>(fineCellsOf(box).cells()));
+    EXPECT_NE(dir.read("study.csv").find("\n1,40,done,converged," + cells + ",,"), std::string::npos)
+        << dir.read("study.csv");
+}
+
+TEST(FineBatch, TheCellAndRefineAreOptionsOfTheRunCommands) {
+    const ParsedCommandLine parsed =
+        parseBatchArguments({"run", "case.json", "--cell-cm", "7.5", "--refine"});
+    ASSERT_NE(parsed.command, BatchCommand::UsageError) << parsed.error;
+    ASSERT_TRUE(parsed.request.cellCm);
+    EXPECT_DOUBLE_EQ(parsed.request.cellCm->exact, 7.5);
+    EXPECT_TRUE(parsed.request.refine);
+    EXPECT_EQ(parseBatchArguments({"pit", "--cell-cm", "fine"}).error, "--cell-cm: 'fine' is not a number");
+    EXPECT_EQ(parseBatchArguments({"study", "s.json", "--refine"}).command, BatchCommand::UsageError);
+}
+
+}  // namespace
+}  // namespace radon
