@@ -48,7 +48,7 @@ std::string shareText(const Refined& r) {
 std::string gridLine(const FineGridFigures& g) {
     return "  cell " + cellText(g.cell_cm) + " cm: " + std::to_string(g.cells.nx) + " x " +
            std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + " cells, " +
-           std::to_string(g.iterations) + " iterations, flow out " + fixed(g.flowOut_cm3s, 3) +
+           std::to_string(g.iterations) + " iterations, flow drawn " + fixed(-g.flowOut_cm3s, 3) +
            " cm3/s, efficiency " + fixed(g.efficiency, 3) + " %\n";
 }
 
@@ -70,16 +70,16 @@ std::string fineSummaryText(const RunSummary& s) {
         std::to_string(g.cells.nz()) + " layers): " + std::to_string(g.cells.nx) + " x " +
         std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + "\n" + "cells        " +
         std::to_string(s.cells) + "\n" + "iterations   " + std::to_string(g.iterations) + "\n" +
-        "flow in      " + fixed(g.flowIn_cm3s, 3) + " cm3/s (open faces, physical)\n" + "flow out     " +
-        fixed(g.flowOut_cm3s, 3) + " cm3/s (" + fixed(cubicCmPerSecondToLitresPerSecond(g.flowOut_cm3s), 3) +
-        " L/s, " + fixed(cubicCmPerSecondToCfm(g.flowOut_cm3s), 2) + " cfm) into the " + heldName(s.model) +
-        ", physical\n" + "efficiency   " + fixed(g.efficiency, 3) + " %\n";
+        "flow in      " + drawnFlowText(g.flowIn_cm3s, "in through the open faces") + "\n" + "flow out     " +
+        drawnFlowText(g.flowOut_cm3s, std::string("into the ") + heldName(s.model)) + "\n" + "efficiency   " +
+        fixed(g.efficiency, 3) + " %\n";
     if (!fine.flow || !fine.efficiency) return text;
     text += "refined on " + std::to_string(fine.grids.size()) + " grids:\n";
     for (const FineGridFigures& each : fine.grids) text += gridLine(each);
     const Refined& flow = *fine.flow;
-    text += "flow out     " + fixed(flow.value, 1) + " cm3/s (" +
-            fixed(cubicCmPerSecondToLitresPerSecond(flow.value), 3) + " L/s), " + shareText(flow) + "\n";
+    text += "flow out     " + fixed(-flow.value, 1) + " cm3/s drawn (" +
+            fixed(cubicCmPerSecondToLitresPerSecond(-flow.value), 3) + " L/s, " +
+            fixed(cubicCmPerSecondToCfm(-flow.value), 2) + " cfm), " + shareText(flow) + "\n";
     text += "efficiency   " + fixed(fine.efficiency->value, 2) + " %, " + shareText(*fine.efficiency) + "\n";
     return text;
 }
@@ -94,20 +94,19 @@ std::string fineSummaryJson(const RunSummary& s) {
                        ",\"relativeResidual\":" + jsonNumber(g.relativeResidual);
     json += ",\"grid\":{\"cell_cm\":" + jsonNumber(g.cell_cm) + ",\"cells\":[" + std::to_string(g.cells.nx) +
             "," + std::to_string(g.cells.ny) + "," + std::to_string(g.cells.nz()) + "]}";
-    json += ",\"flowIn_cm3s\":" + jsonNumber(g.flowIn_cm3s) +
-            ",\"flowOut_cm3s\":" + jsonNumber(g.flowOut_cm3s) +
-            ",\"efficiency_percent\":" + jsonNumber(g.efficiency);
+    json += "," + physicalFlowJsonFields({g.flowIn_cm3s, g.flowOut_cm3s}) +
+            ",\"efficiency\":" + jsonNumber(g.efficiency);
     if (fine.flow && fine.efficiency) {
         json += ",\"refined\":{\"grids\":[";
         for (std::size_t i = 0; i < fine.grids.size(); ++i) {
             const FineGridFigures& each = fine.grids[i];
             json += std::string(i ? "," : "") + "{\"cell_cm\":" + jsonNumber(each.cell_cm) +
                     ",\"cells\":" + jsonNumber(each.cells.cells()) +
-                    ",\"flowOut_cm3s\":" + jsonNumber(each.flowOut_cm3s) +
-                    ",\"efficiency_percent\":" + jsonNumber(each.efficiency) + "}";
+                    ",\"flow_out_cm3s\":" + jsonNumber(each.flowOut_cm3s) +
+                    ",\"efficiency\":" + jsonNumber(each.efficiency) + "}";
         }
-        json += "],\"flowOut_cm3s\":" + refinedJson(*fine.flow) +
-                ",\"efficiency_percent\":" + refinedJson(*fine.efficiency) + "}";
+        json += "],\"flow_out_cm3s\":" + refinedJson(*fine.flow) +
+                ",\"efficiency\":" + refinedJson(*fine.efficiency) + "}";
     }
     return json + "}\n";
 }

@@ -11,6 +11,7 @@
 #include "batch/batch_options.h"
 #include "model/fine_cases.h"
 #include "model/grid_refinement.h"
+#include "model/plain_number.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace radon {
@@ -92,7 +93,8 @@ TEST(FineBatch, PitRunGivesPhysicalFlowsAndItsOwnPressureFile) {
     ASSERT_TRUE(map);
     std::filesystem::remove(models / "fine.png");
     const FineRun expected = fineRun(finePitBox(defaultPitInputs(), 20));
-    EXPECT_NE(run.out.find("flow out     " + fixed(expected.cavityFlow_cm3s, 3) + " cm3/s"),
+    EXPECT_NE(run.out.find("flow out     " + plainNumber(static_cast<float>(-expected.cavityFlow_cm3s)) +
+                           " cm3/s drawn into the pits"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("grid         20 cm cells (20.05 x 20.05 cm, 38 layers): 76 x 76 x 38\n"),
@@ -141,14 +143,14 @@ TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
         const double cell = 24.0 / (1 << i);
         EXPECT_DOUBLE_EQ(grids[i].at("cell_cm").get<double>(), cell);
         flows.push_back(fineRun(fineMatBox(inputs, cell)).cavityFlow_cm3s);
-        EXPECT_DOUBLE_EQ(grids[i].at("flowOut_cm3s").get<double>(), flows.back());
+        EXPECT_DOUBLE_EQ(grids[i].at("flow_out_cm3s").get<double>(), flows.back());
     }
     const Refined refined = refineToZeroCell(flows);
-    const nlohmann::json& flow = json.at("refined").at("flowOut_cm3s");
+    const nlohmann::json& flow = json.at("refined").at("flow_out_cm3s");
     EXPECT_DOUBLE_EQ(flow.at("extrapolated").get<double>(), refined.value);
     EXPECT_DOUBLE_EQ(flow.at("gridSharePercent").get<double>(), 100 * refined.gridShare);
     EXPECT_GT(flow.at("gridSharePercent").get<double>(), 0);
-    EXPECT_TRUE(json.at("refined").contains("efficiency_percent"));
+    EXPECT_TRUE(json.at("refined").contains("efficiency"));
     // The pressure file is the finest grid's.
     const std::string pressures = dir.read("PRES.DAT");
     EXPECT_EQ(std::count(pressures.begin(), pressures.end(), '\n'), 102 * 102);
@@ -161,7 +163,7 @@ TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
     const BatchResult fromCase = runRadonModel({"run", caseFile, "--out", dir.path().string()});
     ASSERT_EQ(fromCase.status, 0) << fromCase.err;
     EXPECT_NE(fromCase.out.find("refined on 3 grids:\n"), std::string::npos) << fromCase.out;
-    EXPECT_NE(fromCase.out.find("flow out     " + fixed(refined.value, 1) + " cm3/s"), std::string::npos)
+    EXPECT_NE(fromCase.out.find("flow out     " + fixed(-refined.value, 1) + " cm3/s drawn"), std::string::npos)
         << fromCase.out;
     EXPECT_NE(fromCase.out.find("% from the grid (at a zero cell, order "), std::string::npos);
 }
