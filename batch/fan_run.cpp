@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/json_text.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
@@ -146,7 +147,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         CaseJson fields = fanColumns(confirmed);
         fields["fan_slab_flow_per_pa_cm3s"] =
             derivedJson(std::fabs(fan.slabRun.summary.flows.flowOut) / fan.facts.suctionPa);
-        text = text.substr(0, brace) + ",\"fan\":" + fields.dump() + "}\n";
+        text = text.substr(0, brace) + ",\"fan\":" + jsonOutput(fields) + "}\n";
     } else {
         text += fanSummaryLine(confirmed);
     }
