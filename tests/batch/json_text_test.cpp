@@ -206,6 +206,15 @@ TEST(JsonFiles, NamesThatAreNotUtf8NeverStopTheOutput) {
               "H\xef\xbf\xbd"
               "1");
     EXPECT_EQ(CaseJson::parse(dir.read("saved.json"))["model"], "pit");
+
+    // A study's table names its fan curve's file.
+    TempDir out;
+    dir.put("f\xff.csv", "static pressure (in. w.c.),flow (cfm)\n0,172\n2.6,0\n");
+    dir.put("study.json", R"({"base": {"model": "pit"}, "cases": [{"pits[0].suction_pa": 400}]})");
+    const BatchResult study = runRadonModel({"study", (dir / "study.json").string(), "--fan",
+                                             (dir / "f\xff.csv").string(), "--out", out.path().string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    EXPECT_EQ(CaseJson::parse(out.read("study.json"))["run"]["fan"]["file"], "f\xef\xbf\xbd.csv");
 }
 
 }  // namespace
