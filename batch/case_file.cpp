@@ -52,6 +52,8 @@ bool onlyKnownFields(const CaseJson& object, const std::vector<std::string>& kno
     for (const auto& [name, value] : object.items()) {
         if (std::find(known.begin(), known.end(), name) != known.end()) continue;
         problem = placeOf(place, shownText(name)) + ": unknown field";
+        // A name far longer than any of the format's is no misspelling of one.
+        if (name.size() > 64) return false;
         const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
             return editDistance(name, a) < editDistance(name, b);
         });
