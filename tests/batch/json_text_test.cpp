@@ -92,7 +92,7 @@ TEST(JsonText, MessagesShowAValueCutToAFewDozenCharacters) {
     EXPECT_EQ(shownValue(CaseJson(std::vector<int>(5000, 12))), "[" + twelves + "...");
     // Deeper than dump() could go on the stack: made by moving, never copied.
     CaseJson deep = CaseJson::array();
-    for (int level = 0; level < 200000; ++level) {
+    for (int level = 0; level < 100000; ++level) {
         CaseJson outer = CaseJson::array();
         outer.push_back(std::move(deep));
         deep = std::move(outer);

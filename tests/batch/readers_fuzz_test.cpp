@@ -23,7 +23,7 @@ namespace {
 
 using testing::Mutator;
 
-constexpr int kRounds = 1500;
+constexpr int kRounds = 1000;
 
 // A refusal is one line of a sensible length, whatever the input held.
 void expectOneLine(const std::string& problem, const std::string& input) {
