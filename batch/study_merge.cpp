@@ -69,8 +69,9 @@ std::string runProblem(const CaseJson& run) {
         if (!run.contains(field)) return "run." + field + ": missing";
     if (!isDigest(run["study_sha256"]))
         return "run.study_sha256: " + shownValue(run["study_sha256"]) + " is not a SHA-256";
-    if (!isStringOf(run["solver"], kSolvers))
-        return "run.solver: " + shownValue(run["solver"]) + " is neither \"exact\" nor \"converged\"";
+    // The base case's solver as written (a base whose solver is neither makes refused rows only).
+    if (!run["solver"].is_string())
+        return "run.solver: " + shownValue(run["solver"]) + " is not a solver's name";
     const CaseJson& fan = run["fan"];
     if (!fan.is_null() && !(fan.is_object() && fan.size() == 2 && fan.contains("file") &&
                             fan["file"].is_string() && fan.contains("sha256") && isDigest(fan["sha256"])))
@@ -183,8 +184,8 @@ std::string runDifference(const CaseJson& run, const CaseJson& other) {
         return "the study file differs (SHA-256 " + digestStart(run["study_sha256"]) + "... against " +
                digestStart(other["study_sha256"]) + "...)";
     if (run["solver"] != other["solver"])
-        return "the base case's solver differs (" + run["solver"].get<std::string>() + " against " +
-               other["solver"].get<std::string>() + ")";
+        return "the base case's solver differs (" + shownText(run["solver"].get<std::string>()) +
+               " against " + shownText(other["solver"].get<std::string>()) + ")";
     if (run["fan"] != other["fan"])
         return "the fan curve differs (" + fanText(run["fan"]) + " against " + fanText(other["fan"]) + ")";
     if (run["target"] != other["target"])
