@@ -1,5 +1,6 @@
 #include "batch/json_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <unordered_set>

@@ -4,6 +4,7 @@
 // promises or refuses in one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
