@@ -382,14 +382,9 @@ std::string notTaken(const std::string& command, const std::string& arg) {
 std::optional<OptionNumber> parseOptionNumber(std::string_view text) {
     const std::optional<float> value = parseNumber(text);
     if (!value) return std::nullopt;
-    // parseNumber has checked the form, so the decimal reads as a double too.
-    std::string decimal(text);
-    if (!decimal.empty() && decimal.front() == '+') decimal.erase(0, 1);
-    std::replace_if(
-        decimal.begin(), decimal.end(), [](char c) { return c == 'D' || c == 'd'; }, 'e');
-    double exact = *value;
-    std::from_chars(decimal.data(), decimal.data() + decimal.size(), exact);
-    return OptionNumber{*value, exact, std::string(text)};
+    // The same decimal read as a double: its exact value, which the entry screen's ranges check.
+    const std::optional<double> exact = parseDecimal(text);
+    return OptionNumber{*value, exact.value_or(*value), std::string(text)};
 }
 
 ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 
 #include "batch/case_run.h"
 #include "batch/flow_units.h"
+#include "batch/json_text.h"
 #include "batch/report.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
@@ -232,7 +233,7 @@ std::string calibrationJson(const Calibration& c) {
     json["holes"] = holes;
     json["rms_difference_pa"] = derivedJson(c.rmsDifferencePa);
     json["verdict"] = c.verdict;
-    return json.dump() + "\n";
+    return jsonOutput(json) + "\n";
 }
 
 CalibrateRequest calibrateRequestOf(const ParsedCommandLine& parsed) {
@@ -336,7 +337,7 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         const CaseResult confirming = runAt(pitCase, true, c.confirmingRun);
         if (confirming.status != kExitDone) {
             err << "radon-model calibrate: the fitted permeability "
-                << floatJson(*c.fittedPermeability).dump() << " cm2: " << confirming.message << "\n";
+                << shownValue(floatJson(*c.fittedPermeability)) << " cm2: " << confirming.message << "\n";
             return confirming.status;
         }
         c.confirmingFlowDifferencePct =

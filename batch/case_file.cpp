@@ -53,7 +53,9 @@ bool onlyKnownFields(const CaseJson& object, const std::vector<std::string>& kno
                      std::string& problem) {
     for (const auto& [name, value] : object.items()) {
         if (std::find(known.begin(), known.end(), name) != known.end()) continue;
-        problem = placeOf(place, name) + ": unknown field";
+        problem = placeOf(place, shownText(name)) + ": unknown field";
+        // A name far longer than any of the format's is no misspelling of one.
+        if (name.size() > 64) return false;
         const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
             return editDistance(name, a) < editDistance(name, b);
         });
@@ -66,7 +68,7 @@ bool onlyKnownFields(const CaseJson& object, const std::vector<std::string>& kno
 
 bool isObject(const CaseJson& value, const std::string& place, std::string& problem) {
     if (value.is_object()) return true;
-    problem = place + ": give an object ({...}), not " + value.dump();
+    problem = place + ": give an object ({...}), not " + shownValue(value);
     return false;
 }
 
@@ -83,12 +85,12 @@ bool readNumber(const CaseJson& object, const std::string& name, const std::stri
     const CaseJson& value = object.at(name);
     const std::string where = placeOf(place, name);
     if (!value.is_number()) {
-        problem = where + ": give a number, not " + value.dump();
+        problem = where + ": give a number, not " + shownValue(value);
         return false;
     }
     number = value.is_number_float() ? parseOptionNumber(shortestDecimal(value.get<double>()))
                                      : parseOptionNumber(value.dump());
-    if (!number) problem = where + ": " + value.dump() + " is not a number the models can hold";
+    if (!number) problem = where + ": " + shownValue(value) + " is not a number the models can hold";
     return number.has_value();
 }
 
@@ -204,7 +206,7 @@ bool readOrientation(const CaseJson& mat, const std::string& place, OptionNumber
         if (!readNumber(mat, "orientation", place, number, problem)) return false;
         position = *number;
     } else {
-        problem = place + ".orientation: " + value.dump() + " is neither \"axial\" nor \"transversal\"";
+        problem = place + ".orientation: " + shownValue(value) + " is neither \"axial\" nor \"transversal\"";
         return false;
     }
     return true;
@@ -273,7 +275,7 @@ OptionNumber optionNumberOf(double value) {
 
 bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& problem) {
     if (!json.is_object()) {
-        problem = "a case is an object ({...}), not " + json.dump();
+        problem = "a case is an object ({...}), not " + shownValue(json);
         return false;
     }
     if (!json.contains("model")) {
@@ -287,7 +289,7 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
         } else if (solver == "converged") {
             request.solver = BatchSolver::Converged;
         } else {
-            problem = "solver: " + solver.dump() + " is neither \"exact\" nor \"converged\"";
+            problem = "solver: " + shownValue(solver) + " is neither \"exact\" nor \"converged\"";
             return false;
         }
     }
@@ -301,31 +303,27 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
         request.model = BatchModel::Mat;
         return readMatCase(json, request, problem);
     }
-    problem = "model: " + model.dump() + " is neither \"pit\" nor \"mat\"";
+    problem = "model: " + shownValue(model) + " is neither \"pit\" nor \"mat\"";
     return false;
 }
 
-std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem) {
+std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem,
+                                     std::string* text) {
     // Case, study and table files are small: a device, a pipe or a huge file is refused at once.
     constexpr std::size_t kLargestJsonFile = 64 * 1024 * 1024;
-    std::string text;
-    if (!readRegularFile(file, "a JSON", kLargestJsonFile, text, problem)) {
+    std::string bytes;
+    if (!readRegularFile(file, "a JSON", kLargestJsonFile, bytes, problem)) {
         problem = file.string() + ": " + problem;
         return std::nullopt;
     }
-    try {
-        return CaseJson::parse(text);
-    } catch (const CaseJson::parse_error& error) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
-        std::string what = error.what();
-        if (const std::size_t tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
-        problem = file.string() + ": " + what;
-        return std::nullopt;
-    }
+    std::optional<CaseJson> json = parseJsonText(bytes, problem);
+    if (!json) problem = file.string() + ": " + problem;
+    if (text) *text = std::move(bytes);
+    return json;
 }
 
 bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std::string& problem) {
-    return writeTextFile(file, json.dump(2) + "\n", problem);
+    return writeTextFile(file, jsonOutput(json, 2) + "\n", problem);
 }
 
 bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "batch/batch_options.h"
+#include "batch/json_text.h"
 #include "model/mat_inputs.h"
 #include "model/pit_inputs.h"
 
@@ -20,15 +20,18 @@ namespace radon {
 //
 // An input left out takes its default; the pits or mats given replace those of the defaults. A
 // field the format does not know is refused, so that a misspelt name never falls back quietly.
-using CaseJson = nlohmann::ordered_json;
+// (CaseJson: batch/json_text.h.)
 
 // Reads a case into the inputs of a request (the model and the input options; the rest of the
 // request is left alone). False, with one line that names the place and the reason, when the
 // case cannot be run as written. The range checks and refusals of the run itself come later.
 bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& problem);
 
-// The JSON of a file, or the reason it cannot be read (a syntax error names its line and column).
-std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem);
+// The JSON of a file, or the reason it cannot be read, after the file's name (a syntax error, a
+// number beyond double, deep nesting or a key given twice, with its line and column; see
+// parseJsonText). `text`, when given, receives the bytes read.
+std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem,
+                                     std::string* text = nullptr);
 
 // Write the text, or the JSON, whole or not at all (a temporary, then renamed). False, with the reason.
 bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem);

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
+#include "batch/digest.h"
 #include "batch/flow_units.h"
 #include "batch/record_file.h"
 #include "records/number_parse.h"
@@ -13,6 +15,8 @@
 namespace radon {
 
 namespace {
+
+constexpr double kLargestFanFigure = std::numeric_limits<float>::max();
 
 enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond };
 
@@ -92,23 +96,30 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
             }
             continue;
         }
-        const std::optional<float> a = parseNumber(cells[0]), b = parseNumber(cells[1]);
+        // The numbers as the check of their form reads them (1.245D2 is 124.5).
+        const std::optional<double> a = parseDecimal(cells[0]), b = parseDecimal(cells[1]);
         if (!a || !b) {
             problem = where + "not two numbers";
             return false;
         }
         const Column pressureColumn = isPressure(first) ? first : second;
         const Column flowColumn = isFlow(first) ? first : second;
-        const double pressure = std::stod(cells[isPressure(first) ? 0 : 1]);
-        const double flow = std::stod(cells[isFlow(first) ? 0 : 1]);
+        const double pressure = isPressure(first) ? *a : *b;
+        const double flow = isFlow(first) ? *a : *b;
         if (pressure < 0 || flow < 0) {
             problem = where + "a fan's pressure and flow are not negative";
             return false;
         }
-        curve.points.push_back(
-            {pressureColumn == Column::InchesOfWater ? inchesOfWaterToPascals(pressure) : pressure,
-             flowColumn == Column::Cfm ? cfmToCubicCmPerSecond(flow)
-                                       : litresPerSecondToCubicCmPerSecond(flow)});
+        const FanPoint point{
+            pressureColumn == Column::InchesOfWater ? inchesOfWaterToPascals(pressure) : pressure,
+            flowColumn == Column::Cfm ? cfmToCubicCmPerSecond(flow)
+                                      : litresPerSecondToCubicCmPerSecond(flow)};
+        // The operating point is run as a single-precision suction.
+        if (!(point.pressurePa <= kLargestFanFigure && point.flowCm3s <= kLargestFanFigure)) {
+            problem = where + "a pressure or a flow beyond single precision";
+            return false;
+        }
+        curve.points.push_back(point);
     }
     if (curve.points.size() < 2) {
         problem = "give at least two points of the curve after the header";
@@ -129,7 +140,11 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
 bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem) {
     return readTextTable(
         file, "a fan curve",
-        [&](const std::string& text, std::string& why) { return parseFanCurve(text, curve, why); }, problem);
+        [&](const std::string& text, std::string& why) {
+            curve.sha256 = sha256Hex(text);
+            return parseFanCurve(text, curve, why);
+        },
+        problem);
 }
 
 FanOperatingPoint fanOperatingPoint(const FanCurve& curve, double flowPerPa) {

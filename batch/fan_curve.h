@@ -15,6 +15,7 @@ struct FanPoint {
 };
 struct FanCurve {
     std::vector<FanPoint> points;
+    std::string sha256 = "";  // of the file read, which tells the curves of two runs apart
 };
 
 // Reads a curve from CSV: a header row that names the two columns with their units, then a row

@@ -53,7 +53,7 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
     const PlaceStep& step = steps[at];
     const std::string here = reached.empty() ? step.name : reached + "." + step.name;
     if (!node.is_object()) {
-        problem = reached + ": not an object, so it has no " + step.name;
+        problem = shownText(reached) + ": not an object, so it has no " + shownText(step.name);
         return false;
     }
     const bool last = at + 1 == steps.size();
@@ -65,7 +65,7 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
         return setAt(node[step.name], steps, at + 1, value, here, problem);
     }
     if (!node.contains(step.name) || !node[step.name].is_array()) {
-        problem = here + ": the base case has no list " + step.name;
+        problem = shownText(here) + ": the base case has no list " + shownText(step.name);
         return false;
     }
     CaseJson& list = node[step.name];
@@ -75,8 +75,8 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
     } else if (step.index < list.size()) {
         indexes.push_back(step.index);
     } else {
-        problem = here + "[" + std::to_string(step.index) + "]: the case has " + std::to_string(list.size()) +
-                  " " + step.name;
+        problem = shownText(here) + "[" + std::to_string(step.index) + "]: the case has " +
+                  std::to_string(list.size()) + " " + shownText(step.name);
         return false;
     }
     for (std::size_t i : indexes) {
@@ -140,7 +140,7 @@ bool combinations(const CaseJson& vary, Study& study, std::string& problem) {
     for (const auto& [input, given] : vary.items()) {
         study.inputs.push_back(input);
         values.emplace_back();
-        if (!valuesOf(input, given, values.back(), problem)) return false;
+        if (!valuesOf(shownText(input), given, values.back(), problem)) return false;
         total *= values.back().size();
         if (total > kMostCases) {
             problem = "vary: more than " + std::to_string(kMostCases) + " cases";
@@ -185,8 +185,8 @@ bool listedCases(const CaseJson& cases, Study& study, std::string& problem) {
 bool setCaseInput(CaseJson& json, const std::string& place, const CaseJson& value, std::string& problem) {
     std::vector<PlaceStep> steps;
     if (!parsePlace(place, steps)) {
-        problem =
-            place + ": not the name of an input (e.g. slab.length_ft, pits[0].x_ft, pits[*].suction_pa)";
+        problem = shownText(place) +
+                  ": not the name of an input (e.g. slab.length_ft, pits[0].x_ft, pits[*].suction_pa)";
         return false;
     }
     return setAt(json, steps, 0, value, "", problem);
@@ -200,7 +200,7 @@ bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
     }
     for (const auto& [name, value] : json.items()) {
         if (name != "base" && name != "vary" && name != "cases" && name != "note") {
-            problem = name + ": unknown field (a study has base, and vary or cases)";
+            problem = shownText(name) + ": unknown field (a study has base, and vary or cases)";
             return false;
         }
     }

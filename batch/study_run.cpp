@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch/case_run.h"
+#include "batch/digest.h"
 #include "batch/fan_run.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_progress.h"
@@ -42,6 +43,23 @@ bool isDirectory(const std::optional<std::string>& dir, const char* option, std:
     if (!dir || fs::is_directory(*dir, error)) return true;
     problem = std::string(option) + " " + *dir + ": no such directory";
     return false;
+}
+
+// What the table carries of the run besides its cases: the study file's bytes, the base case's
+// solver, the fan curve and the target.
+StudyRunOptions runOptionsOf(const CaseJson& studyJson, const std::string& studyText,
+                             const ParsedCommandLine& parsed, const std::optional<FanCurve>& fan) {
+    StudyRunOptions options;
+    options.studySha256 = sha256Hex(studyText);
+    const CaseJson& base = studyJson["base"];
+    if (base.contains("solver") && base["solver"].is_string())
+        options.solver = base["solver"].get<std::string>();
+    if (fan) {
+        options.fanFile = fs::path(*parsed.request.fanCurve).filename().string();
+        options.fanSha256 = fan->sha256;
+    }
+    if (parsed.study.target) options.targetPct = parsed.study.target->exact;
+    return options;
 }
 
 // A directory removed when the object goes (none for an empty path).
@@ -141,8 +159,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
     };
     const StudyOptions& options = parsed.study;
     const BatchRequest& request = parsed.request;
-    std::string problem;
-    const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem);
+    std::string problem, studyText;
+    const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem, &studyText);
     if (!json) return fail(problem);
     Study study;
     if (!readStudy(*json, study, problem)) return fail(parsed.files[0] + ": " + problem);
@@ -156,6 +174,7 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         fan.emplace();
         if (!readFanCurve(*request.fanCurve, *fan, problem)) return fail("--fan " + problem);
     }
+    const CaseJson run = studyRunJson(runOptionsOf(*json, studyText, parsed, fan));
 
     const long long cases = static_cast<long long>(study.cases.size());
     const int jobs = jobsFor(options, cases);
@@ -210,8 +229,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         return studyRow(facts);
     };
     std::vector<CaseJson> rows = runStudyCases(study, options, runner, err, session);
-    const CaseJson table =
-        studyTable(study.fingerprint, cases, options.shard, options.shards, study.inputs, std::move(rows));
+    const CaseJson table = studyTable(study.fingerprint, run, cases, options.shard, options.shards,
+                                      study.inputs, std::move(rows));
     if (!writeStudyTables(request.outDir, table, problem)) return fail(problem);
     const bool stopped = session.cancel != nullptr && session.cancel->load();
     if (stopped)
@@ -239,7 +258,7 @@ int runMergeCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         tables.push_back(std::move(*table));
     }
     CaseJson merged;
-    if (!mergeStudyTables(tables, merged, problem)) return fail(problem);
+    if (!mergeStudyTables(tables, parsed.files, merged, problem)) return fail(problem);
     if (!isDirectory(parsed.request.outDir, "--out", problem)) return fail(problem);
     if (!writeStudyTables(parsed.request.outDir, merged, problem)) return fail(problem);
     out << (parsed.request.json ? studySummaryJson(merged, std::nullopt)

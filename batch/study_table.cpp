@@ -172,6 +172,20 @@ const std::vector<std::string>& studyResultColumns() {
     return kResultColumns;
 }
 
+const std::vector<std::string>& studyFanColumns() {
+    return kFanColumns;
+}
+
+CaseJson studyRunJson(const StudyRunOptions& options) {
+    CaseJson run;
+    run["study_sha256"] = options.studySha256;
+    run["solver"] = options.solver;
+    run["fan"] = nullptr;
+    if (options.fanFile) run["fan"] = {{"file", *options.fanFile}, {"sha256", options.fanSha256}};
+    run["target"] = options.targetPct ? numberOrWhole(*options.targetPct) : CaseJson(nullptr);
+    return run;
+}
+
 CaseJson studyRow(const StudyRowFacts& facts) {
     CaseJson row;
     row["case"] = facts.number;
@@ -211,10 +225,11 @@ CaseJson studyRow(const StudyRowFacts& facts) {
     return row;
 }
 
-CaseJson studyTable(const std::string& fingerprint, long long cases, int shard, int shards,
-                    const std::vector<std::string>& inputs, std::vector<CaseJson> rows) {
+CaseJson studyTable(const std::string& fingerprint, const CaseJson& run, long long cases, int shard,
+                    int shards, const std::vector<std::string>& inputs, std::vector<CaseJson> rows) {
     CaseJson table;
     table["study"] = fingerprint;
+    table["run"] = run;
     table["cases"] = cases;
     table["shard"] = shardText(shard, shards);
     table["inputs"] = inputs;
@@ -269,40 +284,6 @@ bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& ta
     return writeTextFile(directory / "study.csv", studyCsv(table), problem);
 }
 
-bool mergeStudyTables(const std::vector<CaseJson>& tables, CaseJson& merged, std::string& problem) {
-    std::map<long long, CaseJson> rows;
-    for (std::size_t t = 0; t < tables.size(); ++t) {
-        const CaseJson& table = tables[t];
-        if (!table.is_object() || !table.contains("study") || !table.contains("rows") ||
-            !table.contains("cases")) {
-            problem = "table " + std::to_string(t + 1) + " is not a study table (study.json)";
-            return false;
-        }
-        if (table["study"] != tables[0]["study"] || table["cases"] != tables[0]["cases"] ||
-            table["inputs"] != tables[0]["inputs"]) {
-            problem = "table " + std::to_string(t + 1) + " is of another study than table 1";
-            return false;
-        }
-        for (const CaseJson& row : table["rows"]) {
-            const long long number = row.at("case");
-            const auto [at, added] = rows.emplace(number, row);
-            if (added || at->second == row) continue;
-            // A case stopped in one share and run in another is taken from the one that ran it.
-            if (at->second["status"] == "not run") {
-                at->second = row;
-            } else if (row["status"] != "not run") {
-                problem = "case " + std::to_string(number) + " has different results in two tables";
-                return false;
-            }
-        }
-    }
-    std::vector<CaseJson> ordered;
-    for (auto& [number, row] : rows) ordered.push_back(std::move(row));
-    merged =
-        studyTable(tables[0]["study"], tables[0]["cases"], 1, 1, tables[0]["inputs"], std::move(ordered));
-    return true;
-}
-
 std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target) {
     const RowCounts counts = countRows(table);
     std::string text = "cases        " + std::to_string(table.at("rows").size()) + " of " +
@@ -346,7 +327,7 @@ std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNu
         const CaseJson* least = leastSuctionReaching(table, target->exact);
         summary["targetCase"] = least ? least->at("case") : CaseJson(nullptr);
     }
-    return summary.dump() + "\n";
+    return jsonOutput(summary) + "\n";
 }
 
 }  // namespace radon

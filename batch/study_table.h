@@ -14,8 +14,9 @@ namespace radon {
 // with a header row (study.csv). Every column of a row is there in every row, null (an empty CSV
 // field) where a case has no value.
 //
-// JSON: {"study": fingerprint, "cases": all cases of the study, "shard": "K/N", "complete": bool,
-//        "inputs": [varied inputs], "rows": [{"case": 1, "inputs": {...}, "status": "done", ...}]}
+// JSON: {"study": fingerprint, "run": {options}, "cases": all cases of the study, "shard": "K/N",
+//        "inputs": [varied inputs], "complete": bool,
+//        "rows": [{"case": 1, "inputs": {...}, "status": "done", ...}]}
 // A row's status is "done", "refused" (the reason says why) or "not run" (the study was stopped
 // first); a table with a row not run, or without every case of its shard, is not complete.
 
@@ -31,11 +32,25 @@ struct StudyRowFacts {
 };
 CaseJson studyRow(const StudyRowFacts& row);
 
-// The columns of a row that are not inputs, in order.
+// The columns of a row that are not inputs, in order; the fan's, which a row has with --fan.
 const std::vector<std::string>& studyResultColumns();
+const std::vector<std::string>& studyFanColumns();
 
-CaseJson studyTable(const std::string& fingerprint, long long cases, int shard, int shards,
-                    const std::vector<std::string>& inputs, std::vector<CaseJson> rows);
+// What a table was run with besides the study's cases, so that the shares of two different runs
+// are never merged: the study file's bytes, the base case's solver, the fan curve (the file's name
+// and its bytes) and the target.
+struct StudyRunOptions {
+    std::string studySha256;
+    std::string solver = "exact";
+    std::optional<std::string> fanFile;  // the name without its folder, which differs between machines
+    std::string fanSha256;
+    std::optional<double> targetPct;
+};
+// {"study_sha256": ..., "solver": "exact", "fan": null or {"file": ..., "sha256": ...}, "target": null or %}
+CaseJson studyRunJson(const StudyRunOptions& options);
+
+CaseJson studyTable(const std::string& fingerprint, const CaseJson& run, long long cases, int shard,
+                    int shards, const std::vector<std::string>& inputs, std::vector<CaseJson> rows);
 
 // Whether every row is there and has run.
 bool isComplete(const CaseJson& table);
@@ -45,9 +60,13 @@ std::string studyCsv(const CaseJson& table);
 // Writes study.json and study.csv into the directory, each whole or not at all.
 bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& table, std::string& problem);
 
-// Joins tables of the shares of one study; false, with the reason, for tables of different studies
-// or a case given twice with different results.
-bool mergeStudyTables(const std::vector<CaseJson>& tables, CaseJson& merged, std::string& problem);
+// Joins tables of the shares of one study, each named (its file) for the messages. False, with one
+// line naming the table (and the row) and the reason, for a table that is not one a study writes
+// (a row that is not an object, a case number outside the table's share, a status no table has...),
+// tables of different studies or of runs with different options, or a case given twice with
+// different results.
+bool mergeStudyTables(const std::vector<CaseJson>& tables, const std::vector<std::string>& names,
+                      CaseJson& merged, std::string& problem);
 
 // The lines the study prints: the cases, the case of the highest efficiency and, given a target,
 // the one that reaches it with the least suction (then the least flow).

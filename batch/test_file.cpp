@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/json_text.h"
 #include "batch/record_file.h"
 #include "model/plain_number.h"
+#include "records/number_parse.h"
 
 namespace radon {
 
@@ -44,13 +48,13 @@ std::vector<std::string> cellsOf(const std::string& line) {
     return cells;
 }
 
+// A decimal as every table of the batch tool reads one: no nan, inf or hex.
 std::optional<double> numberOf(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
+    return parseDecimal(text);
 }
+
+// The test's figures become single-precision inputs of a run.
+constexpr double kLargestFigure = std::numeric_limits<float>::max();
 
 // The part a header row starts, from its first cell.
 Part partOf(const std::string& firstCell) {
@@ -68,7 +72,7 @@ std::string columnOf(const std::string& cell, Column& column) {
     const auto unitIs = [&unit](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(), [&unit](const char* n) { return unit == n; });
     };
-    const std::string quoted = "'" + cell + "'";
+    const std::string quoted = "'" + shownText(cell) + "'";
     if (name == "x" || name == "y") {
         column.quantity = name == "x" ? Quantity::X : Quantity::Y;
         column.unit = Unit::Feet;
@@ -141,10 +145,11 @@ class TestReader {
         for (std::size_t i = 1; i < cells.size(); ++i) {
             Column column{};
             if (std::string why = columnOf(cells[i], column); !why.empty()) return why;
-            if (columns_.count(column.quantity)) return "the column " + cells[i] + " is given twice";
+            if (columns_.count(column.quantity))
+                return "the column " + shownText(cells[i]) + " is given twice";
             if (part == Part::Holes &&
                 (column.quantity == Quantity::Radius || column.quantity == Quantity::Flow))
-                return "'" + cells[i] + "': a test hole has no " +
+                return "'" + shownText(cells[i]) + "': a test hole has no " +
                        lowerLetters(cells[i].substr(0, cells[i].find('(')), false) +
                        " (its columns: x, y, vacuum)";
             columns_[column.quantity] = {i, column.unit};
@@ -164,31 +169,36 @@ class TestReader {
             return "a header row comes first (point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm))";
         std::map<Quantity, double> values;
         const std::string name = cells[0];
+        const std::string shown = shownText(name);  // in the messages
         if (name.empty())
             return "give the name of the " + std::string(part_ == Part::Point ? "test point" : "test hole") +
                    " in the first column";
         for (const auto& [quantity, place] : columns_) {
             const std::string cell = place.first < cells.size() ? cells[place.first] : "";
             if (cell.empty() && quantity == Quantity::Flow) continue;  // not measured
+            const std::string cellShown = shownText(cell);
             const std::optional<double> number = numberOf(cell);
             if (!number)
-                return name + ": " + quantityName(quantity) + " " +
-                       (cell.empty() ? "is empty" : "'" + cell + "' is not a number");
+                return shown + ": " + quantityName(quantity) + " " +
+                       (cell.empty() ? "is empty" : "'" + cellShown + "' is not a number");
             values[quantity] = inModelUnits(*number, place.second);
+            if (!(std::fabs(values[quantity]) <= kLargestFigure))
+                return shown + ": " + quantityName(quantity) + " '" + cellShown +
+                       "' is beyond single precision";
             if (quantity == Quantity::Vacuum && *number < 0)
-                return name + ": a vacuum of " + cell +
+                return shown + ": a vacuum of " + cellShown +
                        " has the wrong sign (a vacuum is given as a positive number, below the room)";
             if (quantity == Quantity::Flow && !(*number > 0))
-                return name + ": a flow of " + cell +
+                return shown + ": a flow of " + cellShown +
                        " cannot be the flow drawn (give it as a positive number, or leave it empty when it "
                        "was not measured)";
         }
-        if (cells.size() > columns_.size() + 1) return name + ": more cells than the header names";
+        if (cells.size() > columns_.size() + 1) return shown + ": more cells than the header names";
         if (part_ == Part::Point) {
-            if (pointSeen_) return name + ": a second test point (a test has one)";
+            if (pointSeen_) return shown + ": a second test point (a test has one)";
             pointSeen_ = true;
             if (!(values[Quantity::Vacuum] > 0))
-                return name + ": a vacuum of 0 at the test point draws nothing (give the applied vacuum)";
+                return shown + ": a vacuum of 0 at the test point draws nothing (give the applied vacuum)";
             test_.pointName = name;
             test_.xFt = values[Quantity::X];
             test_.yFt = values[Quantity::Y];
@@ -198,8 +208,7 @@ class TestReader {
             test_.pointRow = row;
             return "";
         }
-        for (const TestHole& hole : test_.holes)
-            if (hole.name == name) return "hole " + name + " is named twice";
+        if (!holeNames_.insert(name).second) return "hole " + shown + " is named twice";
         test_.holes.push_back(
             {name, values[Quantity::X], values[Quantity::Y], values[Quantity::Vacuum], row});
         return "";
@@ -212,6 +221,7 @@ class TestReader {
     Part part_ = Part::None;
     std::map<Quantity, std::pair<std::size_t, Unit>> columns_;
     bool pointSeen_ = false;
+    std::set<std::string> holeNames_;
 };
 
 }  // namespace
@@ -266,9 +276,10 @@ bool fieldTestOnSlab(const FieldTest& test, double lengthFt, double widthFt, std
         problem = "row " + std::to_string(row) + ": " + what + " at " + why;
         return false;
     };
-    if (!check("the test point " + test.pointName, test.pointRow, test.xFt, test.yFt)) return false;
+    if (!check("the test point " + shownText(test.pointName), test.pointRow, test.xFt, test.yFt))
+        return false;
     for (const TestHole& hole : test.holes)
-        if (!check("hole " + hole.name, hole.row, hole.xFt, hole.yFt)) return false;
+        if (!check("hole " + shownText(hole.name), hole.row, hole.xFt, hole.yFt)) return false;
     return true;
 }
 

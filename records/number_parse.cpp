@@ -7,14 +7,16 @@
 namespace radon {
 
 namespace {
+
 bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
-}  // namespace
 
-std::optional<float> parseNumber(std::string_view text) {
+// The decimal without its sign, in the form from_chars reads ("0.5e3" for "-.5D3"), or nothing
+// when the text is not a decimal of the form.
+std::optional<std::string> decimalForm(std::string_view text, bool& negative) {
     std::size_t at = 0;
-    bool negative = false;
+    negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     std::string number;
     int mantissaDigits = 0;
@@ -35,13 +37,30 @@ std::optional<float> parseNumber(std::string_view text) {
     }
     if (at != text.size()) return std::nullopt;
     if (number.front() == '.') number.insert(0, "0");
-    float value = 0.0f;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        return std::nullopt;
-    }
-    if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
+    return number;
+}
+
+// Reads the decimal form; nothing for a value beyond the type (too large, or too small to be told
+// from 0).
+template <typename Number>
+std::optional<Number> readDecimal(std::string_view text) {
+    bool negative = false;
+    const std::optional<std::string> number = decimalForm(text, negative);
+    if (!number) return std::nullopt;
+    Number value = 0;
+    const auto result = std::from_chars(number->data(), number->data() + number->size(), value);
+    if (result.ec != std::errc() || result.ptr != number->data() + number->size()) return std::nullopt;
     return negative ? -value : value;
+}
+
+}  // namespace
+
+std::optional<float> parseNumber(std::string_view text) {
+    return readDecimal<float>(text);
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+    return readDecimal<double>(text);
 }
 
 }  // namespace radon

@@ -305,6 +305,15 @@ TEST(CalibrationTestFile, EachKindOfBadFileGetsItsRowAndReason) {
          "row 3: U: a second test point (a test has one)"},
         {"a hole named twice", point + holes + "A,10,25,5\nA,12,25,4\n", "row 5: hole A is named twice"},
         {"no holes", point, "no test holes: give a 'hole' header row and a row per hole"},
+        {"positions of nan", point + holes + "A,nan,nan,5\n", "row 4: A: x (ft) 'nan' is not a number"},
+        {"an infinite vacuum", point + holes + "A,10,25,inf\n",
+         "row 4: A: vacuum (Pa or in. w.c.) 'inf' is not a number"},
+        {"a hex position", point + holes + "A,0x2E,25,5\n", "row 4: A: x (ft) '0x2E' is not a number"},
+        {"a vacuum beyond single precision", point + holes + "A,10,25,1e300\n",
+         "row 4: A: vacuum (Pa or in. w.c.) '1e300' is beyond single precision"},
+        {"a long name, cut in the message",
+         point + holes + std::string(5000, 'H') + ",10,25,5\n" + std::string(5000, 'H') + ",12,25,4\n",
+         "row 5: hole " + std::string(37, 'H') + "... is named twice"},
         {"a flow of 0", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\nT,25,25,46,250,0\n",
          "row 2: T: a flow of 0 cannot be the flow drawn (give it as a positive number, or leave it empty "
          "when it "
@@ -346,6 +355,16 @@ TEST(CalibrationTestFile, ReadsEitherUnitAndAnEmptyFlow) {
                        "hole,x (ft),y (ft),vacuum (Pa)\nA,5,6,7.5\n",
                        test, problem));
     EXPECT_DOUBLE_EQ(*test.flowCm3s, 2500);
+    // D exponents, as the data files write them.
+    ASSERT_TRUE(
+        parseFieldTest("point,x (ft),y (ft),radius (cm),vacuum (Pa)\nT,2D1,3D1,4.6D1,2.5D2\n"
+                       "hole,x (ft),y (ft),vacuum (Pa)\nA,1.5D1,2.5d1,7.5D0\n",
+                       test, problem))
+        << problem;
+    EXPECT_EQ(test.vacuumPa, 250);
+    EXPECT_EQ(test.holes[0].xFt, 15);
+    EXPECT_EQ(test.holes[0].yFt, 25);
+    EXPECT_EQ(test.holes[0].vacuumPa, 7.5);
 }
 
 TEST(CalibrationRuns, ATestPointThePitModelRefusesIsSaidSo) {

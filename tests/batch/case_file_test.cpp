@@ -123,6 +123,13 @@ TEST(CaseFile, BadCasesNameThePlaceAndTheReason) {
          "parse error at line 2, column 13: syntax error while parsing value - unexpected ']'; expected '[', "
          "'{', or a literal"},
         {"[1, 2]", "a case is an object ({...}), not [1,2]"},
+        // A message shows a value, or a name, cut to 40 characters.
+        {R"({"model": "pit", "pit_radius_cm": ")" + std::string(100000, '4') + "\"}",
+         "pit_radius_cm: give a number, not \"" + std::string(36, '4') + "..."},
+        {R"({"model": "pit", "slab": )" + std::string(60, '[') + std::string(60, ']') + "}",
+         "slab: give an object ({...}), not " + std::string(37, '[') + "..."},
+        {R"({"model": "pit", ")" + std::string(100000, 'x') + "\": 1}",
+         std::string(37, 'x') + "...: unknown field"},
     };
     for (const BadCase& c : cases) {
         TempDir dir;

@@ -57,6 +57,12 @@ TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
         {"inwc,cfm\n1,2\n", "give at least two points of the curve after the header"},
         {"inwc,cfm\n1,2\n2,3\n", "a fan's pressure falls as its flow rises, one pressure for each flow"},
         {"inwc,cfm\n-1,2\n2,3\n", "row 2: a fan's pressure and flow are not negative"},
+        {"inwc,cfm\nnan,2\n0,3\n", "row 2: not two numbers"},
+        {"inwc,cfm\n1,inf\n0,3\n", "row 2: not two numbers"},
+        {"inwc,cfm\n0x1,2\n0,3\n", "row 2: not two numbers"},
+        {"inwc,cfm\n1,2\n0,1e999\n", "row 3: not two numbers"},
+        // 2E38 in. w.c. is a double but no single-precision suction.
+        {"inwc,cfm\n2E38,2\n0,3\n", "row 2: a pressure or a flow beyond single precision"},
     };
     for (const auto& [text, message] : bad) {
         FanCurve curve;
@@ -64,6 +70,32 @@ TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
         EXPECT_FALSE(parseFanCurve(text, curve, problem)) << text;
         EXPECT_EQ(problem, message);
     }
+}
+
+// A number is read by the reader that checked its form: 1.245D2 is 124.5, not 1.245.
+TEST(FanCurve, DExponentsReadAsTheyAreChecked) {
+    FanCurve curve;
+    std::string problem;
+    ASSERT_TRUE(parseFanCurve("static pressure (Pa),flow (L/s)\n1.245D2,0\n0,2.5d0\n", curve, problem))
+        << problem;
+    ASSERT_EQ(curve.points.size(), 2u);
+    EXPECT_EQ(curve.points[0].pressurePa, 124.5);
+    EXPECT_EQ(curve.points[1].flowCm3s, 2500);
+
+    // The same fan written with D exponents gives the same operating point and run.
+    TempDir dir, plainOut, dOut;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("fan-d.csv",
+            "static pressure (in. w.c.),flow (cfm)\n"
+            "0D0,1.72D2\n5D-1,1.46D2\n1.0D0,1.2D2\n1.5D0,8.7D1\n2.0D0,5.2D1\n2.5D0,1.4D1\n2.6D0,0D0\n");
+    const BatchResult plain = runRadonModel(
+        {"pit", "--fan", (dir / "fan.csv").string(), "--json", "--out", plainOut.path().string()});
+    const BatchResult withD = runRadonModel(
+        {"pit", "--fan", (dir / "fan-d.csv").string(), "--json", "--out", dOut.path().string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(withD.status, 0) << withD.err;
+    EXPECT_EQ(withD.out, plain.out);
+    EXPECT_GT(CaseJson::parse(withD.out)["fan"]["fan_suction_pa"].get<double>(), 600);
 }
 
 TEST(FanCurve, OperatingPointLiesOnBothCurves) {

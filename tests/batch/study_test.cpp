@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -213,7 +214,7 @@ TEST(Study, CtrlCKeepsTheRowsFinished) {
     EXPECT_EQ(rows[0]["status"], "done");
     EXPECT_EQ(rows[1]["status"], "done");
     for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(rows[i]["status"], "not run") << i;
-    const CaseJson table = studyTable("x", 6, 1, 1, study.inputs, rows);
+    const CaseJson table = studyTable("x", CaseJson::object(), 6, 1, 1, study.inputs, rows);
     EXPECT_FALSE(table["complete"].get<bool>());
 }
 
@@ -312,7 +313,213 @@ TEST(Study, MergeRefusesTablesOfAnotherStudy) {
     const BatchResult result = runRadonModel(
         {"merge", (a / "study.json").string(), (b / "study.json").string(), "--out", out.path().string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "radon-model merge: table 2 is of another study than table 1\n");
+    EXPECT_EQ(result.err, "radon-model merge: " + (b / "study.json").string() +
+                              ": a table of another study than " + (a / "study.json").string() + "\n");
+}
+
+// The two shares of kPitStudy (cases 1 to 6 and 7 to 12), run once for the tests of merge.
+class MergeTables : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        dir_->put("study.json", kPitStudy);
+        for (int k = 1; k <= 2; ++k) {
+            TempDir share;
+            const BatchResult run = runRadonModel({"study", (*dir_ / "study.json").string(), "--shard",
+                                                   std::to_string(k) + "/2", "--out", share.path().string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            shares_[k - 1] = readTable(share);
+        }
+    }
+    static void TearDownTestSuite() { delete dir_; }
+
+    // Merges the two tables, as files; the result, with nothing written on a refusal.
+    BatchResult merge(const CaseJson& first, const CaseJson& second) {
+        files.put("one.json", first.dump(2));
+        files.put("two.json", second.dump(2));
+        const BatchResult result = runRadonModel({"merge", one(), two(), "--out", out.path().string()});
+        if (result.status != 0) {
+            EXPECT_TRUE(testing::namesIn(out).empty()) << "nothing written";
+        }
+        return result;
+    }
+    std::string one() const { return (files / "one.json").string(); }
+    std::string two() const { return (files / "two.json").string(); }
+
+    static TempDir* dir_;
+    static CaseJson shares_[2];
+    TempDir files, out;
+};
+TempDir* MergeTables::dir_ = nullptr;
+CaseJson MergeTables::shares_[2];
+
+struct Tampering {
+    const char* what;
+    void (*edit)(CaseJson& table);
+    std::string message;  // after "radon-model merge: one.json: "
+};
+
+TEST_F(MergeTables, EveryTableAndRowIsCheckedAsItIsRead) {
+    const Tampering tamperings[] = {
+        {"a case number as text", [](CaseJson& t) { t["rows"][0]["case"] = "1"; },
+         "row 1: case: \"1\" is not a whole number"},
+        {"a case number with a fraction", [](CaseJson& t) { t["rows"][2]["case"] = 3.5; },
+         "row 3: case: 3.5 is not a whole number"},
+        {"a row without inputs", [](CaseJson& t) { t["rows"][0].erase("inputs"); }, "row 1: inputs: missing"},
+        {"rows as an object",
+         [](CaseJson& t) {
+             t["rows"] = {{"a", 1}};
+         },
+         "rows: {\"a\":1} is not a list of rows"},
+        {"a row that is a number", [](CaseJson& t) { t["rows"][1] = 7; }, "row 2: a row is an object, not 7"},
+        {"a status no table has", [](CaseJson& t) { t["rows"][0]["status"] = "finished"; },
+         "row 1: status: \"finished\" is not done, refused or not run"},
+        {"case 0", [](CaseJson& t) { t["rows"][0]["case"] = 0; },
+         "row 1: case 0 is not a case of the study (1 to 12)"},
+        {"case -3", [](CaseJson& t) { t["rows"][0]["case"] = -3; },
+         "row 1: case -3 is not a case of the study (1 to 12)"},
+        {"a share renumbered past the study",
+         [](CaseJson& t) {
+             for (std::size_t r = 0; r < t["rows"].size(); ++r) t["rows"][r]["case"] = 101 + r;
+         },
+         "row 1: case 101 is not a case of the study (1 to 12)"},
+        {"a case of the other share", [](CaseJson& t) { t["rows"][5]["case"] = 9; },
+         "row 6: case 9 is not of the table's share 1/2 (cases 1 to 6)"},
+        {"a case given twice", [](CaseJson& t) { t["rows"][1]["case"] = 1; },
+         "row 2: case 1 is given twice in the table"},
+        {"a figure that is not a number", [](CaseJson& t) { t["rows"][1]["efficiency_pct"] = "high"; },
+         "row 2: efficiency_pct: \"high\" is not a number"},
+        {"a column no table has", [](CaseJson& t) { t["rows"][0]["colour"] = 1; },
+         "row 1: colour: not a column of a study table"},
+        {"an input the table does not vary",
+         [](CaseJson& t) { t["rows"][0]["inputs"]["slab.length_ft"] = 40; },
+         "row 1: inputs.slab.length_ft: not an input of the table"},
+        {"a column left out", [](CaseJson& t) { t["rows"][0].erase("sweeps"); }, "row 1: sweeps: missing"},
+        {"a count of cases as text", [](CaseJson& t) { t["cases"] = "12"; },
+         "cases: \"12\" is not a count of cases"},
+        {"a share past the shares", [](CaseJson& t) { t["shard"] = "3/2"; },
+         "shard: \"3/2\" is not K/N, the K-th of N shares"},
+        {"no run options", [](CaseJson& t) { t.erase("run"); },
+         "run: no run options (a table of an older radon-model, or not a study table)"},
+        {"not a table", [](CaseJson& t) { t = CaseJson::array({1}); },
+         "not a study table (study.json) but [1]"},
+    };
+    for (const Tampering& t : tamperings) {
+        SCOPED_TRACE(t.what);
+        CaseJson table = shares_[0];
+        t.edit(table);
+        const BatchResult result = merge(table, shares_[1]);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "radon-model merge: " + one() + ": " + t.message + "\n");
+    }
+    // The tables as written merge.
+    EXPECT_EQ(merge(shares_[0], shares_[1]).status, 0);
+}
+
+// A table of a run with other options than the first table's is refused, naming what differs.
+TEST_F(MergeTables, TablesOfAnotherRunAreRefused) {
+    const auto withRun = [](const CaseJson& table, const char* option, const CaseJson& value) {
+        CaseJson edited = table;
+        edited["run"][option] = value;
+        return edited;
+    };
+    const std::string digest = std::string(64, 'a');
+    const CaseJson fan = {{"file", "fan.csv"}, {"sha256", digest}};
+    struct OtherRun {
+        CaseJson second;
+        std::string message;
+    };
+    const OtherRun runs[] = {
+        {withRun(shares_[1], "solver", "converged"),
+         "the base case's solver differs (converged against exact)"},
+        {withRun(shares_[1], "target", 80), "the target differs (80 % against none)"},
+        {withRun(shares_[1], "fan", fan),
+         "the fan curve differs (fan.csv (SHA-256 aaaaaaaaaaaa...) against no fan curve)"},
+        {withRun(shares_[1], "study_sha256", std::string(64, 'b')),
+         "the study file differs (SHA-256 bbbbbbbbbbbb... "
+         "against " +
+             shares_[0]["run"]["study_sha256"].get<std::string>().substr(0, 12) + "...)"},
+    };
+    for (const OtherRun& run : runs) {
+        SCOPED_TRACE(run.message);
+        const BatchResult result = merge(shares_[0], run.second);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "radon-model merge: " + two() + ": a table of another run than " + one() +
+                                  ": " + run.message + "\n");
+    }
+}
+
+// Shares run with other fan curves, targets or study files, as a scheduler may start them by mistake.
+TEST(Study, SharesOfRunsWithOtherOptionsAreNotMerged) {
+    TempDir dir, elsewhere;
+    const char* const study =
+        R"({"base": {"model": "pit"}, "cases": [{"pits[0].suction_pa": 300}, {"pits[0].suction_pa": 400}]})";
+    dir.put("study.json", study);
+    dir.put("spaced.json", std::string(study) + "\n\n");
+    dir.put("fan.csv", "static pressure (in. w.c.),flow (cfm)\n0,172\n2.6,0\n");
+    dir.put("other-fan.csv", "static pressure (in. w.c.),flow (cfm)\n0,150\n2.6,0\n");
+    elsewhere.put("fan.csv", dir.read("fan.csv"));
+    const auto share = [&](int k, std::vector<std::string> options, const std::string& file = "study.json") {
+        auto out = std::make_unique<TempDir>();
+        std::vector<std::string> args{"study", (dir / file).string(), "--shard", std::to_string(k) + "/2",
+                                      "--out", out->path().string()};
+        args.insert(args.end(), options.begin(), options.end());
+        const BatchResult run = runRadonModel(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return out;
+    };
+    const std::string fan = (dir / "fan.csv").string();
+    const auto first = share(1, {"--fan", fan, "--target", "50"});
+    struct Second {
+        std::vector<std::string> options;
+        std::string file;
+        std::string differs;  // "" when the shares merge
+    };
+    const Second seconds[] = {
+        {{"--fan", fan, "--target", "50"}, "study.json", ""},
+        {{"--fan", (elsewhere / "fan.csv").string(), "--target", "50.0"}, "study.json", ""},
+        {{"--fan", (dir / "other-fan.csv").string(), "--target", "50"},
+         "study.json",
+         "the fan curve differs"},
+        {{"--target", "50"}, "study.json", "the fan curve differs"},
+        {{"--fan", fan, "--target", "60"}, "study.json", "the target differs (60 % against 50 %)"},
+        {{"--fan", fan, "--target", "50"}, "spaced.json", "the study file differs"},
+    };
+    for (const Second& s : seconds) {
+        SCOPED_TRACE(s.file + " " + s.options[1]);
+        const auto second = share(2, s.options, s.file);
+        TempDir out;
+        const BatchResult merged =
+            runRadonModel({"merge", (first->path() / "study.json").string(),
+                           (second->path() / "study.json").string(), "--out", out.path().string()});
+        if (s.differs.empty()) {
+            EXPECT_EQ(merged.status, 0) << merged.err;
+            EXPECT_TRUE(readTable(out)["complete"].get<bool>());
+        } else {
+            EXPECT_EQ(merged.status, 1);
+            EXPECT_NE(merged.err.find("a table of another run than " +
+                                      (first->path() / "study.json").string() + ": " + s.differs),
+                      std::string::npos)
+                << merged.err;
+        }
+    }
+    // The merged table of shares with a fan and a target is the table of one run with them.
+    TempDir whole, merged;
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--fan", fan, "--target", "50", "--out",
+                             whole.path().string()})
+                  .status,
+              0);
+    const auto second = share(2, {"--fan", fan, "--target", "50"});
+    ASSERT_EQ(runRadonModel({"merge", (second->path() / "study.json").string(),
+                             (first->path() / "study.json").string(), "--out", merged.path().string()})
+                  .status,
+              0);
+    EXPECT_EQ(merged.read("study.json"), whole.read("study.json"));
+    EXPECT_EQ(merged.read("study.csv"), whole.read("study.csv"));
+    const CaseJson run = readTable(whole)["run"];
+    EXPECT_EQ(run["fan"]["file"], "fan.csv");
+    EXPECT_EQ(run["target"], 50);
+    EXPECT_EQ(run["solver"], "exact");
 }
 
 TEST(Study, ValuesFromToStepAreTheDecimalsOfTheSteps) {
@@ -374,7 +581,7 @@ TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
     };
     const std::vector<CaseJson> rows{row(1, 300, -500, 95), row(2, 200, -400, 91), row(3, 200, -350, 90.5),
                                      row(4, 100, -200, 80), row(5, 400, -600, 97)};
-    const CaseJson table = studyTable("x", 5, 1, 1, {}, rows);
+    const CaseJson table = studyTable("x", CaseJson::object(), 5, 1, 1, {}, rows);
     const std::string text = studySummaryText(table, OptionNumber{90, 90, "90"});
     EXPECT_NE(text.find("best         case 5: efficiency 97 %"), std::string::npos) << text;
     EXPECT_NE(text.find("target 90 %: case 3,"), std::string::npos)
