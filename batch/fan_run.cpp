@@ -152,8 +152,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         const std::size_t brace = text.rfind('}');
         CaseJson fields = fanColumns(confirmed);
         fields["fan_slab_flow_per_pa_cm3s"] = derivedJson(slabFlowPerPaCm3s(fan));
-        text = text.substr(0, brace) + ",\"fan\":" + jsonOutput(fields) + "}
-";
+        text = text.substr(0, brace) + ",\"fan\":" + jsonOutput(fields) + "}\n";
     } else {
         text += fanSummaryLine(confirmed);
     }

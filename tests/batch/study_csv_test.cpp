@@ -88,8 +88,8 @@ TEST(StudyCsv, QuotesFieldsAndKeepsTextFromBeingAFormula) {
         facts.status = "refused";
         rows.push_back(studyRow(facts));
     }
-    const std::string csv =
-        studyCsv(studyTable("f", static_cast<long long>(rows.size()), 1, 1, {"=input"}, std::move(rows)));
+    const std::string csv = studyCsv(studyTable("f", CaseJson::object(), static_cast<long long>(rows.size()),
+                                                1, 1, {"=input"}, std::move(rows)));
     EXPECT_EQ(csv.rfind("case,\"'=input\",status,", 0), 0u) << "an input's name is text too";
     std::vector<std::string> lines;
     for (std::size_t at = csv.find("\n") + 1; at < csv.size();) {
