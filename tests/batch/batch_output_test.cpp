@@ -64,8 +64,9 @@ TEST(BatchOutput, AMapThatCannotBeWrittenLeavesEveryFileAsItWas) {
     const std::string map = (dir / "no-such-dir" / "map.png").string();
     const BatchResult run = runRadonModel({"mat", "--out", dir.path().string(), "--map", map});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "radon-model mat: --map " + map + ": the map could not be written; no files written\n");
+    // Found before the run: the message says why.
+    EXPECT_EQ(run.err, "radon-model mat: --map " + map + ": no such directory " +
+                           (dir / "no-such-dir").string() + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"PRES.DAT"}));
     EXPECT_EQ(dir.read("PRES.DAT"), "earlier\r\n");
@@ -140,7 +141,8 @@ TEST(BatchOutput, StopSignalsEndTheProgramCleanly) {
             const std::string out = dir.path().string();
             if (!std::freopen(errFile.c_str(), "w", stderr)) ::_exit(126);
             ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "mat", "--length", "200", "--width", "200",
-                    "--large", "--out", out.c_str(), "--map", (out + "/m.png").c_str(), static_cast<char*>(nullptr));
+                    "--large", "--out", out.c_str(), "--map", (out + "/m.png").c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The run has begun once its scratch directory is there.
