@@ -84,7 +84,6 @@ Plan planOf(const ParsedCommandLine& parsed) {
     const fs::path out = request.outDir;
     addInput(plan, "--from", request.from);
     addInput(plan, "--fan", request.fanCurve);
-    addOutput(plan, "--report", parsed.report);
     const auto addTables = [&] {
         for (const char* name : {"study.json", "study.csv"})
             plan.outputs.push_back(namedFile("the table " + (out / name).string(), out / name));
@@ -93,14 +92,14 @@ Plan planOf(const ParsedCommandLine& parsed) {
         case BatchTask::Model:
         case BatchTask::Case: {
             if (parsed.task == BatchTask::Case) addInput(plan, "the case file", parsed.files.at(0));
-            addOutput(plan, "--map", request.mapFile);
-            addOutput(plan, "--save-case", request.saveCase);
             const DataFiles present(out);
             for (const std::string& name : dataFileNamesOf(parsed)) {
                 const fs::path at = present.findFile(name).value_or(out / name);
                 plan.outputs.push_back(
                     namedFile("the model's " + name + " in --out " + request.outDir, at, true));
             }
+            addOutput(plan, "--map", request.mapFile);
+            addOutput(plan, "--save-case", request.saveCase);
             plan.folders.push_back({"--out", out});
             break;
         }
@@ -124,6 +123,8 @@ Plan planOf(const ParsedCommandLine& parsed) {
             addOutput(plan, "--save-case", request.saveCase);
             break;
     }
+    // The outputs the user named come after those of fixed names, so that a message names them.
+    addOutput(plan, "--report", parsed.report);
     return plan;
 }
 
