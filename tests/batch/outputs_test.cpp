@@ -305,8 +305,8 @@ TEST(StudyRows, AFileNotWrittenIsAFailureNotARefusal) {
     EXPECT_TRUE(table["rows"][1]["efficiency_pct"].is_null());
     EXPECT_FALSE(table["complete"].get<bool>());
     const CaseJson summary = CaseJson::parse(study.out);
-    EXPECT_EQ(summary["failed"], 1);
-    EXPECT_EQ(summary["refused"], 0);
+    EXPECT_EQ(summary.value("failed", -1), 1);
+    EXPECT_EQ(summary.value("refused", -1), 0);
     EXPECT_NE(out.read("study.csv").find(",failed,"), std::string::npos);
 }
 
