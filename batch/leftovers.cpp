@@ -26,6 +26,28 @@ long pidAt(const std::string& text, std::size_t at, std::size_t& end) {
     return end > at && pid > 0 && pid <= 4194304 ? pid : 0;  // the largest pid Linux gives
 }
 
+// The machine's name as a tag takes it: letters and digits only.
+const std::string& hostTag() {
+    static const std::string tag = [] {
+        char name[256] = {};
+        std::string kept;
+        if (::gethostname(name, sizeof name - 1) == 0)
+            for (const char* c = name; *c != '\0' && kept.size() < 16; ++c)
+                if (std::isalnum(static_cast<unsigned char>(*c))) kept += *c;
+        return kept.empty() ? std::string("host") : kept;
+    }();
+    return tag;
+}
+
+// Whether the text at `at` is "-<host>" of this machine followed by the character; `end` is then
+// just past the host.
+bool thisHostAt(const std::string& text, std::size_t at, char after, std::size_t& end) {
+    const std::string& host = hostTag();
+    if (at >= text.size() || text[at] != '-' || text.compare(at + 1, host.size(), host) != 0) return false;
+    end = at + 1 + host.size();
+    return end < text.size() && text[end] == after;
+}
+
 bool writerIsGone(long pid) {
     if (pid == static_cast<long>(::getpid())) return false;
     return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
@@ -39,20 +61,24 @@ const std::string& writerTag() {
     static thread_local pid_t taggedPid = 0;
     if (taggedPid != ::getpid()) {
         taggedPid = ::getpid();
-        tag = kTag + std::to_string(taggedPid);
+        tag = writerTagOf(taggedPid);
     }
     return tag;
 }
 
+std::string writerTagOf(long pid) {
+    return kTag + std::to_string(pid) + "-" + hostTag();
+}
+
 long leftoverWriter(const std::string& name) {
-    std::size_t end = 0;
-    // A scratch directory: [.]radon-model-<pid>-XXXXXX.
+    std::size_t end = 0, hostEnd = 0;
+    // A scratch directory: [.]radon-model-<pid>-<host>-XXXXXX.
     const std::size_t start = name.rfind('.', 0) == 0 ? 1 : 0;
     if (name.compare(start, sizeof kTag - 1, kTag) == 0) {
         const long pid = pidAt(name, start + sizeof kTag - 1, end);
-        if (pid != 0 && end + 7 == name.size() && name[end] == '-') return pid;
+        if (pid != 0 && thisHostAt(name, end, '-', hostEnd) && hostEnd + 7 == name.size()) return pid;
     }
-    // A temporary: .NAME.radon-model-<pid>.<letters>.part (a writer's own temporary of it too).
+    // A temporary: .NAME.radon-model-<pid>-<host>.<letters>.part (a writer's own temporary of it too).
     const std::string part = ".part";
     if (name.size() < part.size() || name.compare(name.size() - part.size(), part.size(), part) != 0 ||
         name[0] != '.')
@@ -60,7 +86,7 @@ long leftoverWriter(const std::string& name) {
     const std::string tag = std::string(".") + kTag;
     for (std::size_t at = name.find(tag); at != std::string::npos; at = name.find(tag, at + 1)) {
         const long pid = pidAt(name, at + tag.size(), end);
-        if (pid != 0 && end < name.size() && name[end] == '.') return pid;
+        if (pid != 0 && thisHostAt(name, end, '.', hostEnd)) return pid;
     }
     return 0;
 }
@@ -76,8 +102,9 @@ void removeLeftoversOfGoneWriters(const fs::path& folder) {
         struct stat status {};
         if (::lstat(entry.path().c_str(), &status) != 0 || status.st_uid != ::geteuid()) continue;
         std::error_code ignored;
-        // A link is removed itself, never what it points at.
-        if (S_ISDIR(status.st_mode) && name.size() > 7 && name[name.size() - 7] == '-')
+        // A scratch directory goes with all in it; a link is removed itself, never what it points at.
+        const bool scratch = name.size() > 7 && name[name.size() - 7] == '-';
+        if (S_ISDIR(status.st_mode) && scratch)
             fs::remove_all(entry.path(), ignored);
         else if (!S_ISDIR(status.st_mode))
             fs::remove(entry.path(), ignored);
@@ -86,7 +113,8 @@ void removeLeftoversOfGoneWriters(const fs::path& folder) {
 
 fs::path makeWriterDirectory(const fs::path& folder, const std::string& prefix) {
     removeLeftoversOfGoneWriters(folder);
-    std::string pattern = (folder / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+    std::string pattern =
+        (folder / (prefix + std::to_string(::getpid()) + "-" + hostTag() + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }

@@ -67,7 +67,12 @@ bool sameFile(const NamedFile& a, const NamedFile& b) {
 struct Plan {
     std::vector<NamedFile> inputs;
     std::vector<NamedFile> outputs;
-    std::vector<std::pair<std::string, fs::path>> folders;  // option, folder
+    struct Folder {
+        std::string option;
+        fs::path path;
+        bool held = true;  // a study's --maps and --files are shared by its shares: not held
+    };
+    std::vector<Folder> folders;
 };
 
 void addInput(Plan& plan, const std::string& label, const std::optional<std::string>& file) {
@@ -107,8 +112,10 @@ Plan planOf(const ParsedCommandLine& parsed) {
             addInput(plan, "the study file", parsed.files.at(0));
             addTables();
             plan.folders.push_back({"--out", out});
-            if (parsed.study.mapsDir) plan.folders.push_back({"--maps", *parsed.study.mapsDir});
-            if (parsed.study.filesDir) plan.folders.push_back({"--files", *parsed.study.filesDir});
+            // Shares of a study on many machines may draw their maps and files into one folder: the
+            // names are of the cases, which the shares do not share.
+            if (parsed.study.mapsDir) plan.folders.push_back({"--maps", *parsed.study.mapsDir, false});
+            if (parsed.study.filesDir) plan.folders.push_back({"--files", *parsed.study.filesDir, false});
             break;
         case BatchTask::Merge:
             for (const std::string& table : parsed.files) addInput(plan, "the table", table);
@@ -155,7 +162,7 @@ std::vector<std::string> dataFileNamesOf(const ParsedCommandLine& parsed) {
 
 bool holdOutputs(const ParsedCommandLine& parsed, std::vector<FolderLock>& locks, std::string& problem) {
     Plan plan = planOf(parsed);
-    for (const auto& [option, folder] : plan.folders) {
+    for (const auto& [option, folder, held] : plan.folders) {
         if (!isDirectory(folder)) {
             problem = option + " " + folder.string() + ": no such directory";
             return false;
@@ -174,7 +181,7 @@ bool holdOutputs(const ParsedCommandLine& parsed, std::vector<FolderLock>& locks
             return false;
         }
         // A calibration has no --out: the folders of its files are its output folders.
-        if (parsed.task == BatchTask::Calibrate) plan.folders.push_back({"the folder", folder});
+        if (parsed.task == BatchTask::Calibrate) plan.folders.push_back({"the folder", folder, true});
     }
     for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
         for (const NamedFile& input : plan.inputs)
@@ -190,16 +197,18 @@ bool holdOutputs(const ParsedCommandLine& parsed, std::vector<FolderLock>& locks
             }
     }
     // Each folder once (two options may name one folder), held, cleared of leftovers and probed.
-    std::vector<NamedFile> held;
+    std::vector<NamedFile> seen;
     std::vector<FolderLock> taken;
-    for (const auto& [option, folder] : plan.folders) {
+    for (const auto& [option, folder, held] : plan.folders) {
         const NamedFile identity = namedFile(option, folder);
-        if (std::any_of(held.begin(), held.end(), [&](const NamedFile& h) { return sameFile(h, identity); }))
+        if (std::any_of(seen.begin(), seen.end(), [&](const NamedFile& h) { return sameFile(h, identity); }))
             continue;
-        held.push_back(identity);
-        std::optional<FolderLock> lock = FolderLock::take(folder, option, problem);
-        if (!lock) return false;
-        taken.push_back(std::move(*lock));
+        seen.push_back(identity);
+        if (held) {
+            std::optional<FolderLock> lock = FolderLock::take(folder, option, problem);
+            if (!lock) return false;
+            taken.push_back(std::move(*lock));
+        }
         removeLeftoversOfGoneWriters(folder);
         if (std::string why; !takesNewFiles(folder, why)) {
             problem = option + " " + folder.string() + ": files cannot be written there (" + why + ")";

@@ -17,8 +17,9 @@ namespace radon {
 // - no two outputs, and no output and input (--from, the case, study or test file, --fan,
 //   --design, the tables to merge), are the same file: by device and inode where the file is
 //   there, by folder and name otherwise (the model's data file names in any letter case);
-// - each output folder is held (batch/folder_lock.h) for the whole run, and the leftovers there of
-//   runs killed outright are removed (batch/leftovers.h).
+// - each output folder (but a study's --maps and --files, which the shares of a study on many
+//   machines may share) is held (batch/folder_lock.h) for the whole run, and the leftovers there
+//   of runs killed outright are removed (batch/leftovers.h).
 // False, with the one-line reason (without the program's name), when any of them fails; the locks
 // taken are then let go.
 bool holdOutputs(const ParsedCommandLine& parsed, std::vector<FolderLock>& locks, std::string& problem);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "batch/crash_cleanup.h"
+#include "batch/leftovers.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_run.h"
 #include "batch/study_table.h"
@@ -90,16 +91,13 @@ TEST(OutputFolders, ASecondWriterIsRefusedAtOnce) {
         {{"mat", "--out"}, "mat", "--out"},
         {{"run", (inputs / "case.json").string(), "--out"}, "run", "--out"},
         {{"study", (inputs / "study.json").string(), "--out"}, "study", "--out"},
-        {{"study", (inputs / "study.json").string(), "--maps"}, "study", "--maps"},
         {{"merge", (shard / "study.json").string(), "--out"}, "merge", "--out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.option);
-        TempDir out, free;
+        TempDir out;
         std::vector<std::string> args = c.args;
         args.push_back(out.path().string());
-        // A study's --maps needs an --out of its own.
-        if (c.option == "--maps") args.insert(args.end(), {"--out", free.path().string()});
         {
             const HeldFolder other(out.path());
             ASSERT_TRUE(other.locked());
@@ -108,12 +106,21 @@ TEST(OutputFolders, ASecondWriterIsRefusedAtOnce) {
             EXPECT_EQ(refused.err, "radon-model " + c.command + ": " + c.option + " " + out.path().string() +
                                        " is in use by another radon-model run\n");
             EXPECT_EQ(namesIn(out), std::vector<std::string>{".radon-model.lock"});
-            EXPECT_TRUE(namesIn(free).empty());
         }
         // Once the other run is over, the folder is free again, and the run leaves no lock file.
         const BatchResult run = runRadonModel(args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_FALSE(out.has(".radon-model.lock"));
+    }
+    // The shares of a study on many machines may draw their maps into one folder: --maps is not held.
+    {
+        TempDir out, maps;
+        const HeldFolder otherShare(maps.path());
+        const BatchResult share =
+            runRadonModel({"study", (inputs / "study.json").string(), "--shard", "1/2", "--out",
+                           out.path().string(), "--maps", maps.path().string()});
+        EXPECT_EQ(share.status, 0) << share.err;
+        EXPECT_TRUE(maps.has("case-1.png"));
     }
     // A calibration has no --out: the folders of its files are held.
     TempDir out;
@@ -244,6 +251,12 @@ TEST(OutputFolders, EveryOutputIsWrittenOrNone) {
     EXPECT_FALSE(dir.has("c.json"));
     EXPECT_EQ(namesIn(dir),
               (std::vector<std::string>{"a-folder", "case.json", "out", "study.json", "test.csv"}));
+    // A run the model refuses saves no case either.
+    const BatchResult refused = runRadonModel(
+        {"pit", "--pit", "0,0,400", "--save-case", d + "refused.json", "--out", d + "a-folder"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("refused: "), std::string::npos) << refused.err;
+    EXPECT_FALSE(dir.has("refused.json"));
 }
 
 // A hole name that is no UTF-8 cannot be printed as JSON: the calibration's files are not written
@@ -499,20 +512,22 @@ pid_t aGoneProcess() {
 TEST(CrashCleanup, TheNextRunRemovesTheLeftoversOfWritersThatAreGone) {
     TempDir out, victim;
     victim.put("precious", "keep me");
-    const std::string gone = std::to_string(aGoneProcess()), living = std::to_string(::getppid());
-    const std::vector<std::string> leftovers{
-        ".study.json.radon-model-" + gone + ".AbCdEfGhIjKl.part",
-        "..m.png.radon-model-" + gone + ".AbCdEfGhIjKl.part.MnOpQrStUvWx.part",
-        ".radon-model-" + gone + "-a1B2c3"};
-    const std::vector<std::string> kept{
-        ".study.json.radon-model-" + living + ".AbCdEfGhIjKl.part", ".contour.dat.AbCdEfGhIjKl.part",
-        ".radon-model-" + living + "-a1B2c3", "notes.radon-model-" + gone + ".part"};
+    const std::string gone = writerTagOf(aGoneProcess()), living = writerTagOf(::getppid());
+    const std::string goneElsewhere = "radon-model-" + std::to_string(aGoneProcess()) + "-elsewhere0machine";
+    const std::vector<std::string> leftovers{".study.json." + gone + ".AbCdEfGhIjKl.part",
+                                             "..m.png." + gone + ".AbCdEfGhIjKl.part.MnOpQrStUvWx.part"};
+    // A writer of another machine may be at work in a folder the machines share.
+    const std::vector<std::string> kept{".study.json." + living + ".AbCdEfGhIjKl.part",
+                                        ".study.json." + goneElsewhere + ".AbCdEfGhIjKl.part",
+                                        "." + goneElsewhere + "-a1B2c3",
+                                        ".contour.dat.AbCdEfGhIjKl.part",
+                                        "." + living + "-a1B2c3",
+                                        "notes." + gone + ".part"};
     for (const std::string& name : leftovers) out.put(name, std::string(1000, 'x'));
-    fs::remove(out / (".radon-model-" + gone + "-a1B2c3"));
-    fs::create_directory(out / (".radon-model-" + gone + "-a1B2c3"));
-    out.put(".radon-model-" + gone + "-a1B2c3/CONTOUR.DAT", "half\r\n");
+    fs::create_directory(out / ("." + gone + "-a1B2c3"));
+    out.put("." + gone + "-a1B2c3/CONTOUR.DAT", "half\r\n");
     for (const std::string& name : kept) out.put(name, "kept");
-    fs::create_directory_symlink(victim.path(), out / (".radon-model-" + gone + "-zZ9yY8"));
+    fs::create_directory_symlink(victim.path(), out / ("." + gone + "-zZ9yY8"));
     const BatchResult run = runRadonModel({"pit", "--out", out.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> expected = kept;
