@@ -32,10 +32,16 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
             return messages.failed("--map " + *request.mapFile +
                                    ": the map could not be written; no files written");
     }
+    if (session.stageOutputs) {
+        std::string problem;
+        if (!session.stageOutputs(output, {request, summary, titled, session.fanPoint}, problem))
+            return messages.failed(problem + "; no files written");
+    }
     // Past this point the run is kept: a Ctrl+C now would come after the last moment to stop.
     if (cancelled(session)) return messages.interrupted();
     if (!output.commit(session.keepDataFiles ? dataFileNames : std::vector<std::string>{}))
         return messages.failed(output.problem() + "; no files written");
+    if (session.ending != nullptr) *session.ending = RunEnding::Done;
     if (session.result != nullptr) *session.result = summary;
     if (session.map != nullptr) *session.map = titled;
     out << (request.json ? summaryJson(summary) : summaryText(summary));

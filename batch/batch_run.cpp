@@ -7,7 +7,9 @@
 #include "batch/case_file.h"
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/output_plan.h"
 #include "batch/report_run.h"
+#include "batch/run_output.h"
 #include "batch/shown_text.h"
 #include "batch/study_run.h"
 
@@ -19,36 +21,56 @@ const char* modelName(BatchModel model) {
     return model == BatchModel::Pit ? "pit" : "mat";
 }
 
-// A run of a model: the inputs are written as a case first when asked for (a run the model then
-// refuses keeps them too), then the run as ever.
+// A run of a model: the inputs as given are saved as a case when asked for, put in place with the
+// run's files (a run refused or failed saves nothing).
 int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, const BatchSession& session) {
-    if (request.saveCase) {
-        CaseJson json;
-        std::string problem;
-        // Inputs that cannot be settled are the run's to report.
-        if (settledCaseJson(request, json, problem) && !writeJsonFile(*request.saveCase, json, problem)) {
-            err << "radon-model " << modelName(request.model) << ": --save-case " << problem << "\n";
-            return kExitRefused;
-        }
+    BatchSession saving = session;
+    CaseJson json;
+    std::string problem;
+    // Inputs that cannot be settled are the run's to report.
+    if (request.saveCase && settledCaseJson(request, json, problem)) {
+        saving.stageOutputs = [earlier = session.stageOutputs, file = *request.saveCase,
+                               text = json.dump(2) + "\n"](RunOutput& output, const FinishedRun& run,
+                                                           std::string& why) {
+            if (earlier && !earlier(output, run, why)) return false;
+            if (output.stageText(file, text, why)) return true;
+            why = "--save-case " + why;
+            return false;
+        };
     }
-    if (request.fanCurve) return runWithFan(request, out, err, session);
-    return runModelRequest(request, out, err, session);
+    if (request.fanCurve) return runWithFan(request, out, err, saving);
+    return runModelRequest(request, out, err, saving);
 }
 
-// --report and calibrate: the run as ever, then the report (batch/report_run.h).
+const char* commandName(const ParsedCommandLine& parsed) {
+    switch (parsed.task) {
+        case BatchTask::Case:
+            return "run";
+        case BatchTask::Study:
+            return "study";
+        case BatchTask::Merge:
+            return "merge";
+        case BatchTask::Calibrate:
+            return "calibrate";
+        case BatchTask::Model:
+            break;
+    }
+    return modelName(parsed.request.model);
+}
+
+// --report: the run as ever, its report put in place with its files (batch/report_run.h).
 int runWithReportCommand(const BatchRequest& request, const std::string& reportFile, std::ostream& out,
                          std::ostream& err, const BatchSession& session) {
     return runWithReport(
         request, reportFile,
-        [&](const BatchSession& reported) { return runModel(request, out, err, reported); }, err, session);
+        [&](const BatchSession& reported) { return runModel(request, out, err, reported); }, session);
 }
 
 int runStudy(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
              const BatchSession& session) {
     if (!parsed.report) return runStudyCommand(parsed, out, err, session);
-    return runStudyWithReport(
-        parsed, *parsed.report, [&](const BatchSession& s) { return runStudyCommand(parsed, out, err, s); },
-        err, session);
+    return runStudyCommand(parsed, out, err, session,
+                           studyReportOutput(parsed.files[0], *parsed.report, parsed.study.target, session));
 }
 
 int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
@@ -85,6 +107,12 @@ int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream&
             return kExitUsage;
         case BatchCommand::Run:
             break;
+    }
+    // The outputs' places checked and their folders held for the whole run, before anything runs.
+    std::vector<FolderLock> held;
+    if (std::string problem; !holdOutputs(parsed, held, problem)) {
+        err << "radon-model " << commandName(parsed) << ": " << problem << "\n";
+        return kExitRefused;
     }
     switch (parsed.task) {
         case BatchTask::Case:

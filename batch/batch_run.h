@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,11 +10,29 @@ namespace radon {
 
 struct RunSummary;
 struct PressureMapData;
+struct BatchRequest;
+struct FanOperatingPoint;
+class RunOutput;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
+
+// How a run ended: done, its inputs refused by the model, failed for any other reason (a file not
+// written, no memory), or stopped by Ctrl+C. A study's rows tell a refusal from a failure.
+enum class RunEnding { Done, Refused, Failed, Stopped };
+
+// A run that is done, for the outputs put in place with its files (a report, a saved case).
+struct FinishedRun {
+    const BatchRequest& request;
+    const RunSummary& summary;
+    const PressureMapData& map;         // titled, as --map draws it
+    const FanOperatingPoint* fanPoint;  // when a fan's curve chose the suction
+};
+// Writes more outputs into temporaries of the run's output; false, with the reason, to put nothing
+// in place.
+using StageOutputs = std::function<bool(RunOutput& output, const FinishedRun& run, std::string& problem)>;
 
 // What the program's surroundings give a run.
 struct BatchSession {
@@ -26,6 +45,12 @@ struct BatchSession {
     bool keepDataFiles = true;
     // The map of a run that is done is handed back here (for a report).
     PressureMapData* map = nullptr;
+    // Outputs put in place together with the run's own files, or not at all (--report, --save-case).
+    StageOutputs stageOutputs = nullptr;
+    // The fan's operating point, when the run is the one at the suction a fan's curve chose.
+    const FanOperatingPoint* fanPoint = nullptr;
+    // How the run ended is told here as well.
+    RunEnding* ending = nullptr;
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

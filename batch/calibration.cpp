@@ -9,10 +9,12 @@
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "batch/report.h"
+#include "batch/run_output.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
 #include "model/units.h"
+#include "picture/picture_png.h"
 
 namespace radon {
 
@@ -315,10 +317,10 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         run.caseName = "test point " + test.pointName;
         // The flow scales with the permeability in either solver, so the fit holds for both.
         run.solver = request.slab.solver;
-        if (final && request.mapFile) run.mapFile = request.mapFile;
         BatchSession quiet = session;
         quiet.keepDataFiles = false;
-        quiet.map = &c.map;
+        // The map of the last run is the calibration's (drawn below, with the other outputs).
+        if (final) quiet.map = &c.map;
         result = runCaseQuietly(run, quiet);
         summary = result.summary;
         return result;
@@ -349,16 +351,31 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
     c.rmsDifferencePa = rmsDifference(c.holes);
     c.verdict = calibrationVerdict(c.holes);
 
+    // What is printed is made first, then every file is written to a temporary and put in place
+    // with the others, or none is.
+    const std::string printed = request.json ? calibrationJson(c) : calibrationText(c);
+    RunOutput files;
+    if (request.mapFile) {
+        const std::filesystem::path temporary = files.temporaryFor(*request.mapFile);
+        if (temporary.empty() || !writeRgbPng(renderPressureMap(c.map), temporary).written())
+            return outputs.fail("--map " + *request.mapFile +
+                                ": the map could not be written; no files written");
+    }
     if (request.saveCase) {
         CaseJson saved = design ? *design : pitCase;
         if (design) saved["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
         BatchRequest check;
         if (!caseToRequest(saved, check, problem)) return outputs.fail("--save-case " + problem);
-        if (!writeJsonFile(*request.saveCase, saved, problem)) return outputs.fail("--save-case " + problem);
+        if (!files.stageText(*request.saveCase, saved.dump(2) + "\n", problem))
+            return outputs.fail("--save-case " + problem + "; no files written");
     }
-    if (request.reportFile && !writeCalibrationReport(*request.reportFile, c, problem))
-        return outputs.fail("--report " + problem);
-    out << (request.json ? calibrationJson(c) : calibrationText(c));
+    if (request.reportFile) {
+        const std::filesystem::path temporary = files.temporaryFor(*request.reportFile);
+        if (temporary.empty() || !writeCalibrationReport(temporary, c, problem))
+            return outputs.fail("--report " + *request.reportFile + ": cannot be written; no files written");
+    }
+    if (!files.commit({})) return outputs.fail(files.problem() + "; no files written");
+    out << printed;
     return kExitDone;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/leftovers.h"
 #include "batch/record_file.h"
 #include "records/temporary_file.h"
 
@@ -327,7 +328,7 @@ bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std:
 }
 
 bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {
-    if (writeWholeFile(file, text)) return true;
+    if (writeWholeFile(file, text, writerTag())) return true;
     problem = file.string() + ": cannot be written";
     return false;
 }

@@ -81,8 +81,12 @@ CaseResult runCaseQuietly(const BatchRequest& request, const BatchSession& sessi
     BatchSession quiet = session;
     quiet.showProgress = false;
     quiet.result = &result.summary;
+    quiet.stageOutputs = nullptr;
+    quiet.fanPoint = nullptr;
+    quiet.ending = &result.ending;
     std::ostringstream out, err;
     result.status = runModelRequest(request, out, err, quiet);
+    if (result.status == kExitDone) result.ending = RunEnding::Done;
     if (result.status != kExitDone) result.message = messageLine(err.str());
     return result;
 }

@@ -28,10 +28,13 @@ bool caseFacts(const BatchRequest& request, CaseFacts& facts, std::string& probl
 // The settled inputs as a case file (for --save-case). False, with the reason.
 bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& problem);
 
-// What a run of one case inside a study gives: its status, the one-line message of a refused or
-// failed run (without the program's prefix), and the summary of a run that is done.
+// What a run of one case inside a study gives: its status and how it ended (its inputs refused by
+// the model, or a failure of anything else), the one-line message of a run not done (without the
+// program's prefix), and the summary of a run that is done. A case run alone puts only its own
+// files in place (never the outputs staged by the session).
 struct CaseResult {
     int status = kExitRefused;
+    RunEnding ending = RunEnding::Failed;
     std::string message;
     RunSummary summary;
 };

@@ -140,6 +140,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
     RunSummary summary;
     BatchSession withResult = session;
     withResult.result = &summary;
+    withResult.fanPoint = &fan.point;
     std::ostringstream printed;
     const int status = runModelRequest(operating, printed, err, withResult);
     if (status != kExitDone) return status;

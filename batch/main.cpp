@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "batch/batch_run.h"
+#include "batch/crash_cleanup.h"
 #include "batch/stop_signals.h"
 
 int main(int argc, char** argv) {
+    radon::installCrashCleanup();
     radon::BatchSession session;
     session.showProgress = ::isatty(STDERR_FILENO) == 1;
     session.cancel = &radon::installStopSignals();

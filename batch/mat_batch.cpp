@@ -100,7 +100,7 @@ void applyMatOptions(const BatchRequest& request, MatInputs& inputs) {
 
 int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
                 const BatchSession& session) {
-    BatchMessages messages(err, "mat");
+    BatchMessages messages(err, "mat", session.ending);
     MatInputs given;
     std::string problem;
     if (!loadMatInputs(request, given, problem)) return messages.failed(problem);

@@ -126,7 +126,7 @@ bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string
 
 int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
                 const BatchSession& session) {
-    BatchMessages messages(err, "pit");
+    BatchMessages messages(err, "pit", session.ending);
     PitInputs inputs;
     std::string problem;
     if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);

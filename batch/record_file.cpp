@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "batch/crash_cleanup.h"
+#include "batch/leftovers.h"
 #include "records/data_files.h"
 
 namespace radon {
@@ -22,13 +24,15 @@ namespace {
 // file may have.
 constexpr std::size_t kLargestRecordFile = 64 * 1024;
 
-// A directory of its own under the system's temporary directory, removed afterwards.
+// A directory of its own under the system's temporary directory, removed afterwards (on a crash
+// too; a run killed outright leaves it to the next run, batch/leftovers.h).
 class PrivateDirectory {
   public:
     PrivateDirectory() {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / "radon-model-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        const fs::path place = fs::temp_directory_path(error);
+        if (!error) path_ = makeWriterDirectory(place, "radon-model-");
+        if (!path_.empty()) removedOnCrash_ = RemovedOnCrash(path_, RemovedOnCrash::Kind::Directory);
     }
     ~PrivateDirectory() {
         std::error_code ignored;
@@ -40,6 +44,7 @@ class PrivateDirectory {
 
   private:
     fs::path path_;
+    RemovedOnCrash removedOnCrash_;
 };
 
 }  // namespace

@@ -6,21 +6,21 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/study_run.h"
 
 namespace radon {
 
-// --report on the commands of the command line.
+// --report on the commands of the command line. The report is written into a temporary and put in
+// place together with the run's other outputs, or not at all.
 
-// A run of pit, mat or run CASE.json: the run as ever (its files, map and summary), then its
+// A run of pit, mat or run CASE.json: the run as ever (its files, map and summary) with its
 // report. Returns the exit status.
 int runWithReport(const BatchRequest& request, const std::string& reportFile,
-                  const std::function<int(const BatchSession&)>& run, std::ostream& err,
-                  const BatchSession& session);
+                  const std::function<int(const BatchSession&)>& run, const BatchSession& session);
 
-// A study: the study as ever (its table and summary), then the report of its table, with the
-// maps of its best cases (run again, which gives the same bits). Returns the exit status.
-int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& reportFile,
-                       const std::function<int(const BatchSession&)>& run, std::ostream& err,
-                       const BatchSession& session);
+// The report of a study, from its table as run, with the maps of its best cases (run again, which
+// gives the same bits): the outputs a study puts in place with its tables.
+StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& reportFile,
+                               const std::optional<OptionNumber>& target, const BatchSession& session);
 
 }  // namespace radon

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "batch/leftovers.h"
 #include "records/temporary_file.h"
 
 namespace radon {
@@ -28,7 +29,7 @@ bool keepPresentFile(const fs::path& target, std::optional<fs::path>& backup) {
     std::ostringstream contents;
     contents << in.rdbuf();
     if (!in && !in.eof()) return false;
-    std::optional<TemporaryFile> copy = TemporaryFile::besideTarget(target);
+    std::optional<TemporaryFile> copy = TemporaryFile::besideTarget(target, writerTag());
     if (!copy || !copy->write(contents.str())) return false;
     backup = copy->keep();
     return !backup->empty();
@@ -42,15 +43,19 @@ RunOutput::RunOutput(fs::path outDir) : outDir_(std::move(outDir)) {
         problem_ = "--out " + outDir_.string() + ": no such directory";
         return;
     }
-    std::string pattern = (outDir_ / ".radon-model-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    // Named with the process id, so that what a run killed outright left here is the next run's
+    // to remove.
+    scratch_ = makeWriterDirectory(outDir_, ".radon-model-");
+    if (scratch_.empty()) {
         problem_ =
             "--out " + outDir_.string() + ": files cannot be written there (" + std::strerror(errno) + ")";
         return;
     }
-    scratch_ = pattern;
+    scratchOnCrash_ = RemovedOnCrash(scratch_, RemovedOnCrash::Kind::Directory);
     files_ = std::make_unique<DataFiles>(scratch_);
 }
+
+RunOutput::RunOutput() = default;
 
 RunOutput::~RunOutput() {
     std::error_code ignored;
@@ -63,17 +68,41 @@ RunOutput::~RunOutput() {
 fs::path RunOutput::temporaryFor(const fs::path& finalPath) {
     // A name of its own, taken exclusively: a link planted at a name the writer might use is never
     // followed (the writer replaces this file with the whole picture).
-    std::optional<TemporaryFile> reserved = TemporaryFile::besideTarget(finalPath);
+    std::optional<TemporaryFile> reserved = TemporaryFile::besideTarget(finalPath, writerTag());
     const fs::path temporary = reserved ? reserved->keep() : fs::path();
-    if (!temporary.empty()) temporaries_.push_back({temporary, finalPath});
+    if (!temporary.empty()) {
+        temporaries_.push_back({temporary, finalPath});
+        temporariesOnCrash_.emplace_back(temporary, RemovedOnCrash::Kind::File);
+    }
     return temporary;
+}
+
+bool RunOutput::stageText(const fs::path& finalPath, std::string_view text, std::string& problem) {
+    std::optional<TemporaryFile> staged = TemporaryFile::besideTarget(finalPath, writerTag());
+    if (!staged) {
+        problem = finalPath.string() + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    RemovedOnCrash whileWritten(staged->path(), RemovedOnCrash::Kind::File);
+    if (!staged->write(text) || !staged->sync()) {
+        problem = finalPath.string() + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const fs::path temporary = staged->keep();
+    if (temporary.empty()) {
+        problem = finalPath.string() + ": cannot be written";
+        return false;
+    }
+    temporaries_.push_back({temporary, finalPath});
+    temporariesOnCrash_.push_back(std::move(whileWritten));
+    return true;
 }
 
 bool RunOutput::commit(const std::vector<std::string>& dataFileNames) {
     std::vector<Placement> placements;
     const DataFiles target(outDir_);
     for (const std::string& name : dataFileNames) {
-        const std::optional<fs::path> staged = files_->findFile(name);
+        const std::optional<fs::path> staged = files_ ? files_->findFile(name) : std::nullopt;
         if (!staged) {
             problem_ = name + " was not written";
             return false;
@@ -107,6 +136,7 @@ bool RunOutput::commit(const std::vector<std::string>& dataFileNames) {
         for (const Done& placed : done)
             if (placed.backup) fs::remove(*placed.backup, error);
         temporaries_.clear();
+        temporariesOnCrash_.clear();
         return true;
     }
     // Put back what was there before, newest first.

@@ -1,9 +1,8 @@
 #include "batch/scratch_directory.h"
 
-#include <stdlib.h>
-
-#include <string>
 #include <system_error>
+
+#include "batch/leftovers.h"
 
 namespace radon {
 
@@ -12,9 +11,10 @@ namespace fs = std::filesystem;
 ScratchDirectory::ScratchDirectory() {
     std::error_code error;
     for (const fs::path& place : {fs::path("/dev/shm"), fs::temp_directory_path(error)}) {
-        std::string pattern = (place / "radon-model-XXXXXX").string();
-        if (!place.empty() && ::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
+        if (place.empty()) continue;
+        path_ = makeWriterDirectory(place, "radon-model-");
+        if (!path_.empty()) {
+            removedOnCrash_ = RemovedOnCrash(path_, RemovedOnCrash::Kind::Directory);
             return;
         }
     }

@@ -19,7 +19,7 @@ constexpr long long kMostTableCases = std::numeric_limits<int>::max();
 
 const std::vector<std::string> kTableFields{"study", "run", "cases", "shard", "inputs", "complete", "rows"};
 const std::vector<std::string> kRunFields{"study_sha256", "solver", "fan", "target"};
-const std::vector<std::string> kStatuses{"done", "refused", "not run"};
+const std::vector<std::string> kStatuses{"done", "refused", "failed", "not run"};
 const std::vector<std::string> kSolvers{"exact", "converged"};
 
 bool isOneOf(const std::string& text, const std::vector<std::string>& names) {
@@ -239,10 +239,14 @@ bool mergeStudyTables(const std::vector<CaseJson>& tables, const std::vector<std
             }
             const auto [at, added] = rows.emplace(number, std::make_pair(row, t));
             if (added || at->second.first == row) continue;
-            // A case stopped in one share and run in another is taken from the one that ran it.
-            if (at->second.first["status"] == "not run") {
+            // A case stopped or failed in one share and run in another (a share run again) is taken
+            // from the one that ran it.
+            const auto unfinished = [](const CaseJson& r) {
+                return r["status"] == "not run" || r["status"] == "failed";
+            };
+            if (unfinished(at->second.first)) {
                 at->second = {row, t};
-            } else if (row["status"] != "not run") {
+            } else if (!unfinished(row)) {
                 problem = "case " + std::to_string(number) + " has different results in " +
                           nameOf(at->second.second) + " and " + nameOf(t);
                 return false;

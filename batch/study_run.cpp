@@ -1,10 +1,13 @@
 #include "batch/study_run.h"
 
-#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -13,7 +16,9 @@
 #include "batch/case_run.h"
 #include "batch/digest.h"
 #include "batch/fan_run.h"
+#include "batch/run_output.h"
 #include "batch/scratch_directory.h"
+#include "batch/stop_signals.h"
 #include "batch/study_progress.h"
 #include "batch/study_table.h"
 #include "solver/relaxation_threads.h"
@@ -62,6 +67,25 @@ StudyRunOptions runOptionsOf(const CaseJson& studyJson, const std::string& study
     return options;
 }
 
+// The folder of a case's files: made now, or one of this user's folders that is there already (a
+// study run again); never a link or anything else planted at its name, which would take the
+// case's files elsewhere. False, with the reason.
+bool makeCaseFolder(const fs::path& folder, std::string& problem) {
+    if (::mkdir(folder.c_str(), 0777) == 0) return true;
+    if (errno != EEXIST) {
+        problem = folder.string() + ": cannot be made (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        problem = folder.string() + ": is there already and is not a folder of this user's (" +
+                  (S_ISLNK(status.st_mode) ? "a link" : "another file") +
+                  "); the case's files are not written";
+        return false;
+    }
+    return true;
+}
+
 // A directory removed when the object goes (none for an empty path).
 struct RemovedAfterward {
     fs::path path;
@@ -106,15 +130,21 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
             if (at >= last) break;
             const StudyCase& c = study.cases[static_cast<std::size_t>(at)];
             CaseJson row;
-            try {
-                row = runner(c, at + 1);
-            } catch (const std::exception& error) {
+            // Whatever went wrong (no memory, say) is this case's failure, not the study's end.
+            const auto failedRow = [&](const std::string& why) {
                 StudyRowFacts facts;
                 facts.number = at + 1;
                 facts.inputs = c.changes;
-                facts.status = "refused";
-                facts.reason = std::string("the case could not be run: ") + error.what();
-                row = studyRow(facts);
+                facts.status = "failed";
+                facts.reason = "the case could not be run: " + why;
+                return studyRow(facts);
+            };
+            try {
+                row = runner(c, at + 1);
+            } catch (const std::exception& error) {
+                row = failedRow(error.what());
+            } catch (...) {
+                row = failedRow("an unknown error");
             }
             std::lock_guard<std::mutex> lock(mutex);
             rows[static_cast<std::size_t>(at - first)] = std::move(row);
@@ -152,7 +182,7 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
 }
 
 int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
-                    const BatchSession& session) {
+                    const BatchSession& session, const StudyOutputs& outputs) {
     const auto fail = [&err](const std::string& problem) {
         err << "radon-model study: " << problem << "\n";
         return kExitRefused;
@@ -196,14 +226,14 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         BatchSession caseSession;
         caseSession.cancel = session.cancel;
         caseSession.keepDataFiles = options.filesDir.has_value();
-        if (options.filesDir) {
-            caseRequest.outDir = (fs::path(*options.filesDir) / name).string();
-            fs::create_directories(caseRequest.outDir);
-        } else {
-            // A directory of the case's own, so that the cases side by side do not all make and
-            // remove their files in one directory (which the system does one at a time).
-            caseRequest.outDir = (scratch.path() / name).string();
-            fs::create_directory(caseRequest.outDir);
+        // A directory of the case's own (without --files, so that the cases side by side do not
+        // all make and remove their files in one directory, which the system does one at a time).
+        caseRequest.outDir =
+            ((options.filesDir ? fs::path(*options.filesDir) : scratch.path()) / name).string();
+        if (std::string why; !makeCaseFolder(caseRequest.outDir, why)) {
+            facts.status = "failed";
+            facts.reason = (options.filesDir ? "--files " : "") + why;
+            return studyRow(facts);
         }
         const RemovedAfterward caseScratch{options.filesDir ? fs::path() : fs::path(caseRequest.outDir)};
         if (options.mapsDir) caseRequest.mapFile = (fs::path(*options.mapsDir) / (name + ".png")).string();
@@ -213,17 +243,29 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         const bool ownThreads = jobs == 1 || (settled && facts.facts.cells >= kCaseCellsForOwnThreads);
         limitThreadsOfThisThread(ownThreads ? 0 : 1);
         const CaseResult result = runCaseQuietly(caseRequest, caseSession);
-        if (result.status == kExitInterrupted) return notRunRow(c, number);
-        if (result.status == kExitDone) {
+        if (result.ending == RunEnding::Stopped) return notRunRow(c, number);
+        if (result.ending == RunEnding::Done) {
             facts.status = "done";
             facts.result = &result;
         } else {
+            facts.status = result.ending == RunEnding::Failed ? "failed" : "refused";
             facts.reason = result.message;
         }
-        if (fan && result.status == kExitDone) {
+        if (fan && result.ending == RunEnding::Done) {
             const FanCase fanCase = runFanCase(caseRequest, *fan, scratch.path().string(), caseSession);
-            if (fanCase.slabRun.status == kExitInterrupted || fanCase.operatingRun.status == kExitInterrupted)
+            if (fanCase.slabRun.ending == RunEnding::Stopped ||
+                (fanCase.operatingRunDone && fanCase.operatingRun.ending == RunEnding::Stopped))
                 return notRunRow(c, number);
+            // The fan's runs are of the case's inputs: one that failed is the case's failure.
+            for (const CaseResult* run : {&fanCase.slabRun, &fanCase.operatingRun}) {
+                if ((run == &fanCase.slabRun || fanCase.operatingRunDone) &&
+                    run->ending == RunEnding::Failed) {
+                    facts.status = "failed";
+                    facts.result = nullptr;
+                    facts.reason = "the fan's run: " + run->message;
+                    return studyRow(facts);
+                }
+            }
             facts.fan = fanColumns(fanCase);
         }
         return studyRow(facts);
@@ -231,18 +273,32 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
     std::vector<CaseJson> rows = runStudyCases(study, options, runner, err, session);
     const CaseJson table = studyTable(study.fingerprint, run, cases, options.shard, options.shards,
                                       study.inputs, std::move(rows));
-    if (!writeStudyTables(request.outDir, table, problem)) return fail(problem);
     const bool stopped = session.cancel != nullptr && session.cancel->load();
-    if (stopped)
-        err << "radon-model study: stopped by Ctrl+C; the table keeps the cases finished and is marked "
-               "incomplete\n";
+    const bool complete = table.at("complete").get<bool>();
+    // The tables and the other outputs (the report) all together, or none of them. A stopped study
+    // keeps its table without the other outputs, which would need runs after the stop.
+    const fs::path dir(request.outDir);
+    RunOutput output;
+    if (!output.stageText(dir / "study.json", jsonOutput(table, 2) + "\n", problem) ||
+        !output.stageText(dir / "study.csv", studyCsv(table), problem))
+        return fail(problem + "; no files written");
+    if (outputs && !stopped && !outputs(output, study, table, problem))
+        return fail(problem + "; no files written");
+    if (!output.commit({})) return fail(output.problem() + "; no files written");
+    // A Ctrl+C after the last case has finished stops nothing: the table is whole.
+    const bool interrupted = stopped && (!complete || static_cast<bool>(outputs));
+    if (interrupted)
+        err << "radon-model study: stopped by " << stopSignalName()
+            << (complete ? "; the table is complete, the other outputs were not written\n"
+                         : "; the table keeps the cases finished and is marked incomplete\n");
     out << (request.json ? studySummaryJson(table, options.target) : studySummaryText(table, options.target));
-    if (!request.json) {
-        const fs::path dir(request.outDir);
+    if (!request.json)
         out << "table        " << (dir / "study.csv").string() << ", " << (dir / "study.json").string()
             << "\n";
-    }
-    return stopped ? kExitInterrupted : kExitDone;
+    if (interrupted) return kExitInterrupted;
+    const bool anyFailed = std::any_of(table.at("rows").begin(), table.at("rows").end(),
+                                       [](const CaseJson& row) { return row.at("status") == "failed"; });
+    return anyFailed ? kExitRefused : kExitDone;
 }
 
 int runMergeCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err) {
@@ -260,7 +316,13 @@ int runMergeCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
     CaseJson merged;
     if (!mergeStudyTables(tables, parsed.files, merged, problem)) return fail(problem);
     if (!isDirectory(parsed.request.outDir, "--out", problem)) return fail(problem);
-    if (!writeStudyTables(parsed.request.outDir, merged, problem)) return fail(problem);
+    // Both tables, or neither.
+    const fs::path dir(parsed.request.outDir);
+    RunOutput output;
+    if (!output.stageText(dir / "study.json", jsonOutput(merged, 2) + "\n", problem) ||
+        !output.stageText(dir / "study.csv", studyCsv(merged), problem))
+        return fail(problem + "; no files written");
+    if (!output.commit({})) return fail(output.problem() + "; no files written");
     out << (parsed.request.json ? studySummaryJson(merged, std::nullopt)
                                 : studySummaryText(merged, std::nullopt));
     return kExitDone;

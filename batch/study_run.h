@@ -10,6 +10,8 @@
 
 namespace radon {
 
+class RunOutput;
+
 // A case too large to share a core with others: it runs with the solver's own threads.
 inline constexpr long long kCaseCellsForOwnThreads = 2000000;
 
@@ -28,10 +30,16 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
 // The row of a case not run (the study was stopped before or during it).
 CaseJson notRunRow(const StudyCase& c, long long number);
 
-// radon-model study STUDY.json: reads the study, runs it and writes its tables. Returns the exit
-// status.
+// Outputs a study puts in place with its tables, or nothing (its report): given the study and its
+// table as run. False, with the reason.
+using StudyOutputs =
+    std::function<bool(RunOutput& output, const Study& study, const CaseJson& table, std::string& problem)>;
+
+// radon-model study STUDY.json: reads the study, runs it and writes its tables, with the outputs
+// given (unless it was stopped) all together or none. Returns the exit status: 1 when a case
+// failed (a file not written, no memory: anything but the model refusing its inputs).
 int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
-                    const BatchSession& session);
+                    const BatchSession& session, const StudyOutputs& outputs = {});
 
 // radon-model merge TABLE.json...
 int runMergeCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err);

@@ -119,7 +119,7 @@ const CaseJson* leastSuctionReaching(const CaseJson& table, double target) {
 }
 
 struct RowCounts {
-    long long done = 0, refused = 0, notRun = 0;
+    long long done = 0, refused = 0, failed = 0, notRun = 0;
 };
 
 RowCounts countRows(const CaseJson& table) {
@@ -130,6 +130,8 @@ RowCounts countRows(const CaseJson& table) {
             ++counts.done;
         else if (status == "refused")
             ++counts.refused;
+        else if (status == "failed")
+            ++counts.failed;
         else
             ++counts.notRun;
     }
@@ -247,8 +249,9 @@ bool isComplete(const CaseJson& table) {
     const long long first = (k - 1) * cases / n,
                     last = k * cases / n;  // the share's cases: first < c <= last
     if (static_cast<long long>(table.at("rows").size()) != last - first) return false;
+    // A case that failed (a file not written, no memory) has no result either.
     for (const CaseJson& row : table.at("rows"))
-        if (row.at("status") == "not run") return false;
+        if (row.at("status") == "not run" || row.at("status") == "failed") return false;
     return true;
 }
 
@@ -289,6 +292,7 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
     std::string text = "cases        " + std::to_string(table.at("rows").size()) + " of " +
                        table.at("cases").dump() + " (" + std::to_string(counts.done) + " done, " +
                        std::to_string(counts.refused) + " refused";
+    if (counts.failed > 0) text += ", " + std::to_string(counts.failed) + " failed";
     if (counts.notRun > 0) text += ", " + std::to_string(counts.notRun) + " not run";
     text += ")\n";
     if (!table.at("complete").get<bool>()) text += "table        incomplete\n";
@@ -319,6 +323,7 @@ std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNu
     summary["cases"] = table.at("cases");
     summary["done"] = counts.done;
     summary["refused"] = counts.refused;
+    summary["failed"] = counts.failed;
     summary["notRun"] = counts.notRun;
     summary["complete"] = table.at("complete");
     const CaseJson* best = bestEfficiency(table);

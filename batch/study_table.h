@@ -17,14 +17,16 @@ namespace radon {
 // JSON: {"study": fingerprint, "run": {options}, "cases": all cases of the study, "shard": "K/N",
 //        "inputs": [varied inputs], "complete": bool,
 //        "rows": [{"case": 1, "inputs": {...}, "status": "done", ...}]}
-// A row's status is "done", "refused" (the reason says why) or "not run" (the study was stopped
-// first); a table with a row not run, or without every case of its shard, is not complete.
+// A row's status is "done", "refused" (the model refused the case's inputs; the reason says why),
+// "failed" (anything else kept the case from its result: a file not written, no memory; the
+// reason says what) or "not run" (the study was stopped first); a table with a row failed or not
+// run, or without every case of its shard, is not complete.
 
 // The row of a case; the result is left out (nulls) for a case that is refused or not run.
 struct StudyRowFacts {
     long long number = 0;  // 1-based, in the whole study
     std::vector<std::pair<std::string, CaseJson>> inputs;
-    std::string status;  // done, refused, not run
+    std::string status;  // done, refused, failed, not run
     std::string reason;
     const CaseResult* result = nullptr;
     CaseFacts facts;

@@ -25,14 +25,15 @@ std::string unguessablePart() {
 
 }  // namespace
 
-std::optional<TemporaryFile> TemporaryFile::besideTarget(const fs::path& target) {
+std::optional<TemporaryFile> TemporaryFile::besideTarget(const fs::path& target, std::string_view writerTag) {
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // O_EXCL with O_CREAT never opens a name that is there already, a link among them; the mode
     // is that of any new file, less the umask.
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const fs::path path =
-            directory / ("." + target.filename().string() + "." + unguessablePart() + ".part");
+        std::string name = "." + target.filename().string() + ".";
+        if (!writerTag.empty()) name.append(writerTag).append(".");
+        const fs::path path = directory / (name + unguessablePart() + ".part");
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) return TemporaryFile(fd, path);
         if (errno != EEXIST) return std::nullopt;
@@ -84,6 +85,10 @@ bool TemporaryFile::write(std::string_view text) {
     return true;
 }
 
+bool TemporaryFile::sync() {
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
+
 bool TemporaryFile::placeAt(const fs::path& target) {
     if (fd_ < 0) return false;
     const bool synced = ::fsync(fd_) == 0;
@@ -123,8 +128,8 @@ bool TemporaryFile::renameOnto(const fs::path& target) {
     return true;
 }
 
-bool writeWholeFile(const fs::path& target, std::string_view contents) {
-    std::optional<TemporaryFile> temporary = TemporaryFile::besideTarget(target);
+bool writeWholeFile(const fs::path& target, std::string_view contents, std::string_view writerTag) {
+    std::optional<TemporaryFile> temporary = TemporaryFile::besideTarget(target, writerTag);
     if (!temporary) return false;
     return temporary->write(contents) && temporary->placeAt(target);
 }

@@ -11,8 +11,11 @@ namespace radon {
 // cannot turn a write into the overwriting of another file. Removed when dropped unless placed.
 class TemporaryFile {
   public:
-    // Nothing when the directory of the target takes no new file.
-    static std::optional<TemporaryFile> besideTarget(const std::filesystem::path& target);
+    // Nothing when the directory of the target takes no new file. A writer's tag, when given, goes
+    // into the name (".NAME.TAG.<12 letters>.part"), so that the leftovers of a writer that was
+    // killed can be told from the temporaries of one that is still at work.
+    static std::optional<TemporaryFile> besideTarget(const std::filesystem::path& target,
+                                                     std::string_view writerTag = {});
 
     TemporaryFile(TemporaryFile&& other) noexcept;
     TemporaryFile& operator=(TemporaryFile&& other) noexcept;
@@ -25,6 +28,8 @@ class TemporaryFile {
 
     // Writes all of the text at the end of the file.
     bool write(std::string_view text);
+    // Flushes what was written to the disk.
+    bool sync();
     // Flushes to the disk, closes and renames the file onto the target. False when any step failed
     // (the temporary is then gone and the target as it was).
     bool placeAt(const std::filesystem::path& target);
@@ -48,6 +53,7 @@ class TemporaryFile {
 
 // Writes the text as the whole of the target file, through a temporary beside it: the target holds
 // the new text or is as it was.
-bool writeWholeFile(const std::filesystem::path& target, std::string_view contents);
+bool writeWholeFile(const std::filesystem::path& target, std::string_view contents,
+                    std::string_view writerTag = {});
 
 }  // namespace radon

@@ -69,8 +69,9 @@ TEST(BatchOutput, AMapThatCannotBeWrittenLeavesEveryFileAsItWas) {
     const std::string map = (dir / "no-such-dir" / "map.png").string();
     const BatchResult run = runRadonModel({"mat", "--out", dir.path().string(), "--map", map});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "radon-model mat: --map " + map + ": the map could not be written; no files written\n");
+    // Found before the run: the message says why.
+    EXPECT_EQ(run.err, "radon-model mat: --map " + map + ": no such directory " +
+                           (dir / "no-such-dir").string() + "\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"PRES.DAT"}));
     EXPECT_EQ(dir.read("PRES.DAT"), "earlier\r\n");

@@ -171,7 +171,7 @@ TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
 // A study's base case passes its grid on to every case, and the table names the solver.
 TEST(FineBatch, AStudysBaseGivesItsGridToEveryCase) {
     TempDir dir;
-    const std::string study = (dir / "study.json").string();
+    const std::string study = (dir / "grid-study.json").string();
     std::ofstream(study) << R"({"base": {"model": "pit", "solver": "converged", "grid": {"cell_cm": 25}},
         "cases": [{"pit_radius_cm": 40}]})";
     const BatchResult run = runRadonModel({"study", study, "--out", dir.path().string()});

@@ -118,9 +118,9 @@ TEST(StudyCsv, AStudyReadsBackRowByRow) {
                               {{"slab.length\r_ft", 40}},
                               {{"pits[0].suction_pa", -5}},
                               {{"note", "-the note, with a comma"}}}}};
-    dir.put("study.json", study.dump());
+    dir.put("formulas.json", study.dump());
     const BatchResult run =
-        runRadonModel({"study", (dir / "study.json").string(), "--out", dir.path().string()});
+        runRadonModel({"study", (dir / "formulas.json").string(), "--out", dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json table = nlohmann::json::parse(dir.read("study.json"));
     const std::vector<std::vector<std::string>> records = csvRecords(dir.read("study.csv"));

@@ -304,6 +304,29 @@ TEST(Study, SharesMergeIntoTheTableOfOneRun) {
     EXPECT_FALSE(readTable(part)["complete"].get<bool>());
 }
 
+// A case that failed in one share (a full disk, say) and ran in the share run again is taken from
+// the run that finished it, whichever table comes first.
+TEST(Study, AFailedCaseIsTakenFromTheShareThatRanIt) {
+    TempDir dir, whole, failed, merged;
+    dir.put("study.json", kPitStudy);
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--out", whole.path().string()}).status,
+              0);
+    CaseJson table = readTable(whole);
+    CaseJson& row = table["rows"][0];
+    for (const std::string& column : studyResultColumns()) row[column] = nullptr;
+    row["status"] = "failed";
+    row["reason"] = "CONTOUR.DAT could not be written; no files written";
+    table["complete"] = false;
+    failed.put("study.json", table.dump(2) + "\n");
+    for (const auto& order : {std::pair{&failed, &whole}, std::pair{&whole, &failed}}) {
+        const BatchResult result =
+            runRadonModel({"merge", (*order.first / "study.json").string(),
+                           (*order.second / "study.json").string(), "--out", merged.path().string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(merged.read("study.json"), whole.read("study.json"));
+    }
+}
+
 TEST(Study, MergeRefusesTablesOfAnotherStudy) {
     TempDir dir, a, b, out;
     dir.put("a.json", kPitStudy);
