@@ -127,8 +127,9 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
     std::vector<CaseJson> ordered;
     for (long long at = first; at < last; ++at) {
         std::optional<CaseJson>& row = rows[static_cast<std::size_t>(at - first)];
-        ordered.push_back(row ? std::move(*row)
-                              : notRunRow(study.cases[static_cast<std::size_t>(at)], at + 1));
+        ordered.push_back(
+            row ? std::move(*row)
+                : notRunRow({study.cases.changesAt(static_cast<std::size_t>(at)), {}, {}}, at + 1));
     }
     return ordered;
 }
@@ -142,10 +143,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
     const StudyOptions& options = parsed.study;
     const BatchRequest& request = parsed.request;
     std::string problem;
-    const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem);
-    if (!json) return fail(problem);
     Study study;
-    if (!readStudy(*json, study, problem)) return fail(parsed.files[0] + ": " + problem);
+    if (!readStudyFile(parsed.files[0], study, problem)) return fail(problem);
     if (!isDirectory(request.outDir, "--out", problem) || !isDirectory(options.mapsDir, "--maps", problem) ||
         !isDirectory(options.filesDir, "--files", problem))
         return fail(problem);
