@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace radon {
@@ -26,6 +28,9 @@ struct BatchSession {
     bool keepDataFiles = true;
     // The map of a run that is done is handed back here (for a report).
     PressureMapData* map = nullptr;
+    // Starts a worker thread of a study running the job; throws std::system_error when the
+    // system makes no more threads, as std::thread does. Empty: a std::thread.
+    std::function<std::thread(std::function<void()>)> startThread = nullptr;
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "batch/case_run.h"
@@ -25,7 +26,7 @@ namespace {
 
 int jobsFor(const StudyOptions& options, long long cases) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const long long jobs = options.jobs > 0 ? options.jobs : cores;
+    const long long jobs = std::min(options.jobs > 0 ? options.jobs : cores, kMostStudyJobs);
     return static_cast<int>(std::max(1LL, std::min(jobs, cases)));
 }
 
@@ -78,10 +79,12 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
     std::mutex mutex;
     std::condition_variable changed;
     long long finished = 0;
-    int workersLeft = jobsFor(options, count);
+    int workersLeft = 0;
     const auto stopped = [&session] { return session.cancel != nullptr && session.cancel->load(); };
+    StudyProgress progress(err, session.showProgress, count);
 
-    const auto work = [&] {
+    // alone: the calling thread works, and shows the progress after each case.
+    const auto work = [&](bool alone) {
         for (;;) {
             if (stopped()) break;
             const long long at = next.fetch_add(1);
@@ -98,19 +101,46 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
                 facts.reason = std::string("the case could not be run: ") + error.what();
                 row = studyRow(facts);
             }
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             rows[static_cast<std::size_t>(at - first)] = std::move(row);
             ++finished;
             changed.notify_one();
+            if (alone) {
+                const long long done = finished;
+                lock.unlock();
+                progress.update(done);
+            }
         }
         std::lock_guard<std::mutex> lock(mutex);
         --workersLeft;
         changed.notify_one();
     };
+    // As many workers as the system makes, up to the jobs; without any the calling thread works.
+    const int jobs = jobsFor(options, count);
     std::vector<std::thread> workers;
-    for (int j = workersLeft; j > 0; --j) workers.emplace_back(work);
-
-    StudyProgress progress(err, session.showProgress, count);
+    std::string notMade;
+    while (static_cast<int>(workers.size()) < jobs) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++workersLeft;
+        try {
+            workers.push_back(session.startThread ? session.startThread([&work] { work(false); })
+                                                  : std::thread([&work] { work(false); }));
+        } catch (const std::system_error& error) {
+            --workersLeft;
+            notMade = error.what();
+            break;
+        }
+    }
+    if (!notMade.empty())
+        err << "radon-model study: " << workers.size() << " of " << jobs
+            << " cases at a time: no more threads could be made (" << notMade << ")\n";
+    if (workers.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++workersLeft;
+        }
+        work(true);
+    }
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (workersLeft > 0) {
