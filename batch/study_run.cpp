@@ -205,6 +205,7 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         const std::string name = caseName(number, cases);
         BatchSession caseSession;
         caseSession.cancel = session.cancel;
+        caseSession.memoryLimit = session.memoryLimit;
         caseSession.keepDataFiles = options.filesDir.has_value();
         if (options.filesDir) {
             caseRequest.outDir = (fs::path(*options.filesDir) / name).string();
