@@ -10,14 +10,6 @@
 #include "model/mat_run_check.h"
 #include "tests/model/earlier_field.h"
 
-#ifdef __SANITIZE_ADDRESS__
-// The analysis meets a field that cannot be had as std::bad_alloc, which AddressSanitizer gives only
-// when told to fail an allocation as the system's allocator does (else it ends the program).
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-#endif
-
 namespace radon {
 namespace {
 
@@ -154,6 +146,10 @@ TEST(MatAnalysis, AGridRecordNotStoredOrNotReadEndsTheAnalysis) {
 }
 
 TEST(MatAnalysis, MemoryThatCannotBeHadRefusesTheGridAsTooLarge) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer ends the program on an allocation it cannot make, before "
+                    "std::bad_alloc";
+#endif
     // Counts the record holds exactly and the run checks pass when the memory is taken to be
     // boundless, but whose field (some 10^15 cells) no computer gives.
     ScriptedGrid grid;
