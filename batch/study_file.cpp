@@ -175,7 +175,10 @@ bool combinations(const CaseJson& vary, Study& study, std::vector<std::vector<Ca
     return true;
 }
 
-bool listedCases(CaseJson& cases, Study& study, std::vector<CaseChanges>& listed, std::string& problem) {
+// The cases listed; their values are taken out of `taken` (the same list, the caller's to give up)
+// rather than copied when there is one.
+bool listedCases(const CaseJson& cases, CaseJson* taken, Study& study, std::vector<CaseChanges>& listed,
+                 std::string& problem) {
     if (!cases.is_array() || cases.empty()) {
         problem = "cases: give a list of cases, each an object of inputs and values";
         return false;
@@ -195,8 +198,7 @@ bool listedCases(CaseJson& cases, Study& study, std::vector<CaseChanges>& listed
         for (auto change = cases[n].begin(); change != cases[n].end(); ++change) {
             const std::string& input = change.key();
             bytes += input.size() + 4 + change.value().dump().size();
-            // Taken out of the study's JSON, which is dropped once read.
-            changes.push_back({input, std::move(change.value())});
+            changes.push_back({input, taken ? std::move((*taken)[n][input]) : change.value()});
             if (std::find(study.inputs.begin(), study.inputs.end(), input) != study.inputs.end()) continue;
             if (study.inputs.size() == kMostStudyInputs) {
                 problem =
@@ -280,10 +282,14 @@ bool setCaseInput(CaseJson& json, const std::string& place, const CaseJson& valu
 }
 
 bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
-    return readStudy(CaseJson(json), study, problem);
+    return StudyReader::read(json, nullptr, study, problem);
 }
 
 bool readStudy(CaseJson&& json, Study& study, std::string& problem) {
+    return StudyReader::read(json, &json, study, problem);
+}
+
+bool StudyReader::read(const CaseJson& json, CaseJson* taken, Study& study, std::string& problem) {
     study = Study{};
     if (!json.is_object()) {
         problem = "a study is an object ({...}) with a base case and its cases or the inputs to vary";
@@ -309,7 +315,8 @@ bool readStudy(CaseJson&& json, Study& study, std::string& problem) {
     const bool made = json.contains("vary") ? (json["vary"].is_object() && !json["vary"].empty()
                                                    ? combinations(json["vary"], study, cases.values_, problem)
                                                    : (problem = "vary: give an object of inputs", false))
-                                            : listedCases(json["cases"], study, cases.listed_, problem);
+                                            : listedCases(json["cases"], taken ? &(*taken)["cases"] : nullptr,
+                                                          study, cases.listed_, problem);
     if (!made) return false;
     if (json.contains("vary")) cases.varied_ = study.inputs;
     // The base with every input written out, so that an input of the defaults can be varied too

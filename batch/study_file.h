@@ -31,6 +31,12 @@ using CaseChanges = std::vector<std::pair<std::string, CaseJson>>;  // input, va
 
 struct Study;
 
+// Reads a study's JSON into its cases (see readStudy); taken, when given, is the same JSON, whose
+// listed values it takes rather than copies.
+struct StudyReader {
+    static bool read(const CaseJson& json, CaseJson* taken, Study& study, std::string& problem);
+};
+
 // One case of a study, made when it is taken from the study.
 struct StudyCase {
     CaseChanges changes;  // what differs from the base
@@ -53,7 +59,7 @@ class StudyCases {
     void push_back(CaseChanges changes);
 
   private:
-    friend bool readStudy(CaseJson&& json, Study& study, std::string& problem);
+    friend struct StudyReader;
     CaseJson base_;                              // with every input written out
     std::vector<std::string> varied_;            // the inputs of vary, in order
     std::vector<std::vector<CaseJson>> values_;  // their values
