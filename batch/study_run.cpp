@@ -13,6 +13,8 @@
 
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/memory_budget.h"
+#include "batch/memory_limit.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_progress.h"
 #include "batch/study_table.h"
@@ -188,6 +190,7 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
 
     const long long cases = static_cast<long long>(study.cases.size());
     const int jobs = jobsFor(options, cases);
+    MemoryBudget budget((session.memoryLimit ? *session.memoryLimit : processMemoryLimit()).bytes);
     const StudyCaseRunner runner = [&](const StudyCase& c, long long number) {
         StudyRowFacts facts;
         facts.number = number;
@@ -223,6 +226,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         // One case per core, unless the case is too large to share one.
         const bool ownThreads = jobs == 1 || (settled && facts.facts.cells >= kCaseCellsForOwnThreads);
         limitThreadsOfThisThread(ownThreads ? 0 : 1);
+        // The cases side by side keep to the memory together; the share is held through the fan's runs.
+        const MemoryBudget::Share share = budget.take(settled ? facts.facts.memoryBytes : 0, session.cancel);
         const CaseResult result = runCaseQuietly(caseRequest, caseSession);
         if (result.status == kExitInterrupted) return notRunRow(c, number);
         if (result.status == kExitDone) {

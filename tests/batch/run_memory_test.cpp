@@ -1,14 +1,20 @@
 // The memory of a run: the limit of the process read from the physical memory, the cgroup and
-// ulimit -v, and every kind of run refused, with both figures, when its estimate exceeds it.
+// ulimit -v, every kind of run refused, with both figures, when its estimate exceeds it, and the
+// cases of a study side by side keeping to it together.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "batch/case_file.h"
+#include "batch/memory_budget.h"
 #include "batch/memory_limit.h"
 #include "batch/run_size.h"
 #include "tests/batch/batch_fixture.h"
@@ -214,6 +220,57 @@ TEST(RunMemory, UlimitVIsTheLimitOfTheProgram) {
         out.read("err.txt"),
         "radon-model mat: refused: the run would take about 4.2 GB (47,617,572 cells, about 4.2 GB for the "
         "converged solve), more than the 2.0 GB this process can have (ulimit -v)\n");
+}
+
+TEST(StudyMemory, CasesSideBySideKeepToTheMemoryTogether) {
+    MemoryBudget budget(100);
+    std::optional<MemoryBudget::Share> first(budget.take(60, nullptr));
+    std::atomic<bool> started{false};
+    std::thread second([&] {
+        const MemoryBudget::Share share = budget.take(60, nullptr);
+        started = true;
+    });
+    {
+        const MemoryBudget::Share beside = budget.take(30, nullptr);
+        EXPECT_EQ(budget.taken(), 90) << "30 more fit beside 60";
+        const MemoryBudget::Share beyond = budget.take(150, nullptr);
+        EXPECT_EQ(budget.taken(), 90) << "a case beyond the whole budget takes nothing (its run refuses it)";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(started) << "60 more do not fit beside 60";
+    first.reset();
+    second.join();
+    EXPECT_TRUE(started);
+    EXPECT_EQ(budget.taken(), 0);
+
+    // Ctrl+C ends the wait, with nothing taken.
+    std::atomic<bool> cancel{false};
+    const MemoryBudget::Share held = budget.take(80, nullptr);
+    std::thread waiting([&] {
+        const MemoryBudget::Share share = budget.take(80, &cancel);
+        started = false;
+    });
+    cancel = true;
+    waiting.join();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(budget.taken(), 80);
+}
+
+TEST(StudyMemory, AStudyWhoseCasesFitOneAtATimeRunsThemAll) {
+    // Each default pit case takes about 12.2 MB: two do not fit in 20 MB, one does.
+    TempDir dir, out;
+    dir.put("study.json",
+            R"({"base": {"model": "pit"}, "vary": {"pits[0].suction_pa": [100, 200, 300, 400]}})");
+    const MemoryLimit limit{20e6, "a test's limit"};
+    BatchSession session;
+    session.memoryLimit = &limit;
+    const BatchResult study = runRadonModel(
+        {"study", (dir / "study.json").string(), "--jobs", "4", "--out", out.path().string()}, session);
+    EXPECT_EQ(study.status, 0) << study.err;
+    const CaseJson table = CaseJson::parse(out.read("study.json"));
+    ASSERT_EQ(table["rows"].size(), 4u);
+    for (const CaseJson& row : table["rows"]) EXPECT_EQ(row["status"], "done");
+    EXPECT_EQ(table["rows"][3]["sweeps"], 427);
 }
 
 }  // namespace
