@@ -262,6 +262,10 @@ class ValueReader {
         if (std::string problem = readMats(); !problem.empty()) return problem;
         if (const std::string* jobs = single("--jobs")) {
             const std::optional<int> count = wholeNumber(*jobs);
+            const bool digits = !jobs->empty() && jobs->find_first_not_of("0123456789") == std::string::npos;
+            if ((count && *count > kMostStudyJobs) || (!count && digits))
+                return "--jobs: '" + *jobs + "' is more than " + std::to_string(kMostStudyJobs) +
+                       ", the most cases a study runs at a time";
             if (!count || *count < 1) return "--jobs: '" + *jobs + "' is not a count of 1 or more";
             parsed_.study.jobs = *count;
         }

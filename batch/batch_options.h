@@ -69,11 +69,15 @@ struct BatchRequest {
 // the tables of a study's shares.
 enum class BatchTask { Model, Case, Study, Merge, Calibrate };
 
+// The most cases a study runs at a time: far more than any machine has cores, and few enough
+// threads for a system to make.
+inline constexpr int kMostStudyJobs = 1024;
+
 // The options of a study besides those of a run.
 struct StudyOptions {
     std::optional<std::string> mapsDir;   // a map per case, named by the case number
     std::optional<std::string> filesDir;  // the model's files of each case, a directory per case
-    int jobs = 0;                         // cases at a time; 0: one per core
+    int jobs = 0;                         // cases at a time (at most kMostStudyJobs); 0: one per core
     int shard = 1;                        // run only the shard-th of `shards` equal shares
     int shards = 1;
     std::optional<OptionNumber> target;  // % efficiency the summary looks for

@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace radon {
@@ -13,6 +14,7 @@ struct PressureMapData;
 struct BatchRequest;
 struct FanOperatingPoint;
 class RunOutput;
+struct MemoryLimit;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
@@ -51,6 +53,12 @@ struct BatchSession {
     const FanOperatingPoint* fanPoint = nullptr;
     // How the run ended is told here as well.
     RunEnding* ending = nullptr;
+    // Starts a worker thread of a study running the job; throws std::system_error when the
+    // system makes no more threads, as std::thread does. Empty: a std::thread.
+    std::function<std::thread(std::function<void()>)> startThread = nullptr;
+    // The memory a run may take: a run estimated to take more is refused. Null: what this
+    // process can have (processMemoryLimit).
+    const MemoryLimit* memoryLimit = nullptr;
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

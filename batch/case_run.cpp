@@ -5,6 +5,7 @@
 
 #include "batch/mat_batch.h"
 #include "batch/pit_batch.h"
+#include "batch/run_size.h"
 #include "model/mat_grid.h"
 #include "model/pit_grid.h"
 
@@ -47,7 +48,12 @@ bool caseFacts(const BatchRequest& request, CaseFacts& facts, std::string& probl
         const int points = activeSuctionPoints(inputs);
         facts.suctionPa =
             *std::max_element(inputs.appliedPressure.begin(), inputs.appliedPressure.begin() + points);
-        facts.cells = setUpPitGrid(inputs).cellCount;
+        const PitGrid grid = setUpPitGrid(inputs);
+        facts.cells = grid.cellCount;
+        facts.memoryBytes =
+            runMemoryBytes({static_cast<double>(grid.depthCells), static_cast<double>(grid.widthCells),
+                            static_cast<double>(grid.lengthCells)},
+                           request.solver);
         return true;
     }
     MatInputs inputs;
@@ -56,6 +62,7 @@ bool caseFacts(const BatchRequest& request, CaseFacts& facts, std::string& probl
     facts.suctionPa = inputs.pressure;
     const MatGrid grid = matGridOf(inputs);
     facts.cells = static_cast<long long>(static_cast<double>(grid.nDepth) * grid.nWidth * grid.nLength);
+    facts.memoryBytes = runMemoryBytes({grid.nDepth, grid.nWidth, grid.nLength}, request.solver);
     return true;
 }
 

@@ -20,8 +20,9 @@ int runModelRequest(const BatchRequest& request, std::ostream& out, std::ostream
 // run then says why as well).
 struct CaseFacts {
     double slabAreaFt2 = 0;
-    float suctionPa = 0;  // the highest suction of the pits, or the mats' suction
-    long long cells = 0;  // of the pressure field, for choosing how many threads a case may use
+    float suctionPa = 0;     // the highest suction of the pits, or the mats' suction
+    long long cells = 0;     // of the pressure field, for choosing how many threads a case may use
+    double memoryBytes = 0;  // what the run takes (runMemoryBytes), for running cases side by side
 };
 bool caseFacts(const BatchRequest& request, CaseFacts& facts, std::string& problem);
 

@@ -5,12 +5,14 @@
 #include "batch/batch_finish.h"
 #include "batch/converged_batch.h"
 #include "batch/fine_batch.h"
+#include "batch/memory_limit.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "batch/run_size.h"
 #include "model/mat_analysis.h"
 #include "model/mat_model.h"
 #include "model/mat_rule_text.h"
+#include "model/mat_run_check.h"
 #include "model/plain_number.h"
 #include "records/mat_grid_record.h"
 #include "records/mat_inputs_record.h"
@@ -117,6 +119,19 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
         return runFineMatBatch(request, given, out, err, session);
     }
 
+    // A field larger than the process can have is refused before anything is made (the model's
+    // own refusals of the inputs come first).
+    if (!brokenMatRule(given) &&
+        matRunRefusal(given, matGridOf(given), matFieldCellLimit()).problem == MatRunProblem::None) {
+        const MatGrid grid = matGridOf(given);
+        const FieldShape shape{grid.nDepth, grid.nWidth, grid.nLength};
+        if (const std::string tooLarge =
+                memoryProblem(runMemoryBytes(shape, request.solver), runSizeText(shape, request.solver),
+                              session.memoryLimit ? *session.memoryLimit : processMemoryLimit());
+            !tooLarge.empty())
+            return messages.refused(tooLarge);
+    }
+
     RunOutput output(request.outDir);
     if (!output.ready()) return messages.failed(output.problem());
     DataFiles& files = output.files();
@@ -132,7 +147,9 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     MatAnalysisWatch watch;
     watch.runStarting = [&](const PressureField& sized) {
         if (session.showProgress)
-            messages.note(runSizeText(static_cast<double>(sized.cellCount()), request.solver));
+            messages.note(runSizeText({static_cast<double>(sized.depth()), static_cast<double>(sized.width()),
+                                       static_cast<double>(sized.length())},
+                                      request.solver));
         progress.emplace(err, session.showProgress);
     };
     watch.run.passStarted = [&](const FlowSummary& summary) { progress->update(summary); };

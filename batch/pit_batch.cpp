@@ -5,6 +5,7 @@
 #include "batch/batch_finish.h"
 #include "batch/converged_batch.h"
 #include "batch/fine_batch.h"
+#include "batch/memory_limit.h"
 #include "batch/pit_input_ranges.h"
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
@@ -136,10 +137,21 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::optional<RunOutput> output;
     std::optional<ProgressLine> progress;
     PitAnalysisWatch watch;
-    watch.gridAccepted = [&](const PitGrid&) { return output.emplace(request.outDir).ready(); };
+    std::string tooLarge;
+    watch.gridAccepted = [&](const PitGrid& accepted) {
+        const FieldShape shape{static_cast<double>(accepted.depthCells),
+                               static_cast<double>(accepted.widthCells),
+                               static_cast<double>(accepted.lengthCells)};
+        tooLarge = memoryProblem(runMemoryBytes(shape, request.solver), runSizeText(shape, request.solver),
+                                 session.memoryLimit ? *session.memoryLimit : processMemoryLimit());
+        return tooLarge.empty() && output.emplace(request.outDir).ready();
+    };
     watch.runStarting = [&](const PitGrid& sized) {
         if (session.showProgress)
-            messages.note(runSizeText(static_cast<double>(sized.cellCount), request.solver));
+            messages.note(
+                runSizeText({static_cast<double>(sized.depthCells), static_cast<double>(sized.widthCells),
+                             static_cast<double>(sized.lengthCells)},
+                            request.solver));
         progress.emplace(err, session.showProgress);
     };
     watch.passStarted = [&](const FlowSummary& summary) {
@@ -158,6 +170,7 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     const PitAnalysis analysis = analysePit(inputs, field, watch);
     const PitGrid& grid = analysis.grid;
     if (analysis.end == PitAnalysisEnd::Refused) return messages.refused(refusalLine(grid.refusal, grid));
+    if (analysis.end == PitAnalysisEnd::Held && !tooLarge.empty()) return messages.refused(tooLarge);
     if (analysis.end == PitAnalysisEnd::Held) return messages.failed(output->problem());
     progress->finish();
     if (analysis.end == PitAnalysisEnd::FlowNotFinite) return messages.flowNotFinite();

@@ -7,13 +7,22 @@
 #include <sstream>
 
 #include "batch/case_run.h"
+#include "batch/digest.h"
+#include "batch/record_file.h"
 
 namespace radon {
 
 namespace {
 
-// The most cases a study may make, to catch a step that was meant to be larger.
-constexpr std::size_t kMostCases = 1000000;
+// The changes of a vary study's cases, written out, may come to no more than a study file of
+// listed cases could hold (a few large values in every combination would fill the rows).
+constexpr std::size_t kMostChangeBytes = 32 * 1024 * 1024;
+const std::string kMostChangeText = "32 MB";
+// As read by readJsonFile.
+constexpr std::size_t kLargestStudyFile = 64 * 1024 * 1024;
+
+const std::string kMostCasesText = std::to_string(kMostStudyCases);
+const std::string kMostInputsText = std::to_string(kMostStudyInputs);
 
 struct PlaceStep {
     std::string name;
@@ -125,8 +134,8 @@ bool valuesOf(const std::string& input, const CaseJson& given, std::vector<CaseJ
     }
     // A little slack, so that a "to" reached by the steps is not lost to rounding.
     const double count = std::floor((to - from) / step + 1e-9) + 1;
-    if (count > static_cast<double>(kMostCases)) {
-        problem = "vary." + input + ": more than " + std::to_string(kMostCases) + " values";
+    if (count > static_cast<double>(kMostStudyCases)) {
+        problem = "vary." + input + ": more than " + kMostCasesText + " values";
         return false;
     }
     for (long long i = 0; i < static_cast<long long>(count); ++i)
@@ -134,51 +143,132 @@ bool valuesOf(const std::string& input, const CaseJson& given, std::vector<CaseJ
     return true;
 }
 
-bool combinations(const CaseJson& vary, Study& study, std::string& problem) {
-    std::vector<std::vector<CaseJson>> values;
+bool combinations(const CaseJson& vary, Study& study, std::vector<std::vector<CaseJson>>& values,
+                  std::string& problem) {
+    if (vary.size() > kMostStudyInputs) {
+        problem = "vary: more than " + kMostInputsText + " inputs";
+        return false;
+    }
     std::size_t total = 1;
     for (const auto& [input, given] : vary.items()) {
         study.inputs.push_back(input);
         values.emplace_back();
         if (!valuesOf(shownText(input), given, values.back(), problem)) return false;
         total *= values.back().size();
-        if (total > kMostCases) {
-            problem = "vary: more than " + std::to_string(kMostCases) + " cases";
+        if (total > kMostStudyCases) {
+            problem = "vary: more than " + kMostCasesText + " cases";
             return false;
         }
     }
-    for (std::size_t n = 0; n < total; ++n) {
-        StudyCase c;
-        std::size_t rest = n;
-        for (std::size_t i = values.size(); i-- > 0;) {
-            c.changes.insert(c.changes.begin(), {study.inputs[i], values[i][rest % values[i].size()]});
-            rest /= values[i].size();
-        }
-        study.cases.push_back(std::move(c));
+    // Every value of an input is in total / (its count) cases, written as "input": value,
+    double bytes = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        double written = 0;
+        for (const CaseJson& value : values[i])
+            written += static_cast<double>(study.inputs[i].size() + 4 + value.dump().size());
+        bytes += written * static_cast<double>(total / values[i].size());
+    }
+    if (bytes > static_cast<double>(kMostChangeBytes)) {
+        problem =
+            "vary: the inputs and values of the cases come to more than " + kMostChangeText + " written out";
+        return false;
     }
     return true;
 }
 
-bool listedCases(const CaseJson& cases, Study& study, std::string& problem) {
+// The cases listed; their values are taken out of `taken` (the same list, the caller's to give up)
+// rather than copied when there is one.
+bool listedCases(const CaseJson& cases, CaseJson* taken, Study& study, std::vector<CaseChanges>& listed,
+                 std::string& problem) {
     if (!cases.is_array() || cases.empty()) {
         problem = "cases: give a list of cases, each an object of inputs and values";
         return false;
     }
+    if (cases.size() > kMostStudyCases) {
+        problem = "cases: more than " + kMostCasesText + " cases";
+        return false;
+    }
+    listed.reserve(cases.size());
+    std::size_t bytes = 0;
     for (std::size_t n = 0; n < cases.size(); ++n) {
         if (!cases[n].is_object()) {
             problem = "cases[" + std::to_string(n) + "]: give an object of inputs and values";
             return false;
         }
-        StudyCase c;
-        for (const auto& [input, value] : cases[n].items()) {
-            c.changes.push_back({input, value});
-            if (std::find(study.inputs.begin(), study.inputs.end(), input) == study.inputs.end())
-                study.inputs.push_back(input);
+        CaseChanges changes;
+        for (auto change = cases[n].begin(); change != cases[n].end(); ++change) {
+            const std::string& input = change.key();
+            bytes += input.size() + 4 + change.value().dump().size();
+            changes.push_back({input, taken ? std::move((*taken)[n][input]) : change.value()});
+            if (std::find(study.inputs.begin(), study.inputs.end(), input) != study.inputs.end()) continue;
+            if (study.inputs.size() == kMostStudyInputs) {
+                problem =
+                    "cases[" + std::to_string(n) + "]: more than " + kMostInputsText + " inputs in the study";
+                return false;
+            }
+            study.inputs.push_back(input);
         }
-        study.cases.push_back(std::move(c));
+        if (bytes > kMostChangeBytes) {
+            problem = "cases: the inputs and values of the cases come to more than " + kMostChangeText +
+                      " written out";
+            return false;
+        }
+        listed.push_back(std::move(changes));
     }
     return true;
 }
+
+// Counts the entries of the list "cases" of the study's object as the parser meets them.
+class ListedCaseCounter : public nlohmann::json_sax<CaseJson> {
+  public:
+    explicit ListedCaseCounter(std::size_t most) : most_(most) {}
+    std::size_t count() const { return count_; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        const bool more = value();
+        ++depth_;
+        return more;
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1) casesNext_ = name == "cases";
+        return true;
+    }
+    bool end_object() override {
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        const bool more = value();
+        if (depth_ == 1 && casesNext_) inCases_ = true;
+        ++depth_;
+        return more;
+    }
+    bool end_array() override {
+        if (--depth_ == 1) inCases_ = false;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    bool value() {
+        if (inCases_ && depth_ == 2) ++count_;
+        return count_ <= most_;
+    }
+    std::size_t most_;
+    std::size_t depth_ = 0;
+    bool casesNext_ = false;  // the value after the study's key "cases"
+    bool inCases_ = false;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -193,6 +283,14 @@ bool setCaseInput(CaseJson& json, const std::string& place, const CaseJson& valu
 }
 
 bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
+    return StudyReader::read(json, nullptr, study, problem);
+}
+
+bool readStudy(CaseJson&& json, Study& study, std::string& problem) {
+    return StudyReader::read(json, &json, study, problem);
+}
+
+bool StudyReader::read(const CaseJson& json, CaseJson* taken, Study& study, std::string& problem) {
     study = Study{};
     if (!json.is_object()) {
         problem = "a study is an object ({...}) with a base case and its cases or the inputs to vary";
@@ -212,26 +310,93 @@ bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
         problem = "give either vary (inputs to combine) or cases (a list), not both or neither";
         return false;
     }
-    const bool made = json.contains("vary") ? (json["vary"].is_object() && !json["vary"].empty()
-                                                   ? combinations(json["vary"], study, problem)
-                                                   : (problem = "vary: give an object of inputs", false))
-                                            : listedCases(json["cases"], study, problem);
-    if (!made) return false;
-    // The base with every input written out, so that an input of the defaults can be varied too
-    // (a base that cannot be settled is varied as written; its cases say what is wrong).
-    CaseJson base = json["base"];
-    BatchRequest request;
-    std::string ignored;
-    if (caseToRequest(base, request, ignored)) settledCaseJson(request, base, ignored);
-    for (StudyCase& c : study.cases) {
-        c.json = base;
-        for (const auto& [input, value] : c.changes)
-            if (!setCaseInput(c.json, input, value, c.problem)) break;
-    }
     std::ostringstream fingerprint;
     fingerprint << std::hex << std::hash<std::string>{}(json.dump());
+    StudyCases& cases = study.cases;
+    const bool made = json.contains("vary") ? (json["vary"].is_object() && !json["vary"].empty()
+                                                   ? combinations(json["vary"], study, cases.values_, problem)
+                                                   : (problem = "vary: give an object of inputs", false))
+                                            : listedCases(json["cases"], taken ? &(*taken)["cases"] : nullptr,
+                                                          study, cases.listed_, problem);
+    if (!made) return false;
+    if (json.contains("vary")) cases.varied_ = study.inputs;
+    // The base with every input written out, so that an input of the defaults can be varied too
+    // (a base that cannot be settled is varied as written; its cases say what is wrong).
+    cases.base_ = json["base"];
+    BatchRequest request;
+    std::string ignored;
+    if (caseToRequest(cases.base_, request, ignored)) settledCaseJson(request, cases.base_, ignored);
     study.fingerprint = fingerprint.str();
     return true;
+}
+
+bool readStudyFile(const std::filesystem::path& file, Study& study, std::string& problem) {
+    {
+        // A file that cannot be read or parsed is told by readJsonFile.
+        std::string text, ignored;
+        if (readRegularFile(file, "a JSON", kLargestStudyFile, text, ignored) &&
+            listedStudyCases(text, kMostStudyCases) > kMostStudyCases) {
+            problem = file.string() + ": cases: more than " + kMostCasesText + " cases";
+            return false;
+        }
+    }
+    std::string text;
+    std::optional<CaseJson> json = readJsonFile(file, problem, &text);
+    if (!json) return false;
+    std::string baseSolver;
+    if (json->is_object() && json->contains("base") && (*json)["base"].is_object() &&
+        (*json)["base"].contains("solver") && (*json)["base"]["solver"].is_string())
+        baseSolver = (*json)["base"]["solver"].get<std::string>();
+    if (readStudy(std::move(*json), study, problem)) {
+        study.fileSha256 = sha256Hex(text);
+        study.baseSolver = baseSolver;
+        return true;
+    }
+    problem = file.string() + ": " + problem;
+    return false;
+}
+
+std::size_t listedStudyCases(const std::string& text, std::size_t most) {
+    ListedCaseCounter counter(most);
+    CaseJson::sax_parse(text, &counter);
+    return counter.count();
+}
+
+std::size_t StudyCases::size() const {
+    if (!listed_.empty()) return listed_.size();
+    if (values_.empty()) return 0;
+    std::size_t total = 1;
+    for (const std::vector<CaseJson>& list : values_) total *= list.size();
+    return total;
+}
+
+CaseChanges StudyCases::changesAt(std::size_t index) const {
+    if (!listed_.empty()) return listed_[index];
+    // The digits of the index in the counts of the inputs, the last input the fastest.
+    CaseChanges changes(values_.size());
+    for (std::size_t i = values_.size(); i-- > 0;) {
+        changes[i] = {varied_[i], values_[i][index % values_[i].size()]};
+        index /= values_[i].size();
+    }
+    return changes;
+}
+
+StudyCase StudyCases::operator[](std::size_t index) const {
+    StudyCase c;
+    c.changes = changesAt(index);
+    c.json = base_;
+    for (const auto& [input, value] : c.changes)
+        if (!setCaseInput(c.json, input, value, c.problem)) break;
+    return c;
+}
+
+StudyCase StudyCases::at(std::size_t index) const {
+    if (index >= size()) throw std::out_of_range("no case " + std::to_string(index + 1) + " in the study");
+    return (*this)[index];
+}
+
+void StudyCases::push_back(CaseChanges changes) {
+    listed_.push_back(std::move(changes));
 }
 
 }  // namespace radon

@@ -11,11 +11,14 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "batch/case_run.h"
 #include "batch/digest.h"
 #include "batch/fan_run.h"
+#include "batch/memory_budget.h"
+#include "batch/memory_limit.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
 #include "batch/stop_signals.h"
@@ -31,7 +34,7 @@ namespace {
 
 int jobsFor(const StudyOptions& options, long long cases) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const long long jobs = options.jobs > 0 ? options.jobs : cores;
+    const long long jobs = std::min(options.jobs > 0 ? options.jobs : cores, kMostStudyJobs);
     return static_cast<int>(std::max(1LL, std::min(jobs, cases)));
 }
 
@@ -52,13 +55,11 @@ bool isDirectory(const std::optional<std::string>& dir, const char* option, std:
 
 // What the table carries of the run besides its cases: the study file's bytes, the base case's
 // solver, the fan curve and the target.
-StudyRunOptions runOptionsOf(const CaseJson& studyJson, const std::string& studyText,
-                             const ParsedCommandLine& parsed, const std::optional<FanCurve>& fan) {
+StudyRunOptions runOptionsOf(const Study& study, const ParsedCommandLine& parsed,
+                             const std::optional<FanCurve>& fan) {
     StudyRunOptions options;
-    options.studySha256 = sha256Hex(studyText);
-    const CaseJson& base = studyJson["base"];
-    if (base.contains("solver") && base["solver"].is_string())
-        options.solver = base["solver"].get<std::string>();
+    options.studySha256 = study.fileSha256;
+    if (!study.baseSolver.empty()) options.solver = study.baseSolver;
     if (fan) {
         options.fanFile = fs::path(*parsed.request.fanCurve).filename().string();
         options.fanSha256 = fan->sha256;
@@ -120,10 +121,12 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
     std::mutex mutex;
     std::condition_variable changed;
     long long finished = 0;
-    int workersLeft = jobsFor(options, count);
+    int workersLeft = 0;
     const auto stopped = [&session] { return session.cancel != nullptr && session.cancel->load(); };
+    StudyProgress progress(err, session.showProgress, count);
 
-    const auto work = [&] {
+    // alone: the calling thread works, and shows the progress after each case.
+    const auto work = [&](bool alone) {
         for (;;) {
             if (stopped()) break;
             const long long at = next.fetch_add(1);
@@ -146,19 +149,46 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
             } catch (...) {
                 row = failedRow("an unknown error");
             }
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             rows[static_cast<std::size_t>(at - first)] = std::move(row);
             ++finished;
             changed.notify_one();
+            if (alone) {
+                const long long done = finished;
+                lock.unlock();
+                progress.update(done);
+            }
         }
         std::lock_guard<std::mutex> lock(mutex);
         --workersLeft;
         changed.notify_one();
     };
+    // As many workers as the system makes, up to the jobs; without any the calling thread works.
+    const int jobs = jobsFor(options, count);
     std::vector<std::thread> workers;
-    for (int j = workersLeft; j > 0; --j) workers.emplace_back(work);
-
-    StudyProgress progress(err, session.showProgress, count);
+    std::string notMade;
+    while (static_cast<int>(workers.size()) < jobs) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++workersLeft;
+        try {
+            workers.push_back(session.startThread ? session.startThread([&work] { work(false); })
+                                                  : std::thread([&work] { work(false); }));
+        } catch (const std::system_error& error) {
+            --workersLeft;
+            notMade = error.what();
+            break;
+        }
+    }
+    if (!notMade.empty())
+        err << "radon-model study: " << workers.size() << " of " << jobs
+            << " cases at a time: no more threads could be made (" << notMade << ")\n";
+    if (workers.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++workersLeft;
+        }
+        work(true);
+    }
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (workersLeft > 0) {
@@ -175,8 +205,9 @@ std::vector<CaseJson> runStudyCases(const Study& study, const StudyOptions& opti
     std::vector<CaseJson> ordered;
     for (long long at = first; at < last; ++at) {
         std::optional<CaseJson>& row = rows[static_cast<std::size_t>(at - first)];
-        ordered.push_back(row ? std::move(*row)
-                              : notRunRow(study.cases[static_cast<std::size_t>(at)], at + 1));
+        ordered.push_back(
+            row ? std::move(*row)
+                : notRunRow({study.cases.changesAt(static_cast<std::size_t>(at)), {}, {}}, at + 1));
     }
     return ordered;
 }
@@ -189,11 +220,9 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
     };
     const StudyOptions& options = parsed.study;
     const BatchRequest& request = parsed.request;
-    std::string problem, studyText;
-    const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem, &studyText);
-    if (!json) return fail(problem);
+    std::string problem;
     Study study;
-    if (!readStudy(*json, study, problem)) return fail(parsed.files[0] + ": " + problem);
+    if (!readStudyFile(parsed.files[0], study, problem)) return fail(problem);
     if (!isDirectory(request.outDir, "--out", problem) || !isDirectory(options.mapsDir, "--maps", problem) ||
         !isDirectory(options.filesDir, "--files", problem))
         return fail(problem);
@@ -204,10 +233,11 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         fan.emplace();
         if (!readFanCurve(*request.fanCurve, *fan, problem)) return fail("--fan " + problem);
     }
-    const CaseJson run = studyRunJson(runOptionsOf(*json, studyText, parsed, fan));
+    const CaseJson run = studyRunJson(runOptionsOf(study, parsed, fan));
 
     const long long cases = static_cast<long long>(study.cases.size());
     const int jobs = jobsFor(options, cases);
+    MemoryBudget budget((session.memoryLimit ? *session.memoryLimit : processMemoryLimit()).bytes);
     const StudyCaseRunner runner = [&](const StudyCase& c, long long number) {
         StudyRowFacts facts;
         facts.number = number;
@@ -225,6 +255,7 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         const std::string name = caseName(number, cases);
         BatchSession caseSession;
         caseSession.cancel = session.cancel;
+        caseSession.memoryLimit = session.memoryLimit;
         caseSession.keepDataFiles = options.filesDir.has_value();
         // A directory of the case's own (without --files, so that the cases side by side do not
         // all make and remove their files in one directory, which the system does one at a time).
@@ -242,6 +273,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         // One case per core, unless the case is too large to share one.
         const bool ownThreads = jobs == 1 || (settled && facts.facts.cells >= kCaseCellsForOwnThreads);
         limitThreadsOfThisThread(ownThreads ? 0 : 1);
+        // The cases side by side keep to the memory together; the share is held through the fan's runs.
+        const MemoryBudget::Share share = budget.take(settled ? facts.facts.memoryBytes : 0, session.cancel);
         const CaseResult result = runCaseQuietly(caseRequest, caseSession);
         if (result.ending == RunEnding::Stopped) return notRunRow(c, number);
         if (result.ending == RunEnding::Done) {

@@ -67,18 +67,18 @@ TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
 TEST(BatchRefusals, RunsBeyondTheInteractiveRangesNeedLarge) {
     const RefusalCase cases[] = {
         {{"mat", "--mat-width", "5"},
-         "a mat width of 5 cm is beyond the mat program's 20 to 60 cm (14,047,232 cells, 56.2 MB for the "
+         "a mat width of 5 cm is beyond the mat program's 20 to 60 cm (14,047,232 cells, 84.1 MB for the "
          "pressure "
          "field); give --large to run it"},
         {{"mat", "--length", "1000", "--width", "1000"},
-         "a slab of 1000 x 1000 ft is beyond the mat program's 10 to 150 ft (127,420,052 cells, 510 MB for "
+         "a slab of 1000 x 1000 ft is beyond the mat program's 10 to 150 ft (127,420,052 cells, 764 MB for "
          "the "
          "pressure field); give --large to run it"},
         {{"mat", "--mat-width", "5", "--solver", "converged"},
          "a mat width of 5 cm is beyond the mat program's 20 to 60 cm (14,047,232 cells, about 1.2 GB for "
          "the converged solve); give --large to run it"},
         {{"mat", "--mat-width", "61"},
-         "a mat width of 61 cm is beyond the mat program's 20 to 60 cm (6,912 cells, 27.6 kB for the "
+         "a mat width of 61 cm is beyond the mat program's 20 to 60 cm (6,912 cells, 40.3 kB for the "
          "pressure "
          "field); give --large to run it"},
     };

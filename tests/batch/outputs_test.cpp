@@ -327,7 +327,7 @@ TEST(StudyRows, AFileNotWrittenIsAFailureNotARefusal) {
 TEST(StudyRows, ACaseThatThrowsFailed) {
     Study study;
     study.inputs = {"n"};
-    for (int i = 1; i <= 3; ++i) study.cases.push_back({{{"n", i}}, CaseJson::object(), ""});
+    for (int i = 1; i <= 3; ++i) study.cases.push_back({{"n", i}});
     std::ostringstream err;
     const std::vector<CaseJson> rows = runStudyCases(study, StudyOptions{},
                                                      [](const StudyCase& c, long long number) {

@@ -162,7 +162,7 @@ TEST(Study, TableColumnsCarryTheUnitsAFanIsChosenIn) {
 Study madeUpStudy(int cases) {
     Study study;
     study.inputs = {"n"};
-    for (int i = 0; i < cases; ++i) study.cases.push_back({{{"n", i + 1}}, CaseJson::object(), ""});
+    for (int i = 0; i < cases; ++i) study.cases.push_back({{"n", i + 1}});
     return study;
 }
 
