@@ -264,9 +264,9 @@ TEST(OutputFolders, EveryOutputIsWrittenOrNone) {
 TEST(OutputFolders, ACalibrationWithANameThatIsNoUtf8WritesEveryFile) {
     TempDir dir;
     dir.put("test.csv", std::string(kFieldTest) + "H\xff\xfe,40,40,1.5\n");
-    const BatchResult run = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--json",
-                                           "--save-case", (dir / "c.json").string(), "--map",
-                                           (dir / "m.png").string()});
+    const BatchResult run =
+        runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--json", "--save-case",
+                       (dir / "c.json").string(), "--map", (dir / "m.png").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("H\xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos) << run.out;
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"c.json", "m.png", "test.csv"}));
@@ -342,20 +342,24 @@ TEST(StudyRows, ACaseThatThrowsFailed) {
     EXPECT_FALSE(table["complete"].get<bool>());
 }
 
-// A folder nobody may write into is found before the first case, not after all of them. (Root
-// writes into any folder, so this shows only for another user.)
+// A folder nobody may write into is found before the first case, not after all of them. Root
+// writes into read-only folders, so as root a folder of /proc stands in: no file can be made there.
 TEST(OutputFolders, AFolderThatTakesNoFileIsFoundBeforeTheFirstCase) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const bool root = ::geteuid() == 0;
     TempDir dir, out, maps;
     dir.put("study.json", kTwoCaseStudy);
-    for (const auto& [option, folder] : {std::pair{"--out", &out}, std::pair{"--maps", &maps}}) {
-        ::chmod(folder->path().c_str(), 0555);
+    for (const char* option : {"--out", "--maps"}) {
+        const bool outIsShut = std::string(option) == "--out";
+        TempDir& shut = outIsShut ? out : maps;
+        const std::string shutPath = root ? "/proc/self/fdinfo" : shut.path().string();
+        if (!root) ::chmod(shut.path().c_str(), 0555);
         const BatchResult study = runRadonModel({"study", (dir / "study.json").string(), "--out",
-                                                 out.path().string(), "--maps", maps.path().string()});
-        ::chmod(folder->path().c_str(), 0755);
+                                                 outIsShut ? shutPath : out.path().string(), "--maps",
+                                                 outIsShut ? maps.path().string() : shutPath});
+        if (!root) ::chmod(shut.path().c_str(), 0755);
         EXPECT_EQ(study.status, 1);
-        EXPECT_EQ(study.err.rfind(std::string("radon-model study: ") + option + " " +
-                                      folder->path().string() + ": files cannot be written there",
+        EXPECT_EQ(study.err.rfind(std::string("radon-model study: ") + option + " " + shutPath +
+                                      ": files cannot be written there",
                                   0),
                   0u)
             << study.err;
