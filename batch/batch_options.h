@@ -36,6 +36,16 @@ struct MatOption {
 inline constexpr int kMaxPitOptions = 3;
 inline constexpr int kMaxMatOptions = 2;
 
+// Who and what a report is for, on its title page: from the options or the case's "project"
+// object (and its "note"); an option given wins over the case.
+struct ReportProject {
+    std::optional<std::string> client;
+    std::optional<std::string> address;
+    std::optional<std::string> date;
+    std::optional<std::string> author;
+    std::optional<std::string> note;
+};
+
 // One run as the command line asks for it. Inputs not given come from --from or the defaults.
 struct BatchRequest {
     BatchModel model = BatchModel::Pit;
@@ -58,6 +68,7 @@ struct BatchRequest {
     std::optional<std::string> saveCase;  // write the inputs of the run as a case file
     std::optional<std::string> fanCurve;  // find the suction where this fan's curve meets the slab's
     std::optional<std::string> caseName;  // names the case on its map and in its report
+    ReportProject project;                // the report's title page
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "batch/case_run.h"
 #include "batch/flow_units.h"
+#include "batch/json_dump.h"
 #include "batch/report.h"
+#include "batch/report_pdf.h"
+#include "batch/report_run.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
@@ -177,7 +181,8 @@ std::string calibrationText(const Calibration& c) {
              << floatJson(c.trialPermeability).dump() << " cm2 (the field does not depend on it)\n";
     }
     text << "cells        " << c.confirmingRun.cells << "\n"
-         << "sweeps       " << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
+         << (c.confirmingRun.converged ? "iterations   " : "sweeps       ")
+         << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
          << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
     text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   ratio\n";
     for (const HoleComparison& h : c.holes) {
@@ -199,21 +204,22 @@ std::string calibrationJson(const Calibration& c) {
     json["test"] = {{"file", c.testFile},
                     {"point",
                      {{"name", t.pointName},
-                      {"x_ft", t.xFt},
-                      {"y_ft", t.yFt},
-                      {"radius_cm", t.radiusCm},
-                      {"vacuum_pa", t.vacuumPa}}},
-                    {"measured_flow_cm3s", t.flowCm3s ? CaseJson(*t.flowCm3s) : CaseJson(nullptr)}};
+                      {"x_ft", derivedJson(t.xFt)},
+                      {"y_ft", derivedJson(t.yFt)},
+                      {"radius_cm", derivedJson(t.radiusCm)},
+                      {"vacuum_pa", derivedJson(t.vacuumPa)}}},
+                    {"measured_flow_cm3s", t.flowCm3s ? derivedJson(*t.flowCm3s) : CaseJson(nullptr)}};
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
     json["trial_flow_out_cm3s"] = exactJson(physicalFlowsOf(c.trialRun.flows).flowOutCm3s);
     json["trial_model_flow_out"] = floatJson(c.trialRun.flows.flowOut);
-    json["trial_sweeps"] = static_cast<long long>(c.trialRun.flows.counter);
+    json[c.trialRun.converged ? "trial_iterations" : "trial_sweeps"] =
+        static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =
         c.fittedPermeability ? floatJson(*c.fittedPermeability) : CaseJson(nullptr);
     const FlowSummary& run = c.confirmingRun.flows;
     const double flowOut = physicalFlowsOf(run).flowOutCm3s;
     json["run"] = {{"cells", c.confirmingRun.cells},
-                   {"sweeps", static_cast<long long>(run.counter)},
+                   {c.confirmingRun.converged ? "iterations" : "sweeps", static_cast<long long>(run.counter)},
                    {"flow_out_cm3s", exactJson(flowOut)},
                    {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(flowOut))},
                    {"model_flow_out", floatJson(run.flowOut)},
@@ -232,7 +238,7 @@ std::string calibrationJson(const Calibration& c) {
     json["holes"] = holes;
     json["rms_difference_pa"] = derivedJson(c.rmsDifferencePa);
     json["verdict"] = c.verdict;
-    return json.dump() + "\n";
+    return jsonDump(json) + "\n";
 }
 
 CalibrateRequest calibrateRequestOf(const ParsedCommandLine& parsed) {
@@ -257,6 +263,9 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
     std::string problem;
     if (!readFieldTest(request.testFile, c.test, problem)) return outputs.fail(problem);
     const FieldTest& test = c.test;
+    if (request.reportFile)
+        if (const std::string pdf = pdfReportProblem(*request.reportFile); !pdf.empty())
+            return outputs.fail("--report " + pdf);
     if (request.design && !request.saveCase)
         return outputs.fail(
             "--design names the case to write with the calibrated soil: give --save-case too");
@@ -355,8 +364,23 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         if (!caseToRequest(saved, check, problem)) return outputs.fail("--save-case " + problem);
         if (!writeJsonFile(*request.saveCase, saved, problem)) return outputs.fail("--save-case " + problem);
     }
-    if (request.reportFile && !writeCalibrationReport(*request.reportFile, c, problem))
-        return outputs.fail("--report " + problem);
+    if (request.reportFile) {
+        // With a design, the report goes on to the design's performance at the fitted soil.
+        std::optional<RunReportFacts> designRun;
+        ReportProject project = projectWith(request.slab.project, slab.project);
+        if (design) {
+            CaseJson calibrated = *design;
+            calibrated["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
+            designRun.emplace();
+            const std::string name = std::filesystem::path(*request.design).filename().string();
+            if (!runCaseForReport(calibrated, name, request.slab.solver, session, *designRun, problem))
+                return outputs.fail("--report the design " + *request.design + ": " + problem);
+            ReportProject ofDesign;
+            if (readReportProject(*design, ofDesign, problem)) project = projectWith(project, ofDesign);
+        }
+        if (!writeCalibrationReport(*request.reportFile, c, problem, designRun, project))
+            return outputs.fail("--report " + problem);
+    }
     out << (request.json ? calibrationJson(c) : calibrationText(c));
     return kExitDone;
 }

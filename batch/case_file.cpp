@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/json_dump.h"
 #include "batch/record_file.h"
 #include "records/temporary_file.h"
 
@@ -18,9 +19,11 @@ namespace radon {
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model", "note", "solver", "slab", "soil", "pit_radius_cm", "pits"};
-const std::vector<std::string> kMatFields{"model", "note",       "solver",       "slab",
+const std::vector<std::string> kPitFields{"model", "note", "project",       "solver",
+                                          "slab",  "soil", "pit_radius_cm", "pits"};
+const std::vector<std::string> kMatFields{"model", "note",       "project",      "solver", "slab",
                                           "soil",  "suction_pa", "mat_width_cm", "mats"};
+const std::vector<std::string> kProjectFields{"client", "address", "date", "author"};
 const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
 const std::vector<std::string> kSoilFields{"permeability_cm2"};
 const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
@@ -266,6 +269,7 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
             return false;
         }
     }
+    if (!readReportProject(json, request.project, problem)) return false;
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;
@@ -277,6 +281,33 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
     }
     problem = "model: " + model.dump() + " is neither \"pit\" nor \"mat\"";
     return false;
+}
+
+bool readReportProject(const CaseJson& json, ReportProject& project, std::string& problem) {
+    if (!json.is_object()) return true;
+    const auto take = [&](const CaseJson& value, const std::string& place,
+                          std::optional<std::string>& field) {
+        if (!value.is_string()) {
+            problem = place + ": give text in quotes, not " + value.dump();
+            return false;
+        }
+        if (!field) field = value.get<std::string>();
+        return true;
+    };
+    // A note was always free to be anything; the title page shows it when it is text.
+    if (json.contains("note") && json.at("note").is_string() && !project.note)
+        project.note = json.at("note").get<std::string>();
+    if (!json.contains("project")) return true;
+    const CaseJson& given = json.at("project");
+    if (!isObject(given, "project", problem) || !onlyKnownFields(given, kProjectFields, "project", problem))
+        return false;
+    const std::pair<const char*, std::optional<std::string>*> fields[] = {{"client", &project.client},
+                                                                          {"address", &project.address},
+                                                                          {"date", &project.date},
+                                                                          {"author", &project.author}};
+    for (const auto& [name, field] : fields)
+        if (given.contains(name) && !take(given.at(name), placeOf("project", name), *field)) return false;
+    return true;
 }
 
 std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem) {
@@ -299,7 +330,7 @@ std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::str
 }
 
 bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std::string& problem) {
-    return writeTextFile(file, json.dump(2) + "\n", problem);
+    return writeTextFile(file, jsonDump(json, 2) + "\n", problem);
 }
 
 bool writeTextFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/json_dump.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
@@ -151,7 +152,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         const std::size_t brace = text.rfind('}');
         CaseJson fields = fanColumns(confirmed);
         fields["fan_slab_flow_per_pa_cm3s"] = derivedJson(slabFlowPerPaCm3s(fan));
-        text = text.substr(0, brace) + ",\"fan\":" + fields.dump() + "}\n";
+        text = text.substr(0, brace) + ",\"fan\":" + jsonDump(fields) + "}\n";
     } else {
         text += fanSummaryLine(confirmed);
     }

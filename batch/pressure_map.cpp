@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "batch/flow_units.h"
+#include "batch/report_page.h"
 #include "model/plain_number.h"
 #include "model/units.h"
 #include "picture/bitmap_font.h"
@@ -73,12 +74,6 @@ void outline(RgbImage& image, int left, int top, int width, int height, int thic
     image.fill(left + width - thickness, top, thickness, height, colour);
 }
 
-std::string fourDigits(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
-
 int textWidth(const std::string& text) {
     return static_cast<int>(text.size()) * kGlyphWidth;
 }
@@ -130,6 +125,40 @@ void drawSuctionMarks(RgbImage& image, const PressureMapData& data, const Pressu
             outline(image, left + thickness, top + thickness, width - 2 * thickness, height - 2 * thickness,
                     1, kInk);
     }
+}
+
+// "P1", "P2", "P3" beside each pit, dark on a white patch, so that the text names the pits as the
+// report's tables and profiles do.
+void drawPitLabels(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
+    if (data.suctionName != "pits") return;
+    const int s = layout.cellPixels;
+    for (std::size_t i = 0; i < data.suction.size(); ++i) {
+        const CellRectangle& cells = data.suction[i];
+        const std::string label = "P" + std::to_string(i + 1);
+        const int width = textWidth(label) + 4, height = kGlyphHeight + 2;
+        int left = layout.cellLeft(cells.columnLast) + s + 2;
+        int top = layout.cellTop(cells.rowLast, data.rows) - height - 1;
+        // Kept inside the plot: to the left of a pit at the far edge, below one at the top.
+        if (left + width > layout.plotLeft + layout.plotWidth)
+            left = layout.cellLeft(cells.columnFirst) - width - 2;
+        if (top < layout.plotTop) top = layout.cellTop(cells.rowFirst, data.rows) + s + 1;
+        image.fill(left, top, width, height, kBackground);
+        outline(image, left, top, width, height, 1, kInk);
+        image.text(left + 2, top + 1, label, kInk);
+    }
+}
+
+// A pressure on the colour bar in few characters ("-603", "-4", "-0.5"), so that the labels keep
+// to the room beside the bar.
+std::string legendText(float pressure) {
+    const double value = pressure;
+    char text[32];
+    if (std::fabs(value) >= 100) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g", value);
+    }
+    return text;
 }
 
 // The smallest round step in feet whose ticks stand far enough apart.
@@ -207,7 +236,7 @@ void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd
         if (crowded) continue;
         placed.push_back(row);
         image.fill(layout.legendLeft + layout.legendWidth, row, 5, 1, kInk);
-        image.text(labelLeft, row - kGlyphHeight / 2, plainNumber(pressure), kInk);
+        image.text(labelLeft, row - kGlyphHeight / 2, legendText(pressure), kInk);
     }
     if (contourOnScale)
         image.fill(layout.legendLeft, rowOf(kMapContourPressure) - 1, layout.legendWidth, 2, kInk);
@@ -264,6 +293,7 @@ RgbImage renderPressureMap(const PressureMapData& data) {
     drawCells(image, data, layout, scaleEnd);
     drawContour(image, data, layout);
     drawSuctionMarks(image, data, layout);
+    drawPitLabels(image, data, layout);
     outline(image, layout.plotLeft - 1, layout.plotTop - 1, layout.plotWidth + 2, layout.plotHeight + 2, 1,
             kInk);
     drawAxes(image, data, layout);
@@ -276,11 +306,12 @@ std::string mapTitle(const std::string& model, const std::string& caseName) {
     return model + " model, " + caseName + ": pressure under the slab";
 }
 
+// The map goes to the client: flows to three significant digits, the efficiency to 0.1 %.
 std::string mapSubtitle(float modelFlowOut, float efficiency) {
     const double drawn = -physicalFlowCm3s(modelFlowOut);
-    return "flow drawn " + fourDigits(cubicCmPerSecondToCfm(drawn)) + " cfm (" +
-           fourDigits(cubicCmPerSecondToLitresPerSecond(drawn)) + " L/s, " +
-           plainNumber(static_cast<float>(drawn)) + " cm3/s), efficiency " + plainNumber(efficiency) + " %";
+    return "flow drawn " + significantText(cubicCmPerSecondToCfm(drawn), 3) + " cfm (" +
+           significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3) + " L/s, " +
+           significantText(drawn, 3) + " cm3/s), efficiency " + fixedText(efficiency, 1) + " %";
 }
 
 }  // namespace radon

@@ -5,6 +5,7 @@
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
 #include "batch/report.h"
+#include "batch/report_pdf.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_file.h"
 
@@ -37,6 +38,7 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
                   const std::function<int(const BatchSession&)>& run, std::ostream& err,
                   const BatchSession& session) {
     const std::string command = modelName(request.model);
+    if (const std::string pdf = pdfReportProblem(reportFile); !pdf.empty()) return failed(err, command, pdf);
     RunReportFacts facts;
     BatchSession reported = session;
     reported.result = &facts.summary;
@@ -44,6 +46,7 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
     const int status = run(reported);
     if (status != kExitDone) return status;
     facts.caseName = request.caseName ? *request.caseName : command + " model, " + facts.map.suctionName;
+    facts.project = request.project;
     std::string problem;
     if (request.fanCurve) {
         // The operating point again (the same runs give the same bits), for its figures.
@@ -53,7 +56,8 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
             return failed(err, command, problem.empty() ? "no directory for the fan's runs" : problem);
         const FanCase fan = runFanCase(request, curve, scratch.path().string(), quietSession(session));
         facts.summary = fan.operatingRun.summary;
-        facts.fan = FanReportFacts{*request.fanCurve, fan.point, fan.operatingRun.summary.flows};
+        facts.fan = FanReportFacts{*request.fanCurve, fan.point, fan.operatingRun.summary.flows, curve,
+                                   slabFlowPerPaCm3s(fan)};
         BatchRequest atSuction;
         if (!requestAtSuction(request, static_cast<float>(fan.point.suctionPa), atSuction, problem) ||
             !settledCaseJson(atSuction, facts.inputs, problem))
@@ -68,6 +72,7 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
 int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& reportFile,
                        const std::function<int(const BatchSession&)>& run, std::ostream& err,
                        const BatchSession& session) {
+    if (const std::string pdf = pdfReportProblem(reportFile); !pdf.empty()) return failed(err, "study", pdf);
     // The study as it was run (its table may be written over the file).
     std::string problem;
     const std::optional<CaseJson> json = readJsonFile(parsed.files[0], problem);
@@ -82,6 +87,13 @@ int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& repor
     facts.studyFile = parsed.files[0];
     facts.table = *table;
     facts.target = parsed.study.target;
+    facts.project = parsed.request.project;
+    if (json && json->is_object() &&
+        !readReportProject(json->value("base", CaseJson::object()), facts.project, problem))
+        return failed(err, "study", problem);
+    if (json && json->is_object() && json->contains("note") && (*json)["note"].is_string() &&
+        !facts.project.note)
+        facts.project.note = (*json)["note"].get<std::string>();
     const ScratchDirectory scratch;
     if (scratch.path().empty()) return failed(err, "study", "no directory for the runs of the best cases");
     for (long long number : studyCasesToShow(*table, parsed.study.target, kStudyMapsShown)) {
@@ -103,6 +115,37 @@ int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& repor
     }
     if (!writeStudyReport(reportFile, facts, problem)) return failed(err, "study", problem);
     return kExitDone;
+}
+
+bool runCaseForReport(const CaseJson& json, const std::string& name, BatchSolver solver,
+                      const BatchSession& session, RunReportFacts& facts, std::string& problem) {
+    BatchRequest request;
+    if (!caseToRequest(json, request, problem)) return false;
+    const ScratchDirectory scratch;
+    if (scratch.path().empty()) {
+        problem = "no directory for the run";
+        return false;
+    }
+    request.outDir = scratch.path().string();
+    request.caseName = name;
+    request.solver = solver;
+    BatchSession quiet = quietSession(session);
+    quiet.map = &facts.map;
+    const CaseResult result = runCaseQuietly(request, quiet);
+    if (result.status != kExitDone) {
+        problem = result.message;
+        return false;
+    }
+    facts.caseName = name;
+    facts.summary = result.summary;
+    return settledCaseJson(request, facts.inputs, problem);
+}
+
+ReportProject projectWith(ReportProject given, const ReportProject& more) {
+    for (auto member : {&ReportProject::client, &ReportProject::address, &ReportProject::date,
+                        &ReportProject::author, &ReportProject::note})
+        if (!(given.*member)) given.*member = more.*member;
+    return given;
 }
 
 }  // namespace radon

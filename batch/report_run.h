@@ -6,6 +6,8 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/case_file.h"
+#include "batch/report.h"
 
 namespace radon {
 
@@ -22,5 +24,12 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
 int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& reportFile,
                        const std::function<int(const BatchSession&)>& run, std::ostream& err,
                        const BatchSession& session);
+
+// A case run for a report alone (no files of its own): its summary, map and settled inputs.
+bool runCaseForReport(const CaseJson& json, const std::string& name, BatchSolver solver,
+                      const BatchSession& session, RunReportFacts& facts, std::string& problem);
+
+// The project of a report: `given` (the options), then what `more` names that `given` left unset.
+ReportProject projectWith(ReportProject given, const ReportProject& more);
 
 }  // namespace radon

@@ -82,7 +82,7 @@ TEST(PressureMapTitle, NamesTheCaseTheFlowAndTheEfficiency) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(map.title, "Pit model, 2 pits: pressure under the slab");
     // The model's -368.6153 is a physical 3686.153 cm3/s drawn: 7.811 cfm and 3.686 L/s.
-    EXPECT_EQ(map.subtitle, "flow drawn 7.811 cfm (3.686 L/s, 3686.153 cm3/s), efficiency 74.34842 %");
+    EXPECT_EQ(map.subtitle, "flow drawn 7.81 cfm (3.69 L/s, 3690 cm3/s), efficiency 74.3 %");
     EXPECT_EQ(map.suctionName, "pits");
     TempDir caseDir;
     caseDir.put(

@@ -300,9 +300,10 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
          1},
     };
     const std::set<std::string> reportElements{
-        "html",    "head",  "meta",    "title",  "style", "body", "h1",   "h2",       "h3",     "p",
-        "section", "table", "caption", "thead",  "tbody", "tr",   "th",   "td",       "figure", "figcaption",
-        "svg",     "image", "g",       "circle", "text",  "rect", "line", "polyline", "pre",    "script"};
+        "html",  "head",   "meta",   "title", "style",   "body",       "h1",      "h2",
+        "h3",    "p",      "header", "div",   "section", "table",      "caption", "thead",
+        "tbody", "tr",     "th",     "td",    "figure",  "figcaption", "svg",     "image",
+        "g",     "circle", "text",   "rect",  "line",    "polyline",   "pre",     "script"};
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         dir.put(page.name + "-probe.html", withProbe(dir.read(page.name + ".html"), page.texts));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -143,17 +144,21 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
                  efficiency = summary["efficiency"];
     EXPECT_EQ(reportNumber(html, "cells"), summary["cells"].get<double>());
     EXPECT_EQ(reportNumber(html, "sweeps"), summary["sweeps"].get<double>());
-    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "3686.153") << "physical: the model's -368.6153 x 10";
-    // Seven digits in cm3/s, four in cfm and L/s: within half the last digit shown.
-    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 5e-4);
-    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 5e-4);
+    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "3690") << "physical: the model's -368.6153 x 10";
+    // Flows to three significant digits, the efficiency to 0.1 %, areas to the square foot:
+    // within half the last digit shown.
+    EXPECT_EQ(reportFigure(html, "flow_out_cfm"), "7.81");
+    EXPECT_EQ(reportFigure(html, "flow_out_Ls"), "3.69");
+    EXPECT_EQ(reportFigure(html, "efficiency_pct"), "74.3");
+    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 5);
+    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 5);
     EXPECT_NEAR(reportNumber(html, "flow_out_cfm"), -flowOut / 471.947443, 5e-3);
-    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 5e-4);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 1e-5);
-    EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.05);
-    EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.05);
+    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 5e-3);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 0.05);
+    EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.5);
+    EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.5);
     EXPECT_EQ(reportNumber(html, "suction_pa"), 400);
-    EXPECT_NEAR(reportNumber(html, "suction_inwc"), 400 / 249.0889, 1e-3);
+    EXPECT_NEAR(reportNumber(html, "suction_inwc"), 400 / 249.0889, 5e-3);
     EXPECT_EQ(reportNumber(html, "pit2_x_ft"), 35);
     EXPECT_EQ(reportNumber(html, "pit2_suction_pa"), 300);
     EXPECT_EQ(reportFigure(html, "fan_suction_pa"), std::nullopt) << "no fan, no fan's section";
@@ -165,7 +170,7 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
     EXPECT_EQ(occurrences(html, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\""), 1u);
     EXPECT_NE(html.find("Along the line through pits 1 and 2"), std::string::npos);
     EXPECT_EQ(occurrences(html, "class=\"contour\""), 1u);
-    EXPECT_NE(html.find(">pit 2</text>"), std::string::npos);
+    EXPECT_NE(html.find(">P2</text>"), std::string::npos);
 }
 
 // A run of the converged solver says so, with its residual and its iterations.
@@ -197,7 +202,7 @@ TEST(RunReport, OfAMatCaseHasAProfileAlongEachMat) {
     EXPECT_NE(html.find("Along mat 2 (transversal)"), std::string::npos);
     EXPECT_EQ(reportFigure(html, "mat2_orientation"), "transversal");
     EXPECT_NEAR(reportNumber(html, "efficiency_pct"),
-                nlohmann::json::parse(run.out)["efficiency"].get<double>(), 1e-5);
+                nlohmann::json::parse(run.out)["efficiency"].get<double>(), 0.05);
 }
 
 TEST(RunReport, WithAFanShowsItsOperatingPoint) {
@@ -210,12 +215,14 @@ TEST(RunReport, WithAFanShowsItsOperatingPoint) {
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json fan = nlohmann::json::parse(run.out)["fan"];
     const std::string html = dir.read("r.html");
-    EXPECT_NEAR(reportNumber(html, "fan_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "fan_flow_cfm"), fan["fan_flow_cfm"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "fan_efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+    // The suction to four digits, the flow to three, the efficiency to 0.1 %.
+    EXPECT_NEAR(reportNumber(html, "fan_suction_pa"), fan["fan_suction_pa"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(html, "fan_flow_cfm"), fan["fan_flow_cfm"].get<double>(),
+                5e-3 * fan["fan_flow_cfm"].get<double>());
+    EXPECT_NEAR(reportNumber(html, "fan_efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 0.05);
     // The inputs and results are those at the operating suction.
-    EXPECT_NEAR(reportNumber(html, "pit1_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+    EXPECT_NEAR(reportNumber(html, "pit1_suction_pa"), fan["fan_suction_pa"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 0.05);
 }
 
 TEST(StudyReport, HoldsTheTableTheBestCasesAndTheirMaps) {
@@ -247,17 +254,27 @@ TEST(StudyReport, HoldsTheTableTheBestCasesAndTheirMaps) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(html, match, line)) << "case " << number;
         EXPECT_EQ(match[1].matched, number == best || number == target) << "case " << number;
-        EXPECT_NEAR(std::stod(match[3].str()), row["efficiency_pct"].get<double>(), 1e-3)
+        EXPECT_NEAR(std::stod(match[3].str()), row["efficiency_pct"].get<double>(), 0.05)
             << "case " << number;
     }
     // The maps of the three best cases and of the target case, with their profiles.
     EXPECT_EQ(reportPngs(html).size(), 4u);
-    EXPECT_NE(html.find("id=\"case-" + std::to_string(best) + "\"><h2>Case " + std::to_string(best) +
-                        " (highest efficiency)"),
-              std::string::npos);
-    EXPECT_NE(html.find("id=\"case-" + std::to_string(target) + "\"><h2>Case " + std::to_string(target) +
-                        " (least suction to the target)"),
-              std::string::npos);
+    // Each headed by what it is: its pits' places and suction.
+    const std::regex heading(
+        "id=\"case-([0-9]+)\"><div class=\"keep\"><h2>Case ([0-9]+): pits at (12|18) and 35 ft, "
+        "(100|200|300|400) Pa( \\(highest efficiency\\)| \\(least suction to the target\\))?</h2>");
+    std::map<long long, std::string> headed;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), heading); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_EQ((*it)[1].str(), (*it)[2].str());
+        const nlohmann::json& inputs = table["rows"][std::stoll((*it)[1].str()) - 1]["inputs"];
+        EXPECT_EQ((*it)[3].str(), inputs["pits[0].x_ft"].dump());
+        EXPECT_EQ((*it)[4].str(), inputs["pits[*].suction_pa"].dump());
+        headed[std::stoll((*it)[1].str())] = (*it)[5].str();
+    }
+    EXPECT_EQ(headed.size(), 4u);
+    EXPECT_EQ(headed[best], " (highest efficiency)");
+    EXPECT_EQ(headed[target], " (least suction to the target)");
     EXPECT_EQ(occurrences(html, "class=\"profile\""), 4u);
 }
 
@@ -272,18 +289,24 @@ TEST(CalibrationReport, HoldsTheFitTheHolesOnTheMapAndTheComparison) {
     const nlohmann::json fit = nlohmann::json::parse(run.out);
     const std::string html = dir.read("r.html");
     expectSelfContained(html);
-    EXPECT_EQ(reportFigure(html, "fitted_permeability_cm2"), fit["fitted_permeability_cm2"].dump());
-    EXPECT_NEAR(reportNumber(html, "measured_flow_cfm"), 0.5, 1e-9);
-    EXPECT_NEAR(reportNumber(html, "confirming_flow_cfm"), 0.5, 1e-4);
+    // The permeability to three significant digits, flows to three, vacuums to three.
+    const double fitted = fit["fitted_permeability_cm2"];
+    EXPECT_EQ(reportFigure(html, "fitted_permeability_cm2")->size(), std::string("5.40e-07").size());
+    EXPECT_NEAR(reportNumber(html, "fitted_permeability_cm2"), fitted, 5e-3 * fitted);
+    EXPECT_EQ(reportFigure(html, "measured_flow_cfm"), "0.500");
+    EXPECT_NEAR(reportNumber(html, "confirming_flow_cfm"), 0.5, 5e-4);
     EXPECT_NEAR(reportNumber(html, "rms_difference_pa"), fit["rms_difference_pa"].get<double>(), 0.01);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fit["run"]["efficiency_pct"].get<double>(), 1e-5);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fit["run"]["efficiency_pct"].get<double>(), 0.05);
     for (const nlohmann::json& hole : fit["holes"]) {
         const std::string tag = "hole_" + hole["name"].get<std::string>() + "_";
-        EXPECT_NEAR(reportNumber(html, tag + "model_pa"), hole["model_pa"].get<double>(), 1e-3);
+        const double model = hole["model_pa"], difference = hole["difference_pa"];
+        EXPECT_NEAR(reportNumber(html, tag + "model_pa"), model, 5e-3 * std::fabs(model));
         EXPECT_NEAR(reportNumber(html, tag + "measured_pa"), hole["measured_pa"].get<double>(), 1e-9);
-        EXPECT_NEAR(reportNumber(html, tag + "difference_pa"), hole["difference_pa"].get<double>(), 1e-2);
+        EXPECT_NEAR(reportNumber(html, tag + "difference_pa"), difference, 5e-2 * std::fabs(difference));
     }
-    EXPECT_EQ(occurrences(html, "<g class=\"hole\">"), 3u) << "the holes on the map";
+    const std::string map = html.substr(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"map\""));
+    EXPECT_EQ(occurrences(map.substr(0, map.find("</svg>")), "<g class=\"hole\">"), 3u)
+        << "the holes on the map";
     const std::string modelA = fit["holes"][0]["model_pa"].dump().substr(0, 3);
     EXPECT_NE(html.find(">A: " + modelA), std::string::npos) << "hole A labelled with its model vacuum";
     EXPECT_NE(html.find(" / 3</text>"), std::string::npos) << "and with its measured vacuum";
