@@ -32,6 +32,8 @@ constexpr int kMinLegendHeight = 200;
 constexpr int kMinTickPixels = 48;
 constexpr int kMinWidth = 608;  // room for the subtitle and the key of a small slab
 constexpr int kMinLabelPixels = 18;
+constexpr int kTextLeft = 8;  // the titles and the key start here
+constexpr char kYAxisTitle[] = "y across the slab width (ft), from the slab edge";
 
 struct ColourStop {
     double at;
@@ -127,27 +129,6 @@ void drawSuctionMarks(RgbImage& image, const PressureMapData& data, const Pressu
     }
 }
 
-// "P1", "P2", "P3" beside each pit, dark on a white patch, so that the text names the pits as the
-// report's tables and profiles do.
-void drawPitLabels(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
-    if (data.suctionName != "pits") return;
-    const int s = layout.cellPixels;
-    for (std::size_t i = 0; i < data.suction.size(); ++i) {
-        const CellRectangle& cells = data.suction[i];
-        const std::string label = "P" + std::to_string(i + 1);
-        const int width = textWidth(label) + 4, height = kGlyphHeight + 2;
-        int left = layout.cellLeft(cells.columnLast) + s + 2;
-        int top = layout.cellTop(cells.rowLast, data.rows) - height - 1;
-        // Kept inside the plot: to the left of a pit at the far edge, below one at the top.
-        if (left + width > layout.plotLeft + layout.plotWidth)
-            left = layout.cellLeft(cells.columnFirst) - width - 2;
-        if (top < layout.plotTop) top = layout.cellTop(cells.rowFirst, data.rows) + s + 1;
-        image.fill(left, top, width, height, kBackground);
-        outline(image, left, top, width, height, 1, kInk);
-        image.text(left + 2, top + 1, label, kInk);
-    }
-}
-
 // A pressure on the colour bar in few characters ("-603", "-4", "-0.5"), so that the labels keep
 // to the room beside the bar.
 std::string legendText(float pressure) {
@@ -189,7 +170,7 @@ void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLay
     }
     const std::string xTitle = "x along the slab length (ft), from the slab edge";
     image.text(layout.plotLeft + (layout.plotWidth - textWidth(xTitle)) / 2, plotBottom + 30, xTitle, kInk);
-    image.text(8, layout.plotTop - 22, "y across the slab width (ft), from the slab edge", kInk);
+    image.text(kTextLeft, layout.plotTop - 22, kYAxisTitle, kInk);
 }
 
 // What the black line, the white marks and the grey strip mean.
@@ -252,13 +233,18 @@ PressureMapLayout pressureMapLayout(int rows, int columns) {
     layout.plotTop = kTopMargin;
     layout.plotWidth = (columns + 1) * layout.cellPixels;
     layout.plotHeight = (rows + 1) * layout.cellPixels;
-    layout.legendLeft = layout.plotLeft + layout.plotWidth + kLegendGap;
+    // The colour bar stands clear of the y axis title above the plot of a short slab, and the key
+    // goes under the bar of a narrow one: no text runs into the bar or its labels.
+    layout.legendLeft = std::max(layout.plotLeft + layout.plotWidth + kLegendGap,
+                                 kTextLeft + textWidth(kYAxisTitle) + kLegendGap);
     layout.legendTop = layout.plotTop;
     layout.legendWidth = kLegendBarWidth;
     layout.legendHeight = std::max(layout.plotHeight, kMinLegendHeight);
     layout.width = std::max(layout.legendLeft + kLegendBarWidth + kLegendLabelRoom, kMinWidth);
-    layout.keyTop = layout.plotTop + layout.plotHeight + 56;
-    layout.height = layout.plotTop + layout.legendHeight + kBottomMargin;
+    layout.keyTop = std::max(layout.plotTop + layout.plotHeight + 56,
+                             layout.legendTop + layout.legendHeight + kGlyphHeight / 2);
+    layout.height =
+        std::max(layout.plotTop + layout.legendHeight + kBottomMargin, layout.keyTop + 3 * kGlyphHeight);
     return layout;
 }
 
@@ -293,7 +279,6 @@ RgbImage renderPressureMap(const PressureMapData& data) {
     drawCells(image, data, layout, scaleEnd);
     drawContour(image, data, layout);
     drawSuctionMarks(image, data, layout);
-    drawPitLabels(image, data, layout);
     outline(image, layout.plotLeft - 1, layout.plotTop - 1, layout.plotWidth + 2, layout.plotHeight + 2, 1,
             kInk);
     drawAxes(image, data, layout);

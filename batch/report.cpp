@@ -157,7 +157,7 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
          flow(cubicCmPerSecondToCfm(inflow)), "cfm", "flow_in_cfm"},
         {"", flow(cubicCmPerSecondToLitresPerSecond(inflow)), "L/s", "flow_in_Ls"},
         {"", flow(inflow), cm3s, "flow_in_cm3s"},
-        {"suction (the highest applied)", significantText(suction, 4), "Pa", "suction_pa"},
+        {"suction (the highest applied)", figureText(suction, 4), "Pa", "suction_pa"},
         {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", "suction_inwc"},
         {"efficiency: share of the slab at or below -4 Pa", fixedText(f.efficiency, 1), "%",
          "efficiency_pct"},
@@ -199,7 +199,7 @@ std::string fanSection(const FanReportFacts& fan, const std::string& idPrefix) {
     const float suction = static_cast<float>(fan.point.suctionPa);
     html +=
         rowsTable(idPrefix + "fan-table",
-                  {{"operating suction", significantText(suction, 4), "Pa", "fan_suction_pa"},
+                  {{"operating suction", figureText(suction, 4), "Pa", "fan_suction_pa"},
                    {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", "fan_suction_inwc"},
                    {"flow", significantText(cubicCmPerSecondToCfm(flow), 3), "cfm", "fan_flow_cfm"},
                    {"", significantText(cubicCmPerSecondToLitresPerSecond(flow), 3), "L/s", "fan_flow_Ls"},
@@ -227,7 +227,7 @@ std::string mapSection(const RunReportFacts& run, const std::string& id) {
         "negative pressure; the black line outlines the area at or below -4 Pa that the efficiency counts; "
         "the " +
         text(run.map.suctionName) + " are outlined in white" +
-        (run.map.suctionName == "pits" ? " and labelled P1, P2, P3" : "");
+        (run.map.suctionName.rfind("pit", 0) == 0 ? " and labelled by number (P1, P2, P3)" : "");
     if (!markers.empty()) html += "; the blue dots are the test holes (model / measured vacuum, Pa)";
     return html + ".</figcaption></figure>\n";
 }
@@ -287,7 +287,7 @@ std::vector<Row> glanceRows(const RunReportFacts& run) {
             {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
             {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
             {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
-             significantText(suction, 4), "Pa", ""},
+             figureText(suction, 4), "Pa", ""},
             {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
 }
 
@@ -299,7 +299,7 @@ std::string calibrationInputs(const Calibration& c) {
         {"x (along the length)", plainNumber(static_cast<float>(t.xFt)), "ft", "test_x_ft"},
         {"y (across the width)", plainNumber(static_cast<float>(t.yFt)), "ft", "test_y_ft"},
         {"radius", plainNumber(static_cast<float>(t.radiusCm)), "cm", "test_radius_cm"},
-        {"applied vacuum", significantText(t.vacuumPa, 4), "Pa", "test_vacuum_pa"},
+        {"applied vacuum", figureText(t.vacuumPa, 4), "Pa", "test_vacuum_pa"},
         {"", significantText(pascalsToInchesOfWater(t.vacuumPa), 3), "in. w.c.", "test_vacuum_inwc"},
     };
     if (t.flowCm3s) {
@@ -346,7 +346,7 @@ std::string holesTable(const Calibration& c) {
                               figureCell(plainNumber(static_cast<float>(h.yFt)), ""),
                               cellOf(std::to_string(h.row) + ", " + std::to_string(h.column)),
                               figureCell(significantText(h.modelPa, 3), tag + "model_pa"),
-                              figureCell(significantText(h.measuredPa, 3), tag + "measured_pa"),
+                              figureCell(figureText(h.measuredPa, 4), tag + "measured_pa"),
                               figureCell(significantText(h.differencePa, 2), tag + "difference_pa"),
                               figureCell(h.ratio ? figureText(*h.ratio, 3) : "-", tag + "ratio")});
     }
@@ -552,8 +552,8 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
         if (number != best && number != least) continue;
         const std::string which = number == best ? "highest efficiency" : "least suction to the target";
         glance.push_back(
-            {"case " + std::to_string(number) + " (" + which + ")", caseDescription(run.inputs), "", ""});
-        glance.push_back({"", fixedText(run.summary.flows.efficiency, 1), "% efficiency", ""});
+            {"case " + std::to_string(number) + " (" + which + "): " + caseDescription(run.inputs),
+             fixedText(run.summary.flows.efficiency, 1), "% efficiency", ""});
     }
     if (best > 0) lead += " Highest efficiency: case " + std::to_string(best) + ".";
     if (study.target) {
@@ -570,7 +570,7 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
     std::vector<std::string> inputs;
     for (const CaseJson& input : t.value("inputs", CaseJson::array()))
         inputs.push_back(input.get<std::string>());
-    table.header = {"case"};
+    table.header = {"Case"};
     for (const std::string& input : inputs) table.header.push_back(studyInputHeading(input));
     const std::vector<std::pair<std::string, std::string>> columns{
         {"efficiency_pct", "Efficiency (%)"},
@@ -593,7 +593,7 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
         if (any) shown.push_back(column);
     }
     for (const auto& column : shown) table.header.push_back(column.second);
-    table.header.push_back("status");
+    table.header.push_back("Status");
     for (const CaseJson& row : rows) {
         const long long number = row["case"].get<long long>();
         std::vector<ReportCell> cells{{std::to_string(number) + (number == best ? " (best)" : "") +
@@ -616,7 +616,7 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
                                                : column.first.find("flow") != std::string::npos
                                                    ? significantText(drawn ? -v : v, 3)
                                                : column.first == "area_ft2" ? fixedText(v, 0)
-                                                                            : significantText(v, 4);
+                                                                            : figureText(v, 4);
                 cells.push_back({shownValue, "", figureText(drawn ? -v : v, 9)});
             } else {
                 cells.push_back(cellOf(jsonText(value)));

@@ -184,6 +184,18 @@ std::string mapFigureSvg(const PressureMapData& map, const std::vector<MapMarker
                       "\" role=\"img\" aria-label=\"" + htmlEscape(map.title) + "\">";
     svg += "<image width=\"" + std::to_string(picture.width()) + "\" height=\"" +
            std::to_string(picture.height()) + "\" href=\"" + pngDataUri(picture) + "\"/>";
+    // Each pit named by its number beside it, as the tables and the profiles name it.
+    if (map.suctionName.rfind("pit", 0) == 0) {
+        for (std::size_t i = 0; i < map.suction.size(); ++i) {
+            const CellRectangle& cell = map.suction[i];
+            const double x = layout.cellLeft(cell.columnLast + 1) + 3;
+            const double y = layout.cellTop(cell.rowLast, map.rows) - 3;
+            svg += "<text class=\"pit-label\" x=\"" + px(x) + "\" y=\"" + px(y) +
+                   "\" font-size=\"13\" font-weight=\"bold\" font-family=\"sans-serif\" fill=\"#000\" "
+                   "stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\">P" +
+                   std::to_string(i + 1) + "</text>";
+        }
+    }
     for (const MapMarker& marker : markers) {
         const double x = layout.plotLeft + marker.xFt * pixelsPerFoot;
         const double y = layout.plotBottom() - marker.yFt * pixelsPerFoot;

@@ -41,10 +41,12 @@ h3 { font-size: 11pt; margin: 1em 0 0.3em; }
 p.lead { margin: 0 0 1em; color: #444; }
 table { border-collapse: collapse; margin: 0.4em 0 0.8em; font-size: 9.5pt; }
 th, td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-align: top; }
-th { overflow-wrap: anywhere; }
-#study-table { font-size: 8pt; }
-#study-table th, #study-table td { padding: 2px 3px; }
+th { overflow-wrap: normal; word-break: normal; }
+#study-table { font-size: 7.5pt; }
+#study-table th, #study-table td { padding: 1px 2px; }
+#study-table th { font-weight: 600; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
+#project-table td.n { text-align: left; }
 th { background: #eee; }
 table.sortable th { cursor: pointer; }
 table.sortable th::after { content: " \2195"; color: #888; }

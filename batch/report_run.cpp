@@ -1,6 +1,7 @@
 #include "batch/report_run.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
@@ -30,6 +31,22 @@ BatchSession quietSession(const BatchSession& session) {
     quiet.cancel = session.cancel;
     quiet.keepDataFiles = false;
     return quiet;
+}
+
+// The fan's operating point on the case, for the fan chart: the same runs give the same bits.
+bool fanFacts(const BatchRequest& request, const std::string& curveFile, const BatchSession& session,
+              std::optional<FanReportFacts>& facts, std::string& problem) {
+    FanCurve curve;
+    if (!readFanCurve(curveFile, curve, problem)) return false;
+    const ScratchDirectory scratch;
+    if (scratch.path().empty()) {
+        problem = "no directory for the fan's runs";
+        return false;
+    }
+    const FanCase fan = runFanCase(request, curve, scratch.path().string(), quietSession(session));
+    facts =
+        FanReportFacts{curveFile, fan.point, fan.operatingRun.summary.flows, curve, slabFlowPerPaCm3s(fan)};
+    return true;
 }
 
 }  // namespace
@@ -111,6 +128,9 @@ int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& repor
             return failed(err, "study", "case " + std::to_string(number) + ": " + result.message);
         run.summary = result.summary;
         if (!settledCaseJson(request, run.inputs, problem)) return failed(err, "study", problem);
+        if (parsed.request.fanCurve &&
+            !fanFacts(request, *parsed.request.fanCurve, session, run.fan, problem))
+            return failed(err, "study", "case " + std::to_string(number) + ": " + problem);
         facts.shown.emplace_back(number, run);
     }
     if (!writeStudyReport(reportFile, facts, problem)) return failed(err, "study", problem);
