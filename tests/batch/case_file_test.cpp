@@ -123,6 +123,11 @@ TEST(CaseFile, BadCasesNameThePlaceAndTheReason) {
          "parse error at line 2, column 13: syntax error while parsing value - unexpected ']'; expected '[', "
          "'{', or a literal"},
         {"[1, 2]", "a case is an object ({...}), not [1,2]"},
+        {R"({"model": "pit", "project": {"clinet": "Doe"}})",
+         "project.clinet: unknown field (did you mean client?)"},
+        {R"({"model": "pit", "project": {"date": 20270101}})",
+         "project.date: give text in quotes, not 20270101"},
+        {R"({"model": "pit", "project": "Doe"})", "project: give an object ({...}), not \"Doe\""},
     };
     for (const BadCase& c : cases) {
         TempDir dir;

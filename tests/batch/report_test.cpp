@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -311,6 +312,105 @@ TEST(CalibrationReport, HoldsTheFitTheHolesOnTheMapAndTheComparison) {
     EXPECT_NE(html.find(">A: " + modelA), std::string::npos) << "hole A labelled with its model vacuum";
     EXPECT_NE(html.find(" / 3</text>"), std::string::npos) << "and with its measured vacuum";
     EXPECT_NE(html.find(fit["verdict"].get<std::string>()), std::string::npos);
+}
+
+// The title page names the project: from the case's "project" and "note", an option winning over
+// the case; without either, the page has no project table.
+TEST(ReportTitlePage, NamesTheProjectFromTheCaseOrTheOptions) {
+    TempDir dir;
+    dir.put("house.json", R"({"model": "pit", "note": "Basement slab, north wing",
+        "project": {"client": "Jane Doe", "address": "12 Elm Street", "date": "1 January 2027", "author": "A. Fitter"},
+        "slab": {"length_ft": 64, "width_ft": 40}, "pits": [{"x_ft": 16, "y_ft": 20, "suction_pa": 250}]})");
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--client", "John Doe", "--report",
+                       (dir / "r.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_EQ(reportFigure(html, "project_client"), "John Doe") << "the option wins";
+    EXPECT_EQ(reportFigure(html, "project_address"), "12 Elm Street");
+    EXPECT_EQ(reportFigure(html, "project_date"), "1 January 2027");
+    EXPECT_EQ(reportFigure(html, "project_author"), "A. Fitter");
+    EXPECT_EQ(reportFigure(html, "project_note"), "Basement slab, north wing");
+    EXPECT_LT(html.find("<header class=\"title-page\">"), html.find("id=\"inputs\""))
+        << "the title page first";
+
+    const BatchResult bare = runRadonModel({"pit", "--date", "2 January 2027", "--report",
+                                            (dir / "bare.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const std::string plain = dir.read("bare.html");
+    EXPECT_EQ(reportFigure(plain, "project_date"), "2 January 2027");
+    EXPECT_EQ(reportFigure(plain, "project_client"), std::nullopt);
+}
+
+// calibrate --design: one report of the test, the fit and the design at the fitted soil, its map
+// and profile, with the figures of a run of the saved design.
+TEST(CalibrationReport, WithADesignGoesOnToTheDesignsPerformance) {
+    TempDir dir;
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\nT,25,25,46,250,0.5\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nA,10.5,25.5,3\nB,17.5,25.5,10\nC,25.5,8.9,2\n");
+    dir.put("design.json", R"({"model": "pit", "project": {"client": "Jane Doe"},
+        "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 250}, {"x_ft": 35, "y_ft": 25, "suction_pa": 250}]})");
+    const BatchResult run = runRadonModel(
+        {"calibrate", "--test", (dir / "test.csv").string(), "--design", (dir / "design.json").string(),
+         "--save-case", (dir / "calibrated.json").string(), "--report", (dir / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const BatchResult design =
+        runRadonModel({"run", (dir / "calibrated.json").string(), "--json", "--out", dir.path().string()});
+    ASSERT_EQ(design.status, 0) << design.err;
+    const nlohmann::json summary = nlohmann::json::parse(design.out);
+    const std::string html = dir.read("r.html");
+    expectSelfContained(html);
+    EXPECT_NE(html.find("id=\"calibration\""), std::string::npos) << "the test and the fit";
+    EXPECT_NE(html.find("id=\"holes-table\""), std::string::npos);
+    EXPECT_LT(html.find("id=\"holes-table\""), html.find("id=\"design\"")) << "then the design";
+    EXPECT_NE(html.find("The design at the fitted permeability: design.json"), std::string::npos);
+    const std::string part = html.substr(html.find("id=\"design\""));
+    EXPECT_EQ(reportNumber(part, "pit2_x_ft"), 35);
+    const double fitted = nlohmann::json::parse(dir.read("calibrated.json"))["soil"]["permeability_cm2"];
+    EXPECT_EQ(reportFigure(part, "permeability_cm2"), permeabilityText(fitted))
+        << "the design at the fitted soil";
+    EXPECT_NEAR(reportNumber(part, "efficiency_pct"), summary["efficiency"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(part, "flow_out_cfm"), -summary["flow_out_cfm"].get<double>(),
+                5e-3 * std::fabs(summary["flow_out_cfm"].get<double>()));
+    EXPECT_EQ(reportPngs(html).size(), 2u) << "the calibrated run's map and the design's";
+    EXPECT_NE(part.find("id=\"design-map-figure\""), std::string::npos);
+    EXPECT_NE(part.find("Along the line through pits 1 and 2"), std::string::npos);
+    EXPECT_EQ(reportFigure(html, "project_client"), "Jane Doe") << "the design's project on the title page";
+}
+
+bool haveChromium() {
+    return std::system("command -v chromium > /dev/null 2>&1") == 0;
+}
+
+// --report FILE.pdf prints the report with headless Chromium, whole; where there is no chromium it
+// is refused before anything runs or is written.
+TEST(PdfReport, IsPrintedWholeOrRefusedBeforeTheRun) {
+    TempDir dir;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir / "nowhere").c_str(), 1);
+    const BatchResult refused =
+        runRadonModel({"pit", "--report", (dir / "r.pdf").string(), "--out", dir.path().string()});
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--report " + (dir / "r.pdf").string() +
+                               ": a PDF is printed by headless Chromium and there is no chromium on PATH"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(testing::namesIn(dir), std::vector<std::string>{}) << "nothing run, nothing written";
+
+    if (!haveChromium()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    const BatchResult printed =
+        runRadonModel({"pit", "--report", (dir / "r.pdf").string(), "--out", dir.path().string()});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const std::string pdf = dir.read("r.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos) << "written to its end";
+    EXPECT_GE(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page/") +
+                  occurrences(pdf, "/Type /Page "),
+              2u)
+        << "the title page and the run";
 }
 
 }  // namespace
