@@ -292,7 +292,8 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
                                          titleName("H3") + handlerName("H4")};
     const std::string input = imageName("I");  // its dots make it a place the case does not have
     const std::vector<std::string> notes{scriptName("N1"), titleName("N2") + handlerName("N3")};
-    dir.put(caseFile, R"({"model": "pit"})");
+    const std::string client = scriptName("K") + imageName("L");
+    dir.put(caseFile, nlohmann::json{{"model", "pit"}, {"project", {{"client", client}}}}.dump());
     dir.put(
         fanFile,
         "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
@@ -327,7 +328,7 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
     calibrationTexts.insert(calibrationTexts.end(), holes.begin(), holes.end());
     for (const std::string& hole : holes) calibrationTexts.push_back(hole + ": ");  // the map's marks
     const std::vector<Page> pages{
-        {"run", {"Design report: " + caseFile, "Fan curve: " + (dir / fanFile).string()}, 0},
+        {"run", {"Design report: " + caseFile, "Fan curve: " + (dir / fanFile).string(), client}, 0},
         {"calibration", calibrationTexts, 1},
         {"study",
          {"Study report: " + (dir / studyFile).string(), input, notes[0], notes[1], "refused: " + reason},

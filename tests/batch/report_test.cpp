@@ -379,6 +379,24 @@ TEST(CalibrationReport, WithADesignGoesOnToTheDesignsPerformance) {
     EXPECT_EQ(reportFigure(html, "project_client"), "Jane Doe") << "the design's project on the title page";
 }
 
+// With a fan, each case shown has its fan chart and the fan's figures.
+TEST(StudyReport, WithAFanShowsEachCasesFanChart) {
+    TempDir dir;
+    dir.put(
+        "fan.csv",
+        "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
+    dir.put("study.json", R"({"base": {"model": "pit"}, "vary": {"pits[*].suction_pa": [200, 400]}})");
+    const BatchResult run =
+        runRadonModel({"study", (dir / "study.json").string(), "--fan", (dir / "fan.csv").string(),
+                       "--report", (dir / "r.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_EQ(occurrences(html, "class=\"fan-chart\""), 2u);
+    EXPECT_EQ(occurrences(html, "class=\"operating-point\""), 2u);
+    EXPECT_NE(html.find("id=\"case-1-fan-table\""), std::string::npos);
+    EXPECT_NE(html.find("id=\"case-2-fan-table\""), std::string::npos);
+}
+
 bool haveChromium() {
     return std::system("command -v chromium > /dev/null 2>&1") == 0;
 }
@@ -407,6 +425,8 @@ TEST(PdfReport, IsPrintedWholeOrRefusedBeforeTheRun) {
     const std::string pdf = dir.read("r.pdf");
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos) << "written to its end";
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos)
+        << "the map, which the page's policy lets through";
     EXPECT_GE(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page/") +
                   occurrences(pdf, "/Type /Page "),
               2u)
