@@ -63,7 +63,11 @@ const OptionText kRefine{
     "share of the error"};
 const OptionText kReport{"--report", "FILE.html",
                          "also write the design report: one self-contained page, made to print on A4 and "
-                         "Letter"};
+                         "Letter; FILE.pdf prints it to a PDF with headless Chromium"};
+const OptionText kClient{"--client", "NAME", "the client, on the report's title page"};
+const OptionText kAddress{"--address", "TEXT", "the building's address, on the report's title page"};
+const OptionText kDate{"--date", "TEXT", "the report's date, on its title page"};
+const OptionText kAuthor{"--author", "NAME", "who prepared the report, on its title page"};
 const OptionText kTest{"--test", "TEST.csv", "the pressure field extension test to fit the soil to"};
 const OptionText kDesign{"--design", "CASE.json",
                          "with --save-case, write that design case with the calibrated permeability"};
@@ -85,18 +89,23 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kRadius, &kPit,    &kOut,    &kMap,
-                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,  &kReport, &kCellCm, &kRefine};
+        return {&kFrom,  &kLength, &kWidth,  &kPermeability, &kRadius, &kPit,    &kOut,    &kMap,    &kJson,
+                &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine, &kClient, &kAddress, &kDate,
+                &kAuthor};
     if (command == "mat")
-        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,    &kOut,   &kMap,
-                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,    &kReport,   &kCellCm, &kRefine};
+        return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat, &kOut, &kMap,
+                &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine, &kClient,
+                &kAddress, &kDate, &kAuthor};
     if (command == "run")
-        return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine};
+        return {&kOut,    &kMap,   &kJson,   &kSaveCase, &kFan,  &kSolver, &kLarge,
+                &kReport, &kCellCm, &kRefine, &kClient,  &kAddress, &kDate, &kAuthor};
     if (command == "study")
-        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
+        return {&kOut,  &kMaps,   &kFiles,  &kJobs,    &kShard, &kTarget, &kFan,
+                &kJson, &kReport, &kClient, &kAddress, &kDate,  &kAuthor};
     if (command == "calibrate")
-        return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
-                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
+        return {&kTest,    &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
+                &kDesign,  &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kClient,
+                &kAddress, &kDate,         &kAuthor};
     return {&kOut, &kJson};  // merge
 }
 
@@ -240,7 +249,11 @@ class ValueReader {
             {"--files", &parsed_.study.filesDir},
             {"--test", &parsed_.calibrate.testFile},
             {"--design", &parsed_.calibrate.design},
-            {"--report", &parsed_.report}};
+            {"--report", &parsed_.report},
+            {"--client", &request_.project.client},
+            {"--address", &request_.project.address},
+            {"--date", &request_.project.date},
+            {"--author", &request_.project.author}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {

@@ -36,6 +36,16 @@ struct MatOption {
 inline constexpr int kMaxPitOptions = 3;
 inline constexpr int kMaxMatOptions = 2;
 
+// Who and what a report is for, on its title page: from the options or the case's "project"
+// object (and its "note"); an option given wins over the case.
+struct ReportProject {
+    std::optional<std::string> client;
+    std::optional<std::string> address;
+    std::optional<std::string> date;
+    std::optional<std::string> author;
+    std::optional<std::string> note;
+};
+
 // One run as the command line asks for it. Inputs not given come from --from or the defaults.
 struct BatchRequest {
     BatchModel model = BatchModel::Pit;
@@ -63,6 +73,7 @@ struct BatchRequest {
     std::optional<OptionNumber> cellCm;
     std::string cellCmName = "--cell-cm";
     bool refine = false;  // the same case on finer grids too, extrapolated to a zero cell
+    ReportProject project;                // the report's title page
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join

@@ -8,6 +8,7 @@
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
 #include "batch/output_plan.h"
+#include "batch/report_pdf.h"
 #include "batch/report_run.h"
 #include "batch/run_output.h"
 #include "batch/shown_text.h"
@@ -70,7 +71,8 @@ int runStudy(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& e
              const BatchSession& session) {
     if (!parsed.report) return runStudyCommand(parsed, out, err, session);
     return runStudyCommand(parsed, out, err, session,
-                           studyReportOutput(parsed.files[0], *parsed.report, parsed.study.target, session));
+                           studyReportOutput(parsed.files[0], *parsed.report, parsed.study.target,
+                                             parsed.request.project, parsed.request.fanCurve, session));
 }
 
 int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
@@ -113,6 +115,13 @@ int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream&
     if (std::string problem; !holdOutputs(parsed, held, problem)) {
         err << "radon-model " << commandName(parsed) << ": " << problem << "\n";
         return kExitRefused;
+    }
+    // A PDF needs the browser that prints it: without one nothing runs.
+    if (parsed.report) {
+        if (const std::string pdf = pdfReportProblem(*parsed.report); !pdf.empty()) {
+            err << "radon-model " << commandName(parsed) << ": --report " << pdf << "\n";
+            return kExitRefused;
+        }
     }
     switch (parsed.task) {
         case BatchTask::Case:

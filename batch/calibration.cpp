@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "batch/case_run.h"
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "batch/report.h"
+#include "batch/report_run.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
@@ -180,7 +182,8 @@ std::string calibrationText(const Calibration& c) {
              << floatJson(c.trialPermeability).dump() << " cm2 (the field does not depend on it)\n";
     }
     text << "cells        " << c.confirmingRun.cells << "\n"
-         << "sweeps       " << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
+         << (c.confirmingRun.converged ? "iterations   " : "sweeps       ")
+         << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
          << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
     text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   ratio\n";
     for (const HoleComparison& h : c.holes) {
@@ -202,21 +205,22 @@ std::string calibrationJson(const Calibration& c) {
     json["test"] = {{"file", c.testFile},
                     {"point",
                      {{"name", t.pointName},
-                      {"x_ft", t.xFt},
-                      {"y_ft", t.yFt},
-                      {"radius_cm", t.radiusCm},
-                      {"vacuum_pa", t.vacuumPa}}},
-                    {"measured_flow_cm3s", t.flowCm3s ? CaseJson(*t.flowCm3s) : CaseJson(nullptr)}};
+                      {"x_ft", derivedJson(t.xFt)},
+                      {"y_ft", derivedJson(t.yFt)},
+                      {"radius_cm", derivedJson(t.radiusCm)},
+                      {"vacuum_pa", derivedJson(t.vacuumPa)}}},
+                    {"measured_flow_cm3s", t.flowCm3s ? derivedJson(*t.flowCm3s) : CaseJson(nullptr)}};
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
     json["trial_flow_out_cm3s"] = exactJson(physicalFlowsOf(c.trialRun.flows).flowOutCm3s);
     json["trial_model_flow_out"] = floatJson(c.trialRun.flows.flowOut);
-    json["trial_sweeps"] = static_cast<long long>(c.trialRun.flows.counter);
+    json[c.trialRun.converged ? "trial_iterations" : "trial_sweeps"] =
+        static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =
         c.fittedPermeability ? floatJson(*c.fittedPermeability) : CaseJson(nullptr);
     const FlowSummary& run = c.confirmingRun.flows;
     const double flowOut = physicalFlowsOf(run).flowOutCm3s;
     json["run"] = {{"cells", c.confirmingRun.cells},
-                   {"sweeps", static_cast<long long>(run.counter)},
+                   {c.confirmingRun.converged ? "iterations" : "sweeps", static_cast<long long>(run.counter)},
                    {"flow_out_cm3s", exactJson(flowOut)},
                    {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(flowOut))},
                    {"model_flow_out", floatJson(run.flowOut)},
@@ -366,13 +370,28 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         if (design) saved["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
         BatchRequest check;
         if (!caseToRequest(saved, check, problem)) return outputs.fail("--save-case " + problem);
-        if (!files.stageText(*request.saveCase, saved.dump(2) + "\n", problem))
+        if (!files.stageText(*request.saveCase, jsonOutput(saved, 2) + "\n", problem))
             return outputs.fail("--save-case " + problem + "; no files written");
     }
     if (request.reportFile) {
+        // With a design, the report goes on to the design's performance at the fitted soil.
+        std::optional<RunReportFacts> designRun;
+        ReportProject project = projectWith(request.slab.project, slab.project);
+        if (design) {
+            CaseJson calibrated = *design;
+            calibrated["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
+            designRun.emplace();
+            const std::string name = std::filesystem::path(*request.design).filename().string();
+            if (!runCaseForReport(calibrated, name, request.slab.solver, session, *designRun, problem))
+                return outputs.fail("--report the design " + *request.design + ": " + problem);
+            ReportProject ofDesign;
+            if (readReportProject(*design, ofDesign, problem)) project = projectWith(project, ofDesign);
+        }
         const std::filesystem::path temporary = files.temporaryFor(*request.reportFile);
-        if (temporary.empty() || !writeCalibrationReport(temporary, c, problem))
+        if (temporary.empty())
             return outputs.fail("--report " + *request.reportFile + ": cannot be written; no files written");
+        if (!writeCalibrationReport(temporary, c, problem, designRun, project, *request.reportFile))
+            return outputs.fail("--report " + *request.reportFile + ": " + problem + "; no files written");
     }
     if (!files.commit({})) return outputs.fail(files.problem() + "; no files written");
     out << printed;

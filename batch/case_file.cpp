@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/json_text.h"
 #include "batch/leftovers.h"
 #include "batch/record_file.h"
 #include "records/temporary_file.h"
@@ -19,11 +20,12 @@ namespace radon {
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model", "note",          "solver", "slab",
-                                          "soil",  "pit_radius_cm", "pits",   "grid"};
-const std::vector<std::string> kMatFields{"model",      "note",         "solver", "slab", "soil",
-                                          "suction_pa", "mat_width_cm", "mats",   "grid"};
+const std::vector<std::string> kPitFields{"model", "note",          "project", "solver", "slab",
+                                          "soil",  "pit_radius_cm", "pits",    "grid"};
+const std::vector<std::string> kMatFields{"model", "note",       "project",      "solver", "slab",
+                                          "soil",  "suction_pa", "mat_width_cm", "mats",   "grid"};
 const std::vector<std::string> kGridFields{"cell_cm", "refine"};
+const std::vector<std::string> kProjectFields{"client", "address", "date", "author"};
 const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
 const std::vector<std::string> kSoilFields{"permeability_cm2"};
 const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
@@ -295,6 +297,7 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
         }
     }
     if (!readGrid(json, request, problem)) return false;
+    if (!readReportProject(json, request.project, problem)) return false;
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;
@@ -306,6 +309,33 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
     }
     problem = "model: " + shownValue(model) + " is neither \"pit\" nor \"mat\"";
     return false;
+}
+
+bool readReportProject(const CaseJson& json, ReportProject& project, std::string& problem) {
+    if (!json.is_object()) return true;
+    const auto take = [&](const CaseJson& value, const std::string& place,
+                          std::optional<std::string>& field) {
+        if (!value.is_string()) {
+            problem = place + ": give text in quotes, not " + shownValue(value);
+            return false;
+        }
+        if (!field) field = value.get<std::string>();
+        return true;
+    };
+    // A note was always free to be anything; the title page shows it when it is text.
+    if (json.contains("note") && json.at("note").is_string() && !project.note)
+        project.note = json.at("note").get<std::string>();
+    if (!json.contains("project")) return true;
+    const CaseJson& given = json.at("project");
+    if (!isObject(given, "project", problem) || !onlyKnownFields(given, kProjectFields, "project", problem))
+        return false;
+    const std::pair<const char*, std::optional<std::string>*> fields[] = {{"client", &project.client},
+                                                                          {"address", &project.address},
+                                                                          {"date", &project.date},
+                                                                          {"author", &project.author}};
+    for (const auto& [name, field] : fields)
+        if (given.contains(name) && !take(given.at(name), placeOf("project", name), *field)) return false;
+    return true;
 }
 
 std::optional<CaseJson> readJsonFile(const std::filesystem::path& file, std::string& problem,

@@ -27,6 +27,10 @@ namespace radon {
 // case cannot be run as written. The range checks and refusals of the run itself come later.
 bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& problem);
 
+// The case's "project" ({"client", "address", "date", "author"}, all text) and "note", for the
+// report's title page: fills what the options left unset.
+bool readReportProject(const CaseJson& json, ReportProject& project, std::string& problem);
+
 // The JSON of a file, or the reason it cannot be read, after the file's name (a syntax error, a
 // number beyond double, deep nesting or a key given twice, with its line and column; see
 // parseJsonText). `text`, when given, receives the bytes read.

@@ -26,7 +26,9 @@ std::string shownValue(const CaseJson& value);
 std::string shownText(std::string_view text);
 
 // JSON as it is written, to the output or to a file: bytes that are not UTF-8 (a file name or a
-// cell of a CSV file can hold any) become U+FFFD, so that a name never stops the writing.
+// cell of a CSV file can hold any) become U+FFFD, so that a name never stops the writing; and each
+// fractional number is in the fewest digits that read back as the same double (nlohmann's own
+// writer sometimes gives 17: 22.439330000000002 for 22.43933).
 std::string jsonOutput(const CaseJson& json, int indent = -1);
 
 }  // namespace radon

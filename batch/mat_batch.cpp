@@ -1,5 +1,6 @@
 #include "batch/mat_batch.h"
 
+#include <cmath>
 #include <optional>
 
 #include "batch/batch_finish.h"
@@ -59,6 +60,8 @@ PressureMapData matMapData(const MatInputs& inputs, const PressureField& field) 
         for (int k = 1; k <= map.columns; ++k) map.pressure.push_back(field.at(1, j, k));
     for (const MatCells& mat : matRunGrid(inputs, field).mats)
         map.suction.push_back({whole(mat.jFirst), whole(mat.jLast), whole(mat.kFirst), whole(mat.kLast)});
+    map.slabLengthFt = std::fabs(inputs.slabLength);
+    map.slabWidthFt = std::fabs(inputs.slabWidth);
     return map;
 }
 

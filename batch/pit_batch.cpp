@@ -1,5 +1,6 @@
 #include "batch/pit_batch.h"
 
+#include <cmath>
 #include <optional>
 
 #include "batch/batch_finish.h"
@@ -59,7 +60,7 @@ std::string refusalLine(PitRefusal refusal, const PitGrid& grid) {
     return line + ")";
 }
 
-PressureMapData pitMapData(const PressureField& field, const PitGrid& grid) {
+PressureMapData pitMapData(const PressureField& field, const PitGrid& grid, const PitInputs& inputs) {
     PressureMapData map;
     map.title = "PITSIM: pressure under the slab";
     map.cellSize = grid.cellSize;
@@ -70,6 +71,10 @@ PressureMapData pitMapData(const PressureField& field, const PitGrid& grid) {
     for (int i = 0; i < grid.activePoints; ++i)
         map.suction.push_back(
             {grid.suctionRow[i], grid.suctionRow[i], grid.suctionColumn[i], grid.suctionColumn[i]});
+    map.slabLengthFt = std::fabs(inputs.slabLength);
+    map.slabWidthFt = std::fabs(inputs.slabWidth);
+    for (int i = 0; i < grid.activePoints; ++i)
+        map.pits.push_back({std::fabs(inputs.suctionX[i]), std::fabs(inputs.suctionY[i])});
     return map;
 }
 
@@ -182,8 +187,8 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     if (!writeRunRecord(output->files(), inputs, *summary))
         return messages.failed("SUCTPIT.TMP could not be written; no files written");
     const RunSummary printed{BatchModel::Pit, grid.cellCount, *summary, converged};
-    return finishBatchRun(*output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid), printed,
-                          out, messages, session);
+    return finishBatchRun(*output, {"contour.dat", "suctpit.tmp"}, request, pitMapData(field, grid, inputs),
+                          printed, out, messages, session);
 }
 
 }  // namespace radon

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "batch/flow_units.h"
+#include "batch/report_page.h"
 #include "model/plain_number.h"
 #include "model/units.h"
 #include "picture/bitmap_font.h"
@@ -31,6 +32,8 @@ constexpr int kMinLegendHeight = 200;
 constexpr int kMinTickPixels = 48;
 constexpr int kMinWidth = 608;  // room for the subtitle and the key of a small slab
 constexpr int kMinLabelPixels = 18;
+constexpr int kTextLeft = 8;  // the titles and the key start here
+constexpr char kYAxisTitle[] = "y across the slab width (ft), from the slab edge";
 
 struct ColourStop {
     double at;
@@ -71,12 +74,6 @@ void outline(RgbImage& image, int left, int top, int width, int height, int thic
     image.fill(left, top + height - thickness, width, thickness, colour);
     image.fill(left, top, thickness, height, colour);
     image.fill(left + width - thickness, top, thickness, height, colour);
-}
-
-std::string fourDigits(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
 }
 
 int textWidth(const std::string& text) {
@@ -132,6 +129,19 @@ void drawSuctionMarks(RgbImage& image, const PressureMapData& data, const Pressu
     }
 }
 
+// A pressure on the colour bar in few characters ("-603", "-4", "-0.5"), so that the labels keep
+// to the room beside the bar.
+std::string legendText(float pressure) {
+    const double value = pressure;
+    char text[32];
+    if (std::fabs(value) >= 100) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g", value);
+    }
+    return text;
+}
+
 // The smallest round step in feet whose ticks stand far enough apart.
 double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout) {
     const double pixelsPerFoot = kCmPerFootExact / data.cellSize * layout.cellPixels;
@@ -160,7 +170,7 @@ void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLay
     }
     const std::string xTitle = "x along the slab length (ft), from the slab edge";
     image.text(layout.plotLeft + (layout.plotWidth - textWidth(xTitle)) / 2, plotBottom + 30, xTitle, kInk);
-    image.text(8, layout.plotTop - 22, "y across the slab width (ft), from the slab edge", kInk);
+    image.text(kTextLeft, layout.plotTop - 22, kYAxisTitle, kInk);
 }
 
 // What the black line, the white marks and the grey strip mean.
@@ -207,7 +217,7 @@ void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd
         if (crowded) continue;
         placed.push_back(row);
         image.fill(layout.legendLeft + layout.legendWidth, row, 5, 1, kInk);
-        image.text(labelLeft, row - kGlyphHeight / 2, plainNumber(pressure), kInk);
+        image.text(labelLeft, row - kGlyphHeight / 2, legendText(pressure), kInk);
     }
     if (contourOnScale)
         image.fill(layout.legendLeft, rowOf(kMapContourPressure) - 1, layout.legendWidth, 2, kInk);
@@ -223,13 +233,18 @@ PressureMapLayout pressureMapLayout(int rows, int columns) {
     layout.plotTop = kTopMargin;
     layout.plotWidth = (columns + 1) * layout.cellPixels;
     layout.plotHeight = (rows + 1) * layout.cellPixels;
-    layout.legendLeft = layout.plotLeft + layout.plotWidth + kLegendGap;
+    // The colour bar stands clear of the y axis title above the plot of a short slab, and the key
+    // goes under the bar of a narrow one: no text runs into the bar or its labels.
+    layout.legendLeft = std::max(layout.plotLeft + layout.plotWidth + kLegendGap,
+                                 kTextLeft + textWidth(kYAxisTitle) + kLegendGap);
     layout.legendTop = layout.plotTop;
     layout.legendWidth = kLegendBarWidth;
     layout.legendHeight = std::max(layout.plotHeight, kMinLegendHeight);
     layout.width = std::max(layout.legendLeft + kLegendBarWidth + kLegendLabelRoom, kMinWidth);
-    layout.keyTop = layout.plotTop + layout.plotHeight + 56;
-    layout.height = layout.plotTop + layout.legendHeight + kBottomMargin;
+    layout.keyTop = std::max(layout.plotTop + layout.plotHeight + 56,
+                             layout.legendTop + layout.legendHeight + kGlyphHeight / 2);
+    layout.height =
+        std::max(layout.plotTop + layout.legendHeight + kBottomMargin, layout.keyTop + 3 * kGlyphHeight);
     return layout;
 }
 
@@ -276,11 +291,12 @@ std::string mapTitle(const std::string& model, const std::string& caseName) {
     return model + " model, " + caseName + ": pressure under the slab";
 }
 
+// The map goes to the client: flows to three significant digits, the efficiency to 0.1 %.
 std::string mapSubtitle(float modelFlowOut, float efficiency) {
     const double drawn = -physicalFlowCm3s(modelFlowOut);
-    return "flow drawn " + fourDigits(cubicCmPerSecondToCfm(drawn)) + " cfm (" +
-           fourDigits(cubicCmPerSecondToLitresPerSecond(drawn)) + " L/s, " +
-           plainNumber(static_cast<float>(drawn)) + " cm3/s), efficiency " + plainNumber(efficiency) + " %";
+    return "flow drawn " + significantText(cubicCmPerSecondToCfm(drawn), 3) + " cfm (" +
+           significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3) + " L/s, " +
+           significantText(drawn, 3) + " cm3/s), efficiency " + fixedText(efficiency, 1) + " %";
 }
 
 }  // namespace radon

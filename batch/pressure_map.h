@@ -14,6 +14,12 @@ struct CellRectangle {
     int columnFirst, columnLast;  // along the slab length (pit x, mat k)
 };
 
+// A place on the slab in feet from the slab edge, as the inputs give it.
+struct SlabPlace {
+    double xFt = 0;  // along the slab length
+    double yFt = 0;  // across the slab width
+};
+
 // What the map shows: the pressures of the layer under the slab of one run and where its suction
 // is. Cell index i along an axis covers i to i + 1 cell sizes from the slab edge, the rule by which
 // the models place pits and mats in cells.
@@ -26,6 +32,11 @@ struct PressureMapData {
     int columns = 0;                     // cells along the slab length
     std::vector<float> pressure;         // Pa, row by row: (row - 1) * columns + column - 1
     std::vector<CellRectangle> suction;  // marked on the map
+    // The slab's size and the pits' places as the inputs give them (ft): the cells reach a little
+    // short of the slab's far edges, and a pit stands where it was put, not at its cell's corner.
+    double slabLengthFt = 0;
+    double slabWidthFt = 0;
+    std::vector<SlabPlace> pits;  // one per pit, in order; none for mats
 
     float at(int row, int column) const {
         return pressure[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +

@@ -1,11 +1,14 @@
 #include "batch/report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <regex>
 
 #include "batch/flow_units.h"
 #include "batch/report_figures.h"
 #include "batch/report_page.h"
+#include "batch/report_pdf.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
 
@@ -32,6 +35,8 @@ ReportCell figureCell(const std::string& value, const std::string& figure) {
 std::string jsonText(const CaseJson& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return "";
+    // An input as typed (64, 15.25), or a suction the fan's point set (602.9418), to four digits.
+    if (value.is_number_float()) return figureText(value.get<double>(), 4);
     return value.dump();
 }
 
@@ -68,8 +73,11 @@ std::vector<Row> inputRows(const CaseJson& c) {
     const CaseJson soil = c.value("soil", CaseJson::object());
     rows.push_back({"slab length", jsonText(slab.value("length_ft", CaseJson())), "ft", "slab_length_ft"});
     rows.push_back({"slab width", jsonText(slab.value("width_ft", CaseJson())), "ft", "slab_width_ft"});
-    rows.push_back({"soil permeability", jsonText(soil.value("permeability_cm2", CaseJson())),
-                    squareUnit("cm"), "permeability_cm2"});
+    const CaseJson permeability = soil.value("permeability_cm2", CaseJson());
+    rows.push_back(
+        {"soil permeability",
+         permeability.is_number() ? permeabilityText(permeability.get<double>()) : jsonText(permeability),
+         squareUnit("cm"), "permeability_cm2"});
     if (pit) {
         rows.push_back({"pit radius", jsonText(c.value("pit_radius_cm", CaseJson())), "cm", "pit_radius_cm"});
         int n = 0;
@@ -85,13 +93,13 @@ std::vector<Row> inputRows(const CaseJson& c) {
             rows.push_back({pitName + " suction", jsonText(p.value("suction_pa", CaseJson())), "Pa",
                             tag + "suction_pa"});
             rows.push_back(
-                {"", figureText(pascalsToInchesOfWater(suction)), "in. w.c.", tag + "suction_inwc"});
+                {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", tag + "suction_inwc"});
         }
     } else {
         const double suction = numberAt(c, "suction_pa");
         rows.push_back(
             {"suction at the mats", jsonText(c.value("suction_pa", CaseJson())), "Pa", "suction_pa"});
-        rows.push_back({"", figureText(pascalsToInchesOfWater(suction)), "in. w.c.", "suction_inwc"});
+        rows.push_back({"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", "suction_inwc"});
         rows.push_back({"mat width", jsonText(c.value("mat_width_cm", CaseJson())), "cm", "mat_width_cm"});
         int n = 0;
         for (const CaseJson& m : c.value("mats", CaseJson::array())) {
@@ -136,58 +144,90 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         rows.push_back(
             {"solver: converged (flows through every face)", residual, "relative residual", "solver"});
     }
+    const auto flow = [](double cm3s) { return significantText(cm3s, 3); };
     const std::vector<Row> figures = {
         {"cells of the model", std::to_string(run.summary.cells), "", "cells"},
         {converged ? "iterations" : "sweeps", std::to_string(static_cast<long long>(f.counter)), "",
-         "sweeps"},
-        {"flow drawn at the " + std::string(run.map.suctionName), figureText(cubicCmPerSecondToCfm(drawn)),
-         "cfm", "flow_out_cfm"},
-        {"", figureText(cubicCmPerSecondToLitresPerSecond(drawn)), "L/s", "flow_out_Ls"},
-        {"", plainNumber(static_cast<float>(drawn)), cm3s, "flow_out_cm3s"},
+         converged ? "iterations" : "sweeps"},
+        {"flow drawn at the " + std::string(run.map.suctionName), flow(cubicCmPerSecondToCfm(drawn)), "cfm",
+         "flow_out_cfm"},
+        {"", flow(cubicCmPerSecondToLitresPerSecond(drawn)), "L/s", "flow_out_Ls"},
+        {"", flow(drawn), cm3s, "flow_out_cm3s"},
         {converged ? "flow in through the soil (open faces)" : "flow in through the soil (x 1.005)",
-         figureText(cubicCmPerSecondToCfm(inflow)), "cfm", "flow_in_cfm"},
-        {"", figureText(cubicCmPerSecondToLitresPerSecond(inflow)), "L/s", "flow_in_Ls"},
-        {"", plainNumber(static_cast<float>(inflow)), cm3s, "flow_in_cm3s"},
-        {"suction (the highest applied)", plainNumber(static_cast<float>(suction)), "Pa", "suction_pa"},
-        {"", figureText(pascalsToInchesOfWater(suction)), "in. w.c.", "suction_inwc"},
-        {"efficiency: share of the slab at or below -4 Pa", plainNumber(f.efficiency), "%", "efficiency_pct"},
-        {"area at or below -4 Pa", figureText(areaBelow, 5), squareUnit("ft"), "area_ft2"},
-        {"", figureText(squareFeetToSquareMetres(areaBelow), 4), squareUnit("m"), "area_m2"},
-        {"slab area", figureText(area, 5), squareUnit("ft"), "slab_area_ft2"},
+         flow(cubicCmPerSecondToCfm(inflow)), "cfm", "flow_in_cfm"},
+        {"", flow(cubicCmPerSecondToLitresPerSecond(inflow)), "L/s", "flow_in_Ls"},
+        {"", flow(inflow), cm3s, "flow_in_cm3s"},
+        {"suction (the highest applied)", figureText(suction, 4), "Pa", "suction_pa"},
+        {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", "suction_inwc"},
+        {"efficiency: share of the slab at or below -4 Pa", fixedText(f.efficiency, 1), "%",
+         "efficiency_pct"},
+        {"area at or below -4 Pa", fixedText(areaBelow, 0), squareUnit("ft"), "area_ft2"},
+        {"", significantText(squareFeetToSquareMetres(areaBelow), 3), squareUnit("m"), "area_m2"},
+        {"slab area", fixedText(area, 0), squareUnit("ft"), "slab_area_ft2"},
     };
     rows.insert(rows.end(), figures.begin(), figures.end());
     return rows;
 }
 
-std::string fanSection(const FanReportFacts& fan) {
-    std::string html = "<section id=\"fan\"><h2>The fan's operating point</h2>";
+FanChart fanChartOf(const FanReportFacts& fan) {
+    FanChart chart;
+    for (const FanPoint& p : fan.curve.points)
+        chart.curve.push_back({cubicCmPerSecondToCfm(p.flowCm3s), p.pressurePa});
+    chart.cfmPerPa = cubicCmPerSecondToCfm(fan.slabFlowPerPaCm3s);
+    if (fan.point.meets) chart.point = {{cubicCmPerSecondToCfm(fan.point.flowCm3s), fan.point.suctionPa}};
+    return chart;
+}
+
+std::string fanSection(const FanReportFacts& fan, const std::string& idPrefix) {
+    std::string html =
+        "<section id=\"" + idPrefix + "fan\"><div class=\"keep\"><h2>The fan's operating point</h2>";
     html += "<p>Fan curve: " + text(fan.curveFile) +
             ". One fan draws on every pit or mat, so all take the suction where the fan's curve meets the "
             "slab's line (the model's flow is proportional to the suction).</p>";
+    const std::string chart =
+        "<figure class=\"fan-figure\" id=\"" + idPrefix + "fan-figure\">" + fanChartSvg(fanChartOf(fan)) +
+        "<figcaption>The fan's curve (suction against flow, from the curve file), the "
+        "slab's line (flow = k x suction, k from the run at the case's suction) and the "
+        "operating point where they meet.</figcaption></figure>";
     if (!fan.point.meets)
-        return html +
-               "<p class=\"verdict\">The fan's curve does not meet the slab's inside the fan's range: " +
+        return html + chart +
+               "</div><p class=\"verdict\">The fan's curve does not meet the slab's inside the fan's "
+               "range: " +
                text(fan.point.why) + "</p></section>\n";
+    html += chart + "</div>";
     const double flow = -physicalFlowsOf(fan.atPoint).flowOutCm3s;
     const float suction = static_cast<float>(fan.point.suctionPa);
-    html += rowsTable("fan-table",
-                      {{"operating suction", plainNumber(suction), "Pa", "fan_suction_pa"},
-                       {"", figureText(pascalsToInchesOfWater(suction)), "in. w.c.", "fan_suction_inwc"},
-                       {"flow", figureText(cubicCmPerSecondToCfm(flow)), "cfm", "fan_flow_cfm"},
-                       {"", figureText(cubicCmPerSecondToLitresPerSecond(flow)), "L/s", "fan_flow_Ls"},
-                       {"efficiency there", plainNumber(fan.atPoint.efficiency), "%", "fan_efficiency_pct"}});
+    html +=
+        rowsTable(idPrefix + "fan-table",
+                  {{"operating suction", figureText(suction, 4), "Pa", "fan_suction_pa"},
+                   {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", "fan_suction_inwc"},
+                   {"flow", significantText(cubicCmPerSecondToCfm(flow), 3), "cfm", "fan_flow_cfm"},
+                   {"", significantText(cubicCmPerSecondToLitresPerSecond(flow), 3), "L/s", "fan_flow_Ls"},
+                   {"efficiency there", fixedText(fan.atPoint.efficiency, 1), "%", "fan_efficiency_pct"}});
     return html + "</section>\n";
 }
 
-std::string mapSection(const RunReportFacts& run, const std::vector<MapMarker>& markers,
-                       const std::string& id) {
+// The subtitle of the map in the report: its figures to the digits that mean something.
+std::string reportSubtitle(const FlowSummary& flows) {
+    const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
+    return "flow drawn " + significantText(cubicCmPerSecondToCfm(drawn), 3) + " cfm (" +
+           significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3) + " L/s), efficiency " +
+           fixedText(flows.efficiency, 1) + " %";
+}
+
+std::string mapSection(const RunReportFacts& run, const std::string& id) {
+    std::vector<MapMarker> markers;
+    for (const ProfileHole& h : run.holes)
+        markers.push_back(
+            {h.xFt, h.yFt, h.name + ": " + figureText(h.modelPa, 3) + " / " + figureText(h.measuredPa, 3)});
     std::string html = "<figure class=\"map-figure\" id=\"" + id + "\">" + mapFigureSvg(run.map, markers);
     html +=
         "<figcaption>Pressure in the layer of cells under the slab, the slab length across and the width "
         "upwards, from the slab edge. The colour runs from pale yellow at 0 Pa to deep purple at the most "
         "negative pressure; the black line outlines the area at or below -4 Pa that the efficiency counts; "
         "the " +
-        text(run.map.suctionName) + " are outlined in white";
+        text(run.map.suctionName) + " are outlined in white" +
+        (run.map.suctionName.rfind("pit", 0) == 0 ? " and labelled by number (P1, P2, P3)" : "");
     if (!markers.empty()) html += "; the blue dots are the test holes (model / measured vacuum, Pa)";
     return html + ".</figcaption></figure>\n";
 }
@@ -196,15 +236,59 @@ std::string profileSection(const RunReportFacts& run, const std::string& id) {
     const bool pits = run.summary.model == BatchModel::Pit;
     std::string html;
     int n = 0;
-    for (const ProfileLine& line : pressureProfiles(run.map, pits)) {
+    for (const ProfileLine& line : pressureProfiles(run.map, pits, run.holes)) {
         ++n;
-        html +=
-            "<figure class=\"profile-figure\" id=\"" + id + (n > 1 ? "-" + std::to_string(n) : "") +
-            "\"><h3>" + text(line.title) + "</h3>" + profileChartSvg(line) +
-            "<figcaption>Pressure of the cells under the slab along the line (Pa); the dashed red line is "
-            "-4 Pa.</figcaption></figure>\n";
+        html += "<figure class=\"profile-figure\" id=\"" + id + (n > 1 ? "-" + std::to_string(n) : "") +
+                "\"><h3>" + text(line.title) + "</h3>" + profileChartSvg(line) +
+                "<figcaption>Pressure of the cells under the slab along the line (Pa), at the distance from "
+                "the slab edge the map gives; the dashed red line is -4 Pa";
+        if (!line.holes.empty())
+            html += "; the test holes near the line: the measured vacuum a ring, the model's a blue dot";
+        html += ".</figcaption></figure>\n";
     }
     return html;
+}
+
+// The title page: what the report is, for whom, by whom, and its figures at a glance.
+std::string titlePage(const std::string& title, const std::string& lead, const ReportProject& project,
+                      const std::vector<Row>& glance) {
+    std::string html = "<header class=\"title-page\"><h1>" + text(title) + "</h1>\n<p class=\"lead\">" +
+                       text(lead) + "</p>\n";
+    std::vector<Row> rows;
+    const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+        {"Client", &project.client},
+        {"Address", &project.address},
+        {"Date", &project.date},
+        {"Prepared by", &project.author},
+        {"Note", &project.note}};
+    const char* figures[] = {"project_client", "project_address", "project_date", "project_author",
+                             "project_note"};
+    int i = 0;
+    for (const auto& [name, field] : fields) {
+        if (*field) rows.push_back({name, **field, "", figures[i]});
+        ++i;
+    }
+    if (!rows.empty()) {
+        ReportTable table;
+        table.id = "project-table";
+        for (const Row& row : rows) table.rows.push_back({cellOf(row.quantity), {row.value, row.figure, ""}});
+        html += "<h2>Project</h2>" + reportTableHtml(table);
+    }
+    if (!glance.empty()) html += "<h2>At a glance</h2>" + rowsTable("glance-table", glance);
+    return html + "</header>\n";
+}
+
+std::vector<Row> glanceRows(const RunReportFacts& run) {
+    const FlowSummary& flows = run.fan && run.fan->point.meets ? run.fan->atPoint : run.summary.flows;
+    const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
+    const double suction =
+        run.fan && run.fan->point.meets ? run.fan->point.suctionPa : caseSuction(run.inputs);
+    return {{"efficiency: share of the slab at or below -4 Pa", fixedText(flows.efficiency, 1), "%", ""},
+            {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
+            {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
+            {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
+             figureText(suction, 4), "Pa", ""},
+            {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
 }
 
 std::string calibrationInputs(const Calibration& c) {
@@ -215,30 +299,30 @@ std::string calibrationInputs(const Calibration& c) {
         {"x (along the length)", plainNumber(static_cast<float>(t.xFt)), "ft", "test_x_ft"},
         {"y (across the width)", plainNumber(static_cast<float>(t.yFt)), "ft", "test_y_ft"},
         {"radius", plainNumber(static_cast<float>(t.radiusCm)), "cm", "test_radius_cm"},
-        {"applied vacuum", figureText(t.vacuumPa, 6), "Pa", "test_vacuum_pa"},
-        {"", figureText(pascalsToInchesOfWater(t.vacuumPa)), "in. w.c.", "test_vacuum_inwc"},
+        {"applied vacuum", figureText(t.vacuumPa, 4), "Pa", "test_vacuum_pa"},
+        {"", significantText(pascalsToInchesOfWater(t.vacuumPa), 3), "in. w.c.", "test_vacuum_inwc"},
     };
     if (t.flowCm3s) {
-        rows.push_back(
-            {"measured flow", figureText(cubicCmPerSecondToCfm(*t.flowCm3s)), "cfm", "measured_flow_cfm"});
-        rows.push_back(
-            {"", figureText(cubicCmPerSecondToLitresPerSecond(*t.flowCm3s)), "L/s", "measured_flow_Ls"});
+        rows.push_back({"measured flow", significantText(cubicCmPerSecondToCfm(*t.flowCm3s), 3), "cfm",
+                        "measured_flow_cfm"});
+        rows.push_back({"", significantText(cubicCmPerSecondToLitresPerSecond(*t.flowCm3s), 3), "L/s",
+                        "measured_flow_Ls"});
     } else {
         rows.push_back({"measured flow", "not measured", "", "measured_flow_cfm"});
     }
-    rows.push_back({"trial permeability", floatJson(c.trialPermeability).dump(), squareUnit("cm"),
+    rows.push_back({"trial permeability", permeabilityText(c.trialPermeability), squareUnit("cm"),
                     "trial_permeability_cm2"});
     rows.push_back({"flow drawn at the trial permeability",
-                    figureText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.trialRun.flows).flowOutCm3s)), "cfm",
-                    "trial_flow_cfm"});
+                    significantText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.trialRun.flows).flowOutCm3s), 3),
+                    "cfm", "trial_flow_cfm"});
     if (c.fittedPermeability) {
-        rows.push_back({"fitted permeability", floatJson(*c.fittedPermeability).dump(), squareUnit("cm"),
+        rows.push_back({"fitted permeability", permeabilityText(*c.fittedPermeability), squareUnit("cm"),
                         "fitted_permeability_cm2"});
         rows.push_back(
             {"flow of the confirming run",
-             figureText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.confirmingRun.flows).flowOutCm3s)), "cfm",
-             "confirming_flow_cfm"});
-        rows.push_back({"confirming flow against the measured", figureText(c.confirmingFlowDifferencePct, 2),
+             significantText(cubicCmPerSecondToCfm(-physicalFlowsOf(c.confirmingRun.flows).flowOutCm3s), 3),
+             "cfm", "confirming_flow_cfm"});
+        rows.push_back({"confirming flow against the measured", fixedText(c.confirmingFlowDifferencePct, 1),
                         "%", "confirming_flow_difference_pct"});
     }
     return rowsTable("calibration-table", rows);
@@ -261,70 +345,178 @@ std::string holesTable(const Calibration& c) {
         table.rows.push_back({cellOf(h.name), figureCell(plainNumber(static_cast<float>(h.xFt)), ""),
                               figureCell(plainNumber(static_cast<float>(h.yFt)), ""),
                               cellOf(std::to_string(h.row) + ", " + std::to_string(h.column)),
-                              figureCell(figureText(h.modelPa, 5), tag + "model_pa"),
-                              figureCell(figureText(h.measuredPa, 5), tag + "measured_pa"),
-                              figureCell(figureText(h.differencePa, 4), tag + "difference_pa"),
+                              figureCell(significantText(h.modelPa, 3), tag + "model_pa"),
+                              figureCell(figureText(h.measuredPa, 4), tag + "measured_pa"),
+                              figureCell(significantText(h.differencePa, 2), tag + "difference_pa"),
                               figureCell(h.ratio ? figureText(*h.ratio, 3) : "-", tag + "ratio")});
     }
     return reportTableHtml(table);
 }
 
-bool writePage(const std::filesystem::path& file, const std::string& title, const std::string& body,
-               bool sortable, std::string& problem) {
-    return writeTextFile(file, reportPageHtml(title, body, sortable), problem);
+bool writePage(const std::filesystem::path& file, const std::filesystem::path& named,
+               const std::string& title, const std::string& body, bool sortable, std::string& problem) {
+    const std::string page = reportPageHtml(title, body, sortable);
+    if (isPdfReport(named.empty() ? file : named)) return writeReportPdf(file, page, problem);
+    return writeTextFile(file, page, problem);
 }
 
 }  // namespace
 
-std::string runReportSections(const RunReportFacts& run, const std::vector<MapMarker>& markers) {
-    std::string html = "<section id=\"inputs\"><h2>Inputs</h2>" +
-                       rowsTable("inputs-table", inputRows(run.inputs)) + "</section>\n";
-    html += "<section id=\"results\"><h2>Results</h2>" + rowsTable("results-table", resultRows(run)) +
-            "</section>\n";
-    if (run.fan) html += fanSection(*run.fan);
-    html +=
-        "<section id=\"map\"><h2>Pressure map</h2>" + mapSection(run, markers, "map-figure") + "</section>\n";
-    html += "<section id=\"profiles\"><h2>Pressure profile</h2>" + profileSection(run, "profile-figure") +
-            "</section>\n";
+std::string runReportSections(const RunReportFacts& run, const std::string& idPrefix) {
+    std::string html = "<section id=\"" + idPrefix + "inputs\"><h2>Inputs</h2>" +
+                       rowsTable(idPrefix + "inputs-table", inputRows(run.inputs)) + "</section>\n";
+    html += "<section id=\"" + idPrefix + "results\"><h2>Results</h2>" +
+            rowsTable(idPrefix + "results-table", resultRows(run)) + "</section>\n";
+    if (run.fan) html += fanSection(*run.fan, idPrefix);
+    html += "<section id=\"" + idPrefix + "map\"><div class=\"keep\"><h2>Pressure map</h2>" +
+            mapSection(run, idPrefix + "map-figure") + "</div></section>\n";
+    html += "<section id=\"" + idPrefix + "profiles\"><h2>Pressure profiles</h2>" +
+            profileSection(run, idPrefix + "profile-figure") + "</section>\n";
     return html;
 }
 
-bool writeRunReport(const std::filesystem::path& file, const RunReportFacts& run, std::string& problem) {
+bool writeRunReport(const std::filesystem::path& file, const RunReportFacts& run, std::string& problem,
+                    const std::filesystem::path& named) {
     const std::string title = "Design report: " + run.caseName;
-    std::string body =
-        "<h1>" + text(title) + "</h1>\n<p class=\"lead\">Sub-slab depressurization, " +
+    const std::string lead =
+        "Sub-slab depressurization, " +
         std::string(run.summary.model == BatchModel::Pit ? "suction-pit" : "drainage-mat") +
-        " model: " + text(mapSubtitle(run.summary.flows.flowOut, run.summary.flows.efficiency)) + ".</p>\n";
+        " model: " + reportSubtitle(run.summary.flows) + ".";
+    std::string body = titlePage(title, lead, run.project, glanceRows(run));
     body += runReportSections(run);
-    return writePage(file, title, body, false, problem);
+    return writePage(file, named, title, body, false, problem);
 }
 
-bool writeCalibrationReport(const std::filesystem::path& file, const Calibration& c, std::string& problem) {
+bool writeCalibrationReport(const std::filesystem::path& file, const Calibration& c, std::string& problem,
+                            const std::optional<RunReportFacts>& design, const ReportProject& project,
+                            const std::filesystem::path& named) {
     const std::string title = "Calibration report: " + c.testFile;
-    std::string body = "<h1>" + text(title) +
-                       "</h1>\n<p class=\"lead\">Pressure field extension test, the test point "
-                       "modelled as a pit on the slab";
-    body += c.fittedPermeability
-                ? "; the soil permeability fitted to the measured flow.</p>\n"
-                : "; no flow was measured, so the permeability is not fitted: only the test holes "
-                  "are compared.</p>\n";
+    std::string lead = "Pressure field extension test, the test point modelled as a pit on the slab";
+    lead += c.fittedPermeability ? "; the soil permeability fitted to the measured flow."
+                                 : "; no flow was measured, so the permeability is not fitted: only the test "
+                                   "holes are compared.";
+    std::vector<Row> glance;
+    if (c.fittedPermeability)
+        glance.push_back(
+            {"fitted soil permeability", permeabilityText(*c.fittedPermeability), squareUnit("cm"), ""});
+    glance.push_back(
+        {"test holes: root-mean-square difference", significantText(c.rmsDifferencePa, 3), "Pa", ""});
+    if (design) {
+        const std::vector<Row> designRows = glanceRows(*design);
+        for (const Row& row : designRows)
+            glance.push_back(
+                {row.quantity.empty() ? "" : "the design: " + row.quantity, row.value, row.unit, ""});
+    }
+    std::string body = titlePage(title, lead, project, glance);
     body +=
         "<section id=\"calibration\"><h2>The test and the fit</h2>" + calibrationInputs(c) + "</section>\n";
     body += "<section id=\"comparison\"><h2>Test holes: model against the building</h2>" + holesTable(c);
-    body += rowsTable("rms-table", {{"root-mean-square difference", figureText(c.rmsDifferencePa, 3), "Pa",
-                                     "rms_difference_pa"}});
+    body += rowsTable("rms-table", {{"root-mean-square difference", significantText(c.rmsDifferencePa, 3),
+                                     "Pa", "rms_difference_pa"}});
     body += "<p class=\"verdict\" id=\"verdict\">" + text(c.verdict) + "</p></section>\n";
     RunReportFacts run;
     run.caseName = "test point " + c.test.pointName;
     run.inputs = c.calibratedCase;
     run.summary = c.confirmingRun;
     run.map = c.map;
-    std::vector<MapMarker> markers;
     for (const HoleComparison& h : c.holes)
-        markers.push_back(
-            {h.xFt, h.yFt, h.name + ": " + figureText(h.modelPa, 3) + " / " + figureText(h.measuredPa, 3)});
-    body += "<h2>The calibrated run</h2>" + runReportSections(run, markers);
-    return writePage(file, title, body, true, problem);
+        run.holes.push_back({h.xFt, h.yFt, h.name, h.measuredPa, h.modelPa});
+    body +=
+        "<section class=\"part\" id=\"calibrated-run\"><h2 class=\"part\">The calibrated run: the test "
+        "point at the fitted permeability</h2></section>\n" +
+        runReportSections(run);
+    if (design) {
+        body +=
+            "<section class=\"part\" id=\"design\"><h2 class=\"part\">The design at the fitted "
+            "permeability: " +
+            text(design->caseName) + "</h2><p>" + text(reportSubtitle(design->summary.flows)) +
+            ".</p></section>\n" + runReportSections(*design, "design-");
+    }
+    return writePage(file, named, title, body, true, problem);
+}
+
+std::string studyInputHeading(const std::string& input) {
+    struct Field {
+        const char* name;
+        const char* words;
+        const char* unit;
+    };
+    static const Field kEntryFields[] = {{"x_ft", "x", "ft"},
+                                         {"y_ft", "y", "ft"},
+                                         {"suction_pa", "suction", "Pa"},
+                                         {"length_ft", "length", "ft"},
+                                         {"distance_ft", "distance from the slab edge", "ft"},
+                                         {"orientation", "orientation", ""}};
+    static const Field kCaseFields[] = {{"slab.length_ft", "Slab length", "ft"},
+                                        {"slab.width_ft", "Slab width", "ft"},
+                                        {"soil.permeability_cm2", "Soil permeability", "cm\u00b2"},
+                                        {"pit_radius_cm", "Pit radius", "cm"},
+                                        {"suction_pa", "Suction at the mats", "Pa"},
+                                        {"mat_width_cm", "Mat width", "cm"},
+                                        {"solver", "Solver", ""},
+                                        {"note", "Note", ""}};
+    const auto withUnit = [](std::string words, const char* unit) {
+        return *unit ? words + " (" + unit + ")" : words;
+    };
+    for (const Field& field : kCaseFields)
+        if (input == field.name) return withUnit(field.words, field.unit);
+    static const std::regex kEntry(R"(^(pits|mats)\[(\*|[0-9]+)\]\.([a-z_]+)$)");
+    std::smatch match;
+    if (!std::regex_match(input, match, kEntry)) return input;
+    const std::string kind = match[1].str() == "pits" ? "pit" : "mat";
+    for (const Field& field : kEntryFields) {
+        if (match[3].str() != field.name) continue;
+        if (match[2].str() == "*") {
+            std::string words = field.words;
+            words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+            if (words == "X" || words == "Y") words = field.words;  // the axes keep their letters
+            return withUnit(words + " of every " + kind, field.unit);
+        }
+        const std::string number = std::to_string(std::stoll(match[2].str()) + 1);
+        std::string name = kind;
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        return withUnit(name + " " + number + ": " + field.words, field.unit);
+    }
+    return input;
+}
+
+namespace {
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+std::string caseFigure(const CaseJson& value) {
+    return value.is_number() ? plainNumber(value.get<float>()) : jsonText(value);
+}
+
+}  // namespace
+
+std::string caseDescription(const CaseJson& c) {
+    if (!c.is_object()) return "";
+    if (c.value("model", "pit") == "pit") {
+        const CaseJson pits = c.value("pits", CaseJson::array());
+        std::vector<std::string> xs, places, suctions;
+        bool oneY = true;
+        for (const CaseJson& p : pits) {
+            xs.push_back(caseFigure(p.value("x_ft", CaseJson())));
+            places.push_back("(" + xs.back() + ", " + caseFigure(p.value("y_ft", CaseJson())) + ")");
+            oneY = oneY && p.value("y_ft", CaseJson()) == pits[0].value("y_ft", CaseJson());
+            const std::string suction = caseFigure(p.value("suction_pa", CaseJson()));
+            if (std::find(suctions.begin(), suctions.end(), suction) == suctions.end())
+                suctions.push_back(suction);
+        }
+        return std::string(pits.size() == 1 ? "pit at " : "pits at ") + listed(oneY ? xs : places) + " ft, " +
+               listed(suctions) + " Pa";
+    }
+    const CaseJson mats = c.value("mats", CaseJson::array());
+    std::vector<std::string> kinds;
+    for (const CaseJson& m : mats) kinds.push_back(caseFigure(m.value("orientation", CaseJson())));
+    return std::string(mats.size() == 1 ? "one mat" : std::to_string(mats.size()) + " mats") + " (" +
+           listed(kinds) + "), " + caseFigure(c.value("suction_pa", CaseJson())) + " Pa";
 }
 
 std::vector<long long> studyCasesToShow(const CaseJson& table, const std::optional<OptionNumber>& target,
@@ -345,8 +537,8 @@ std::vector<long long> studyCasesToShow(const CaseJson& table, const std::option
     return cases;
 }
 
-bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts& study,
-                      std::string& problem) {
+bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts& study, std::string& problem,
+                      const std::filesystem::path& named) {
     const CaseJson& t = study.table;
     const std::string title = "Study report: " + study.studyFile;
     const CaseJson summary = CaseJson::parse(studySummaryJson(t, study.target));
@@ -355,16 +547,24 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
                                : -1;
     const long long least =
         summary.value("targetCase", CaseJson()).is_number() ? summary["targetCase"].get<long long>() : -1;
-    std::string body = "<h1>" + text(title) + "</h1>\n<p class=\"lead\">" +
-                       std::to_string(t.value("rows", CaseJson::array()).size()) + " cases" +
+    std::string lead = std::to_string(t.value("rows", CaseJson::array()).size()) + " cases" +
                        (isComplete(t) ? "" : " (incomplete: some cases did not run)") + ".";
-    if (best > 0) body += " Highest efficiency: case " + std::to_string(best) + ".";
+    std::vector<Row> glance;
+    for (const auto& [number, run] : study.shown) {
+        if (number != best && number != least) continue;
+        const std::string which = number == best ? "highest efficiency" : "least suction to the target";
+        glance.push_back(
+            {"case " + std::to_string(number) + " (" + which + "): " + caseDescription(run.inputs),
+             fixedText(run.summary.flows.efficiency, 1), "% efficiency", ""});
+    }
+    if (best > 0) lead += " Highest efficiency: case " + std::to_string(best) + ".";
     if (study.target) {
-        body += " Target " + text(study.target->text) + " %: ";
-        body += least > 0 ? "reached with the least suction by case " + std::to_string(least) + "."
+        lead += " Target " + study.target->text + " %: ";
+        lead += least > 0 ? "reached with the least suction by case " + std::to_string(least) + "."
                           : "reached by no case.";
     }
-    body += " The best cases are marked; click a column's heading to sort the table by it.</p>\n";
+    lead += " The best cases are marked; click a column's heading to sort the table by it.";
+    std::string body = titlePage(title, lead, study.project, glance);
 
     ReportTable table;
     table.id = "study-table";
@@ -372,19 +572,20 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
     std::vector<std::string> inputs;
     for (const CaseJson& input : t.value("inputs", CaseJson::array()))
         inputs.push_back(input.get<std::string>());
-    table.header = {"case"};
-    for (const std::string& input : inputs) table.header.push_back(input);
+    table.header = {"Case"};
+    for (const std::string& input : inputs) table.header.push_back(studyInputHeading(input));
     const std::vector<std::pair<std::string, std::string>> columns{
-        {"efficiency_pct", "efficiency (%)"},
-        {"area_ft2", "area at or below -4 Pa (" + squareUnit("ft") + ")"},
-        {"flow_out_cfm", "flow (cfm)"},
-        {"flow_out_Ls", "flow (L/s)"},
-        {"suction_applied_pa", "suction (Pa)"},
-        {"suction_applied_inwc", "suction (in. w.c.)"},
-        {"fan_suction_pa", "fan suction (Pa)"},
-        {"fan_flow_cfm", "fan flow (cfm)"},
-        {"fan_efficiency_pct", "fan efficiency (%)"},
-        {"sweeps", "sweeps"}};
+        {"efficiency_pct", "Efficiency (%)"},
+        {"area_ft2", "Area at or below -4 Pa (" + squareUnit("ft") + ")"},
+        {"flow_out_cfm", "Flow drawn (cfm)"},
+        {"flow_out_Ls", "Flow drawn (L/s)"},
+        {"suction_applied_pa", "Suction (Pa)"},
+        {"suction_applied_inwc", "Suction (in. w.c.)"},
+        {"fan_suction_pa", "Fan's suction (Pa)"},
+        {"fan_flow_cfm", "Fan's flow (cfm)"},
+        {"fan_efficiency_pct", "Efficiency at the fan's point (%)"},
+        {"sweeps", "Sweeps"},
+        {"iterations", "Iterations"}};
     std::vector<std::pair<std::string, std::string>> shown;
     const CaseJson rows = t.value("rows", CaseJson::array());
     for (const auto& column : columns) {
@@ -394,7 +595,7 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
         if (any) shown.push_back(column);
     }
     for (const auto& column : shown) table.header.push_back(column.second);
-    table.header.push_back("status");
+    table.header.push_back("Status");
     for (const CaseJson& row : rows) {
         const long long number = row["case"].get<long long>();
         std::vector<ReportCell> cells{{std::to_string(number) + (number == best ? " (best)" : "") +
@@ -410,7 +611,15 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
                 const double v = value.get<double>();
                 // The table keeps the model's sign of the flow out; the report shows the flow drawn.
                 const bool drawn = column.first.rfind("flow_out", 0) == 0;
-                cells.push_back(figureCell(figureText(drawn ? -v : v, 5), ""));
+                const bool percent = column.first.find("_pct") != std::string::npos;
+                const bool count = column.first == "sweeps" || column.first == "iterations";
+                const std::string shownValue = percent ? fixedText(v, 1)
+                                               : count ? figureText(v, 12)
+                                               : column.first.find("flow") != std::string::npos
+                                                   ? significantText(drawn ? -v : v, 3)
+                                               : column.first == "area_ft2" ? fixedText(v, 0)
+                                                                            : figureText(v, 4);
+                cells.push_back({shownValue, "", figureText(drawn ? -v : v, 9)});
             } else {
                 cells.push_back(cellOf(jsonText(value)));
             }
@@ -427,13 +636,16 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
         const std::string why = number == best    ? " (highest efficiency)"
                                 : number == least ? " (least suction to the target)"
                                                   : "";
-        body += "<section class=\"best-case\" id=\"case-" + std::to_string(number) + "\"><h2>Case " +
-                std::to_string(number) + text(why) + "</h2><p>" +
-                text(mapSubtitle(run.summary.flows.flowOut, run.summary.flows.efficiency)) + ".</p>" +
-                mapSection(run, {}, "map-case-" + std::to_string(number)) +
-                profileSection(run, "profile-case-" + std::to_string(number)) + "</section>\n";
+        const std::string id = std::to_string(number);
+        // The heading, the figures and the map stay together on a printed page.
+        body += "<section class=\"best-case\" id=\"case-" + id + "\"><div class=\"keep\"><h2>Case " + id +
+                ": " + text(caseDescription(run.inputs) + why) + "</h2><p>" +
+                text(reportSubtitle(run.summary.flows)) + ".</p>" + mapSection(run, "map-case-" + id) +
+                "</div>";
+        if (run.fan) body += fanSection(*run.fan, "case-" + id + "-");
+        body += profileSection(run, "profile-case-" + id) + "</section>\n";
     }
-    return writePage(file, title, body, true, problem);
+    return writePage(file, named, title, body, true, problem);
 }
 
 }  // namespace radon

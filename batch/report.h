@@ -24,7 +24,9 @@ namespace radon {
 struct FanReportFacts {
     std::string curveFile;
     FanOperatingPoint point;
-    FlowSummary atPoint;  // the run at the operating suction
+    FlowSummary atPoint;           // the run at the operating suction
+    FanCurve curve;                // drawn on the fan chart with the slab's line
+    double slabFlowPerPaCm3s = 0;  // the slab's line: physical flow per Pa of suction
 };
 
 // What the report of one run shows.
@@ -34,18 +36,31 @@ struct RunReportFacts {
     RunSummary summary;
     PressureMapData map;
     std::optional<FanReportFacts> fan;
+    ReportProject project;           // the title page
+    std::vector<ProfileHole> holes;  // test holes, on the map and the profiles near them
 };
 
-// The sections of a run: inputs, results, fan, map, profiles (HTML).
-std::string runReportSections(const RunReportFacts& run, const std::vector<MapMarker>& markers = {});
+// The sections of a run: inputs, results, fan, map, profiles (HTML). The ids of its elements start
+// with `idPrefix` when a page holds more than one run.
+std::string runReportSections(const RunReportFacts& run, const std::string& idPrefix = "");
 
-// The report of a run.
-bool writeRunReport(const std::filesystem::path& file, const RunReportFacts& run, std::string& problem);
+// The report of a run. Each report is written into `file`; it is a PDF when the name it will have
+// (`named`, else `file`) ends in .pdf, the HTML page otherwise.
+bool writeRunReport(const std::filesystem::path& file, const RunReportFacts& run, std::string& problem,
+                    const std::filesystem::path& named = {});
 
 // The report of a calibration: the test, the fitted permeability, the run, the test holes on the
-// map with their measured and modelled vacuums, and the comparison table.
+// map and the profile with their measured and modelled vacuums, and the comparison table; with a
+// design, then the design's performance at the fitted permeability.
 bool writeCalibrationReport(const std::filesystem::path& file, const Calibration& calibration,
-                            std::string& problem);
+                            std::string& problem, const std::optional<RunReportFacts>& design = std::nullopt,
+                            const ReportProject& project = {}, const std::filesystem::path& named = {});
+
+// The words of a study's input ("pits[*].suction_pa": "Suction of every pit (Pa)").
+std::string studyInputHeading(const std::string& input);
+
+// What a case is, from its inputs ("pits at 15 and 38 ft, 400 Pa").
+std::string caseDescription(const CaseJson& inputs);
 
 // The report of a study: the table of its cases (sortable), the best cases marked, and the maps of
 // the best few.
@@ -54,8 +69,10 @@ struct StudyReportFacts {
     CaseJson table;
     std::optional<OptionNumber> target;
     std::vector<std::pair<long long, RunReportFacts>> shown;  // case number, its run, best first
+    ReportProject project;
 };
-bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts& study, std::string& problem);
+bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts& study, std::string& problem,
+                      const std::filesystem::path& named = {});
 
 // The cases whose maps a study report shows: the highest efficiencies (up to `count`), and the
 // case of the target when there is one.

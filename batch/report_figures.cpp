@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "batch/report_page.h"
 #include "model/plain_number.h"
@@ -29,76 +30,147 @@ double roundStep(double span, int parts) {
     return 10 * power;
 }
 
-// The row or column through the middle of a mat, across the whole slab.
-ProfileLine matProfile(const PressureMapData& map, const CellRectangle& mat, int number) {
+double slabLengthFt(const PressureMapData& map) {
+    return map.slabLengthFt > 0 ? map.slabLengthFt : (map.columns + 1) * feetPerCell(map);
+}
+
+double slabWidthFt(const PressureMapData& map) {
+    return map.slabWidthFt > 0 ? map.slabWidthFt : (map.rows + 1) * feetPerCell(map);
+}
+
+// The cell of a distance from the slab edge, by the rule that places the pits (whole cells from the
+// edge), held to the cells of the map.
+int cellOf(double feet, const PressureMapData& map, int count) {
+    const double cells = std::trunc(std::fabs(feet) * kCmPerFoot / map.cellSize);
+    return static_cast<int>(std::clamp(cells, 1.0, static_cast<double>(count)));
+}
+
+// The places of the pits in ft: as the inputs give them, or the middles of their cells.
+std::vector<SlabPlace> pitPlaces(const PressureMapData& map) {
+    if (map.pits.size() == map.suction.size()) return map.pits;
+    std::vector<SlabPlace> places;
+    const double cellFt = feetPerCell(map);
+    for (const CellRectangle& pit : map.suction)
+        places.push_back({(pit.columnFirst + 0.5) * cellFt, (pit.rowFirst + 0.5) * cellFt});
+    return places;
+}
+
+// A straight line on the slab through `from` in the direction (dx, dy), measured along x when it
+// leans to the length and along y when it leans to the width.
+struct SlabLine {
+    SlabPlace from;
+    double dx = 1, dy = 0;
+    bool alongLength() const { return std::fabs(dx) >= std::fabs(dy); }
+    double along(const SlabPlace& p) const { return alongLength() ? p.xFt : p.yFt; }
+    double offset(const SlabPlace& p) const {
+        return std::fabs((p.xFt - from.xFt) * dy - (p.yFt - from.yFt) * dx) / std::hypot(dx, dy);
+    }
+};
+
+void addHoles(ProfileLine& line, const SlabLine& slabLine, const std::vector<ProfileHole>& holes,
+              double nearFt) {
+    for (const ProfileHole& hole : holes)
+        if (slabLine.offset({hole.xFt, hole.yFt}) <= nearFt)
+            line.holes.push_back(
+                {slabLine.along({hole.xFt, hole.yFt}), hole.name, hole.measuredPa, hole.modelPa});
+}
+
+// The cells the line crosses, one per column (or row) at its middle.
+ProfileLine sampledLine(const PressureMapData& map, const SlabLine& slabLine) {
     ProfileLine line;
+    const double cellFt = feetPerCell(map);
+    const bool length = slabLine.alongLength();
+    line.axisTitle = length ? "x along the slab length (ft), from the slab edge"
+                            : "y across the slab width (ft), from the slab edge";
+    line.axisEndFt = length ? slabLengthFt(map) : slabWidthFt(map);
+    const int count = length ? map.columns : map.rows;
+    const int across = length ? map.rows : map.columns;
+    for (int cell = 1; cell <= count; ++cell) {
+        const double at = (cell + 0.5) * cellFt;
+        const double other = length
+                                 ? slabLine.from.yFt + (at - slabLine.from.xFt) * slabLine.dy / slabLine.dx
+                                 : slabLine.from.xFt + (at - slabLine.from.yFt) * slabLine.dx / slabLine.dy;
+        // Where the line has left the cells across it, it has left the slab.
+        if (other < cellFt || other >= (across + 1) * cellFt) continue;
+        const int crossing = cellOf(other, map, across);
+        line.points.push_back({at, length ? map.at(crossing, cell) : map.at(cell, crossing)});
+    }
+    return line;
+}
+
+// The row or column through the middle of a mat, across the whole slab.
+ProfileLine matProfile(const PressureMapData& map, const CellRectangle& mat, int number,
+                       const std::vector<ProfileHole>& holes) {
     const double cellFt = feetPerCell(map);
     const bool axial = mat.columnLast - mat.columnFirst >= mat.rowLast - mat.rowFirst;
+    const int middle = axial ? (mat.rowFirst + mat.rowLast) / 2 : (mat.columnFirst + mat.columnLast) / 2;
+    const double middleFt = (middle + 0.5) * cellFt;
+    const SlabLine slabLine = axial ? SlabLine{{0, middleFt}, 1, 0} : SlabLine{{middleFt, 0}, 0, 1};
+    ProfileLine line = sampledLine(map, slabLine);
     line.title = "Along mat " + std::to_string(number) + (axial ? " (axial)" : " (transversal)");
-    if (axial) {
-        const int row = (mat.rowFirst + mat.rowLast) / 2;
-        line.axisTitle = "x along the slab length (ft), from the slab edge";
-        for (int column = 1; column <= map.columns; ++column)
-            line.points.push_back({(column + 0.5) * cellFt, map.at(row, column)});
-        line.marks.push_back({mat.columnFirst * cellFt, "mat " + std::to_string(number) + " from"});
-        line.marks.push_back({(mat.columnLast + 1) * cellFt, "to"});
-    } else {
-        const int column = (mat.columnFirst + mat.columnLast) / 2;
-        line.axisTitle = "y across the slab width (ft), from the slab edge";
-        for (int row = 1; row <= map.rows; ++row)
-            line.points.push_back({(row + 0.5) * cellFt, map.at(row, column)});
-        line.marks.push_back({mat.rowFirst * cellFt, "mat " + std::to_string(number) + " from"});
-        line.marks.push_back({(mat.rowLast + 1) * cellFt, "to"});
-    }
+    const int first = axial ? mat.columnFirst : mat.rowFirst;
+    const int last = axial ? mat.columnLast : mat.rowLast;
+    line.marks.push_back({first * cellFt, "mat " + std::to_string(number) + " from"});
+    line.marks.push_back({(last + 1) * cellFt, "to"});
+    addHoles(line, slabLine, holes, cellFt);
     return line;
 }
 
-ProfileLine singlePitProfile(const PressureMapData& map, const CellRectangle& pit) {
-    ProfileLine line;
-    const double cellFt = feetPerCell(map);
-    line.title = "Along the slab length through the pit";
-    line.axisTitle = "x along the slab length (ft), from the slab edge";
-    for (int column = 1; column <= map.columns; ++column)
-        line.points.push_back({(column + 0.5) * cellFt, map.at(pit.rowFirst, column)});
-    line.marks.push_back({(pit.columnFirst + 0.5) * cellFt, "pit 1"});
-    return line;
+std::string pitNames(const std::vector<int>& pits) {
+    if (pits.size() == 1) return "pit " + std::to_string(pits[0] + 1);
+    std::string names = "pits ";
+    for (std::size_t i = 0; i < pits.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == pits.size() ? " and " : ", ") + std::to_string(pits[i] + 1);
+    return names;
 }
 
-// The straight line through the middles of the cells of pits 1 and 2, from where it enters the
-// cells to where it leaves them, sampled every quarter cell.
-ProfileLine twoPitProfile(const PressureMapData& map) {
-    ProfileLine line;
+std::vector<ProfileLine> pitProfiles(const PressureMapData& map, const std::vector<ProfileHole>& holes) {
+    const std::vector<SlabPlace> places = pitPlaces(map);
     const double cellFt = feetPerCell(map);
-    line.title = "Along the line through pits 1 and 2";
-    line.axisTitle = "distance along the line (ft), from where it enters the cells";
-    const CellRectangle& a = map.suction[0];
-    const CellRectangle& b = map.suction[1];
-    const double ax = a.columnFirst + 0.5, ay = a.rowFirst + 0.5;
-    const double length = std::hypot(b.columnFirst - a.columnFirst, b.rowFirst - a.rowFirst);
-    const double ux = (b.columnFirst - a.columnFirst) / length, uy = (b.rowFirst - a.rowFirst) / length;
-    // The cells cover 1 to n + 1 cell sizes along each axis.
-    double low = -1e9, high = 1e9;
-    const auto clip = [&](double start, double step, double from, double to) {
-        if (step == 0) return;
-        const double t1 = (from - start) / step, t2 = (to - start) / step;
-        low = std::max(low, std::min(t1, t2));
-        high = std::min(high, std::max(t1, t2));
+    const auto apart = [&](const SlabPlace& a, const SlabPlace& b) {
+        return std::hypot(a.xFt - b.xFt, a.yFt - b.yFt) >= cellFt / 2;
     };
-    clip(ax, ux, 1, map.columns + 1);
-    clip(ay, uy, 1, map.rows + 1);
-    for (double t = low; t < high; t += 0.25) {
-        const int column = std::clamp(static_cast<int>(std::floor(ax + t * ux)), 1, map.columns);
-        const int row = std::clamp(static_cast<int>(std::floor(ay + t * uy)), 1, map.rows);
-        line.points.push_back({(t - low) * cellFt, map.at(row, column)});
+    std::vector<SlabLine> slabLines;
+    const auto onALine = [&](const SlabPlace& p) {
+        return std::any_of(slabLines.begin(), slabLines.end(),
+                           [&](const SlabLine& l) { return l.offset(p) <= cellFt / 2; });
+    };
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (onALine(places[i])) continue;
+        // The nearest pit before it at another place; the line along the length when there is none.
+        std::optional<std::size_t> nearest;
+        for (std::size_t j = 0; j < i; ++j)
+            if (apart(places[i], places[j]) &&
+                (!nearest ||
+                 std::hypot(places[i].xFt - places[j].xFt, places[i].yFt - places[j].yFt) <
+                     std::hypot(places[i].xFt - places[*nearest].xFt, places[i].yFt - places[*nearest].yFt)))
+                nearest = j;
+        if (!nearest && i + 1 < places.size() && apart(places[i], places[i + 1])) nearest = i + 1;
+        if (nearest)
+            slabLines.push_back({places[*nearest], places[i].xFt - places[*nearest].xFt,
+                                 places[i].yFt - places[*nearest].yFt});
+        else
+            slabLines.push_back({places[i], 1, 0});
     }
-    for (std::size_t i = 0; i < map.suction.size(); ++i) {
-        const double px = map.suction[i].columnFirst + 0.5 - ax, py = map.suction[i].rowFirst + 0.5 - ay;
-        const double along = px * ux + py * uy;
-        // A third pit is marked only where it lies on the line.
-        if (i < 2 || std::fabs(px * uy - py * ux) < 0.5)
-            line.marks.push_back({(along - low) * cellFt, "pit " + std::to_string(i + 1)});
+    std::vector<ProfileLine> lines;
+    for (const SlabLine& slabLine : slabLines) {
+        ProfileLine line = sampledLine(map, slabLine);
+        std::vector<int> marked;
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (slabLine.offset(places[i]) <= cellFt / 2) {
+                marked.push_back(static_cast<int>(i));
+                line.marks.push_back({slabLine.along(places[i]), "P" + std::to_string(i + 1)});
+            }
+        const bool straight = slabLine.dx == 0 || slabLine.dy == 0;
+        line.title = marked.size() == 1 ? "Along the slab length through " + pitNames(marked)
+                                        : "Along the line through " + pitNames(marked) +
+                                              (!straight                ? ""
+                                               : slabLine.alongLength() ? " (along the slab length)"
+                                                                        : " (across the slab width)");
+        addHoles(line, slabLine, holes, cellFt);
+        lines.push_back(line);
     }
-    return line;
+    return lines;
 }
 
 }  // namespace
@@ -112,6 +184,18 @@ std::string mapFigureSvg(const PressureMapData& map, const std::vector<MapMarker
                       "\" role=\"img\" aria-label=\"" + htmlEscape(map.title) + "\">";
     svg += "<image width=\"" + std::to_string(picture.width()) + "\" height=\"" +
            std::to_string(picture.height()) + "\" href=\"" + pngDataUri(picture) + "\"/>";
+    // Each pit named by its number beside it, as the tables and the profiles name it.
+    if (map.suctionName.rfind("pit", 0) == 0) {
+        for (std::size_t i = 0; i < map.suction.size(); ++i) {
+            const CellRectangle& cell = map.suction[i];
+            const double x = layout.cellLeft(cell.columnLast + 1) + 3;
+            const double y = layout.cellTop(cell.rowLast, map.rows) - 3;
+            svg += "<text class=\"pit-label\" x=\"" + px(x) + "\" y=\"" + px(y) +
+                   "\" font-size=\"13\" font-weight=\"bold\" font-family=\"sans-serif\" fill=\"#000\" "
+                   "stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\">P" +
+                   std::to_string(i + 1) + "</text>";
+        }
+    }
     for (const MapMarker& marker : markers) {
         const double x = layout.plotLeft + marker.xFt * pixelsPerFoot;
         const double y = layout.plotBottom() - marker.yFt * pixelsPerFoot;
@@ -126,18 +210,13 @@ std::string mapFigureSvg(const PressureMapData& map, const std::vector<MapMarker
     return svg + "</svg>";
 }
 
-std::vector<ProfileLine> pressureProfiles(const PressureMapData& map, bool pits) {
+std::vector<ProfileLine> pressureProfiles(const PressureMapData& map, bool pits,
+                                          const std::vector<ProfileHole>& holes) {
     std::vector<ProfileLine> lines;
-    if (map.suction.empty() || map.rows < 1 || map.columns < 1) return lines;
-    if (!pits) {
-        for (std::size_t m = 0; m < map.suction.size(); ++m)
-            lines.push_back(matProfile(map, map.suction[m], static_cast<int>(m) + 1));
-        return lines;
-    }
-    const bool onePlace =
-        map.suction.size() == 1 || (map.suction[0].columnFirst == map.suction[1].columnFirst &&
-                                    map.suction[0].rowFirst == map.suction[1].rowFirst);
-    lines.push_back(onePlace ? singlePitProfile(map, map.suction[0]) : twoPitProfile(map));
+    if (map.suction.empty() || map.rows < 1 || map.columns < 1 || !(map.cellSize > 0)) return lines;
+    if (pits) return pitProfiles(map, holes);
+    for (std::size_t m = 0; m < map.suction.size(); ++m)
+        lines.push_back(matProfile(map, map.suction[m], static_cast<int>(m) + 1, holes));
     return lines;
 }
 
@@ -150,12 +229,15 @@ std::string profileChartSvg(const ProfileLine& line) {
         farthest = std::max(farthest, distance);
         lowest = std::min(lowest, static_cast<double>(pressure));
     }
-    const double xStep = roundStep(farthest, 8);
-    const double xEnd = std::ceil(farthest / xStep) * xStep;
+    for (const ProfileLine::Hole& hole : line.holes)
+        lowest = std::min({lowest, -hole.measuredPa, -hole.modelPa});
+    // The axis is the slab's, from edge to edge, as the map's is.
+    const double xEnd = line.axisEndFt > 0 ? line.axisEndFt : farthest;
+    const double xStep = roundStep(xEnd, 8);
     // The scale of the map: the logarithm of 1 + |p|, from 0 Pa down to the run's lowest pressure,
     // so that -4 Pa stands clear of 0 Pa whatever the suction.
     const double scaleEnd = std::log1p(-lowest);
-    const auto xOf = [&](double feet) { return left + feet / xEnd * plotWidth; };
+    const auto xOf = [&](double feet) { return left + std::min(feet, xEnd) / xEnd * plotWidth; };
     const auto yOf = [&](double pa) { return top + std::log1p(std::max(0.0, -pa)) / scaleEnd * plotHeight; };
     std::vector<double> ticks{0};
     for (double magnitude = 1; magnitude < -lowest; magnitude *= 10)
@@ -169,11 +251,14 @@ std::string profileChartSvg(const ProfileLine& line) {
                       htmlEscape(line.title) + "\">";
     svg += "<rect x=\"" + px(left) + "\" y=\"" + px(top) + "\" width=\"" + px(plotWidth) + "\" height=\"" +
            px(plotHeight) + "\" fill=\"#fff\" stroke=\"#000\"/>";
-    for (double feet = 0; feet <= xEnd + xStep / 2; feet += xStep) {
+    std::vector<double> xTicks;
+    for (double feet = 0; feet < xEnd - 0.4 * xStep; feet += xStep) xTicks.push_back(feet);
+    xTicks.push_back(xEnd);
+    for (double feet : xTicks) {
         const std::string x = px(xOf(feet));
         svg += "<line x1=\"" + x + "\" y1=\"" + px(top) + "\" x2=\"" + x + "\" y2=\"" +
                px(top + plotHeight + 5) + "\" stroke=\"#ddd\"/><text x=\"" + x + "\" y=\"" +
-               px(top + plotHeight + 18) + "\" text-anchor=\"middle\">" + figureText(feet, 6) + "</text>";
+               px(top + plotHeight + 18) + "\" text-anchor=\"middle\">" + figureText(feet, 3) + "</text>";
     }
     for (double pa : ticks) {
         const std::string y = px(yOf(pa));
@@ -198,10 +283,90 @@ std::string profileChartSvg(const ProfileLine& line) {
         points += px(xOf(distance)) + "," + px(yOf(pressure)) + " ";
     svg += "<polyline class=\"pressure\" fill=\"none\" stroke=\"#7a1f8f\" stroke-width=\"2\" points=\"" +
            points + "\"/>";
+    // A hole: its measured vacuum an open ring, the model's a dot, the two joined, its name above.
+    for (const ProfileLine::Hole& hole : line.holes) {
+        const std::string x = px(xOf(hole.atFt));
+        const std::string measured = px(yOf(-hole.measuredPa)), model = px(yOf(-hole.modelPa));
+        svg +=
+            "<g class=\"hole\"><line x1=\"" + x + "\" y1=\"" + measured + "\" x2=\"" + x + "\" y2=\"" +
+            model + "\" stroke=\"#00a0c8\"/><circle class=\"measured\" cx=\"" + x + "\" cy=\"" + measured +
+            "\" r=\"5\" fill=\"#fff\" stroke=\"#000\" stroke-width=\"1.5\"/><circle class=\"model\" cx=\"" +
+            x + "\" cy=\"" + model + "\" r=\"4\" fill=\"#00a0c8\"/><text x=\"" + x + "\" y=\"" +
+            px(std::min(yOf(-hole.measuredPa), yOf(-hole.modelPa)) - 8) +
+            "\" text-anchor=\"middle\" font-size=\"11\" stroke=\"#fff\" stroke-width=\"3\" "
+            "paint-order=\"stroke\">" +
+            htmlEscape(hole.name) + "</text></g>";
+    }
     svg += "<text x=\"" + px(left + plotWidth / 2) + "\" y=\"" + px(height - 8) +
            "\" text-anchor=\"middle\">" + htmlEscape(line.axisTitle) + "</text>";
     svg += "<text transform=\"translate(14 " + px(top + plotHeight / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">pressure (Pa)</text>";
+    return svg + "</svg>";
+}
+
+std::string fanChartSvg(const FanChart& chart) {
+    constexpr double width = 680, height = 320;
+    constexpr double left = 64, right = 24, top = 24, bottom = 48;
+    const double plotWidth = width - left - right, plotHeight = height - top - bottom;
+    double flowEnd = 1, suctionEnd = 1;
+    for (const auto& [flow, suction] : chart.curve) {
+        flowEnd = std::max(flowEnd, flow);
+        suctionEnd = std::max(suctionEnd, suction);
+    }
+    const double flowStep = roundStep(flowEnd, 8), suctionStep = roundStep(suctionEnd, 6);
+    flowEnd = std::ceil(flowEnd / flowStep) * flowStep;
+    suctionEnd = std::ceil(suctionEnd / suctionStep) * suctionStep;
+    const auto xOf = [&](double flow) { return left + flow / flowEnd * plotWidth; };
+    const auto yOf = [&](double suction) { return top + plotHeight - suction / suctionEnd * plotHeight; };
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"fan-chart\" viewBox=\"0 0 " +
+                      px(width) + " " + px(height) +
+                      "\" font-family=\"sans-serif\" font-size=\"12\" role=\"img\" aria-label=\"The fan's "
+                      "curve and the slab's line\">";
+    svg += "<rect x=\"" + px(left) + "\" y=\"" + px(top) + "\" width=\"" + px(plotWidth) + "\" height=\"" +
+           px(plotHeight) + "\" fill=\"#fff\" stroke=\"#000\"/>";
+    for (double flow = 0; flow <= flowEnd + flowStep / 2; flow += flowStep) {
+        const std::string x = px(xOf(flow));
+        svg += "<line x1=\"" + x + "\" y1=\"" + px(top) + "\" x2=\"" + x + "\" y2=\"" +
+               px(top + plotHeight + 5) + "\" stroke=\"#ddd\"/><text x=\"" + x + "\" y=\"" +
+               px(top + plotHeight + 18) + "\" text-anchor=\"middle\">" + figureText(flow, 4) + "</text>";
+    }
+    for (double suction = 0; suction <= suctionEnd + suctionStep / 2; suction += suctionStep) {
+        const std::string y = px(yOf(suction));
+        svg += "<line x1=\"" + px(left - 5) + "\" y1=\"" + y + "\" x2=\"" + px(left + plotWidth) +
+               "\" y2=\"" + y + "\" stroke=\"#ddd\"/><text x=\"" + px(left - 8) + "\" y=\"" +
+               px(yOf(suction) + 4) + "\" text-anchor=\"end\">" + figureText(suction, 4) + "</text>";
+    }
+    std::string points;
+    for (const auto& [flow, suction] : chart.curve) points += px(xOf(flow)) + "," + px(yOf(suction)) + " ";
+    svg += "<polyline class=\"fan-curve\" fill=\"none\" stroke=\"#1f5f8f\" stroke-width=\"2\" points=\"" +
+           points + "\"/>";
+    if (chart.cfmPerPa > 0) {
+        // From no suction, no flow, to where the line leaves the plot.
+        const double flow = std::min(flowEnd, chart.cfmPerPa * suctionEnd);
+        svg += "<line class=\"system-curve\" x1=\"" + px(xOf(0)) + "\" y1=\"" + px(yOf(0)) + "\" x2=\"" +
+               px(xOf(flow)) + "\" y2=\"" + px(yOf(flow / chart.cfmPerPa)) +
+               "\" stroke=\"#7a1f8f\" stroke-width=\"2\" stroke-dasharray=\"7 4\"/>";
+    }
+    if (chart.point) {
+        const auto [flow, suction] = *chart.point;
+        svg += "<g class=\"operating-point\"><circle cx=\"" + px(xOf(flow)) + "\" cy=\"" + px(yOf(suction)) +
+               "\" r=\"6\" fill=\"#c00\" stroke=\"#fff\" stroke-width=\"1.5\"/><text x=\"" +
+               px(xOf(flow) + 10) + "\" y=\"" + px(yOf(suction) - 10) +
+               "\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\">operating point: " +
+               significantText(flow, 3) + " cfm at " + significantText(suction, 3) + " Pa</text></g>";
+    }
+    // The key, in the plot's upper right corner.
+    const double keyX = left + plotWidth - 230, keyY = top + 18;
+    svg += "<line x1=\"" + px(keyX) + "\" y1=\"" + px(keyY - 4) + "\" x2=\"" + px(keyX + 24) + "\" y2=\"" +
+           px(keyY - 4) + "\" stroke=\"#1f5f8f\" stroke-width=\"2\"/><text x=\"" + px(keyX + 30) + "\" y=\"" +
+           px(keyY) + "\">the fan's curve</text>";
+    svg += "<line x1=\"" + px(keyX) + "\" y1=\"" + px(keyY + 14) + "\" x2=\"" + px(keyX + 24) + "\" y2=\"" +
+           px(keyY + 14) + "\" stroke=\"#7a1f8f\" stroke-width=\"2\" stroke-dasharray=\"7 4\"/><text x=\"" +
+           px(keyX + 30) + "\" y=\"" + px(keyY + 18) + "\">the slab: flow = k x suction</text>";
+    svg += "<text x=\"" + px(left + plotWidth / 2) + "\" y=\"" + px(height - 8) +
+           "\" text-anchor=\"middle\">flow (cfm)</text>";
+    svg += "<text transform=\"translate(14 " + px(top + plotHeight / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\">suction (Pa)</text>";
     return svg + "</svg>";
 }
 

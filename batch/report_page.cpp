@@ -1,5 +1,7 @@
 #include "batch/report_page.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,10 +41,12 @@ h3 { font-size: 11pt; margin: 1em 0 0.3em; }
 p.lead { margin: 0 0 1em; color: #444; }
 table { border-collapse: collapse; margin: 0.4em 0 0.8em; font-size: 9.5pt; }
 th, td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-align: top; }
-th { overflow-wrap: anywhere; }
-#study-table { font-size: 8pt; }
-#study-table th, #study-table td { padding: 2px 3px; }
+th { overflow-wrap: normal; word-break: normal; }
+#study-table { font-size: 7.5pt; }
+#study-table th, #study-table td { padding: 1px 2px; }
+#study-table th { font-weight: 600; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
+#project-table td.n { text-align: left; }
 th { background: #eee; }
 table.sortable th { cursor: pointer; }
 table.sortable th::after { content: " \2195"; color: #888; }
@@ -53,11 +57,19 @@ figcaption { font-size: 9pt; color: #444; margin-top: 0.3em; }
 .verdict { border-left: 4px solid #7a1f8f; padding: 0.3em 0.8em; background: #f6eff8; }
 section { break-inside: auto; }
 table, .verdict { break-inside: avoid; page-break-inside: avoid; }
+.title-page h1 { font-size: 20pt; margin-top: 1em; }
+.title-page { margin-bottom: 2em; }
+h2.part { font-size: 14pt; border-bottom: 2px solid #7a1f8f; }
 @page { margin: 15mm; }
 @media print {
   :root { font-size: 9.5pt; }
   body { max-width: none; margin: 0; padding: 0; }
-  h2 { break-after: avoid; page-break-after: avoid; }
+  /* The title page stands alone; a part of the report starts a page; a heading stays with what
+     follows it, and a heading with its figure is one block. */
+  .title-page { break-after: page; page-break-after: always; }
+  section.part { break-before: page; page-break-before: always; }
+  h1, h2, h3 { break-after: avoid; page-break-after: avoid; }
+  .keep { break-inside: avoid; page-break-inside: avoid; }
   table.sortable th::after { content: ""; }
 }
 )css";
@@ -131,10 +143,45 @@ std::string pngDataUri(const RgbImage& image) {
     return "data:image/png;base64," + base64(bytes);
 }
 
+namespace {
+
+// "-0", "-0.0" and "-0e+00" are zero to a reader.
+std::string withoutNegativeZero(std::string text) {
+    if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") >= text.find_first_of("eE"))
+        text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
 std::string figureText(double value, int digits) {
     char text[40];
     std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
+    return withoutNegativeZero(text);
+}
+
+std::string significantText(double value, int digits) {
+    if (!std::isfinite(value) || value == 0) return figureText(value, digits);
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    // Beyond the range a person reads in full, the exponent says it better.
+    if (exponent < -5 || exponent >= 9) return figureText(value, digits);
+    const int decimals = std::max(0, digits - 1 - exponent);
+    const double unit = std::pow(10.0, exponent - digits + 1);
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::round(value / unit) * unit);
+    return withoutNegativeZero(text);
+}
+
+std::string fixedText(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return withoutNegativeZero(text);
+}
+
+std::string permeabilityText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.2e", value);
+    return withoutNegativeZero(text);
 }
 
 std::string reportTableHtml(const ReportTable& table) {

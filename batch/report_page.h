@@ -19,8 +19,18 @@ std::string htmlEscape(std::string_view text);
 // The image as a PNG in a data: URI; empty when it could not be encoded.
 std::string pngDataUri(const RgbImage& image);
 
-// A figure to `digits` significant digits ("%.*g").
+// A figure to `digits` significant digits ("%.*g"); never "-0".
 std::string figureText(double value, int digits = 4);
+
+// A figure to `digits` significant digits written out in full (3920, 0.0481), never "-0": the
+// figures a reader compares, to the digits that mean something.
+std::string significantText(double value, int digits);
+
+// A figure to `decimals` places after the point (an efficiency to 0.1 %), never "-0".
+std::string fixedText(double value, int decimals);
+
+// A permeability to three significant digits (5.40e-07).
+std::string permeabilityText(double value);
 
 // A table, all of it text that the writer escapes: the id, the caption, the headings and the
 // cells with their attributes. A figure cell can carry the name of what it shows (data-figure),

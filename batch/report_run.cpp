@@ -1,6 +1,10 @@
 #include "batch/report_run.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "batch/case_run.h"
+#include "batch/fan_run.h"
 #include "batch/report.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
@@ -28,6 +32,22 @@ bool reportProblem(std::string& problem, const std::string& why) {
     return false;
 }
 
+// The fan's operating point on the case, for the fan chart: the same runs give the same bits.
+bool fanFacts(const BatchRequest& request, const std::string& curveFile, const BatchSession& session,
+              std::optional<FanReportFacts>& facts, std::string& problem) {
+    FanCurve curve;
+    if (!readFanCurve(curveFile, curve, problem)) return false;
+    const ScratchDirectory scratch;
+    if (scratch.path().empty()) {
+        problem = "no directory for the fan's runs";
+        return false;
+    }
+    const FanCase fan = runFanCase(request, curve, scratch.path().string(), quietSession(session));
+    facts =
+        FanReportFacts{curveFile, fan.point, fan.operatingRun.summary.flows, curve, slabFlowPerPaCm3s(fan)};
+    return true;
+}
+
 }  // namespace
 
 int runWithReport(const BatchRequest& request, const std::string& reportFile,
@@ -42,35 +62,46 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
         facts.caseName = request.caseName
                              ? *request.caseName
                              : std::string(modelName(request.model)) + " model, " + facts.map.suctionName;
+        facts.project = request.project;
         // With a fan, the run finished is the one at the operating suction: its inputs are the
         // report's.
         std::string why;
         if (!settledCaseJson(finished.request, facts.inputs, why)) return reportProblem(problem, why);
-        if (request.fanCurve && finished.fanPoint != nullptr)
-            facts.fan = FanReportFacts{*request.fanCurve, *finished.fanPoint, finished.summary.flows};
+        if (request.fanCurve && finished.fanPoint != nullptr) {
+            FanCurve curve;
+            if (!readFanCurve(*request.fanCurve, curve, why)) return reportProblem(problem, why);
+            // The operating point lies on the slab's line, flow = k x suction.
+            const FanOperatingPoint& point = *finished.fanPoint;
+            facts.fan = FanReportFacts{*request.fanCurve, point, finished.summary.flows, curve,
+                                       point.flowCm3s / point.suctionPa};
+        }
         const std::filesystem::path temporary = output.temporaryFor(reportFile);
         if (temporary.empty()) return reportProblem(problem, reportFile + ": cannot be written");
-        if (!writeRunReport(temporary, facts, why))
-            return reportProblem(problem, reportFile + ": cannot be written");
+        if (!writeRunReport(temporary, facts, why, reportFile))
+            return reportProblem(problem, reportFile + ": " + why);
         return true;
     };
     return run(reported);
 }
 
 StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& reportFile,
-                               const std::optional<OptionNumber>& target, const BatchSession& session) {
+                               const std::optional<OptionNumber>& target, const ReportProject& project,
+                               const std::optional<std::string>& fanCurve, const BatchSession& session) {
     return [=](RunOutput& output, const Study& study, const CaseJson& table, std::string& problem) {
         StudyReportFacts facts;
         facts.studyFile = studyFile;
         facts.table = table;
         facts.target = target;
+        facts.project = project;
+        std::string why;
+        if (!readReportProject(study.writtenBase, facts.project, why)) return reportProblem(problem, why);
+        if (!facts.project.note) facts.project.note = study.note;
         const ScratchDirectory scratch;
         if (scratch.path().empty())
             return reportProblem(problem, reportFile + ": no directory for the runs of the best cases");
         for (long long number : studyCasesToShow(table, target, kStudyMapsShown)) {
             const StudyCase& c = study.cases.at(static_cast<std::size_t>(number - 1));
             BatchRequest request;
-            std::string why;
             if (!caseToRequest(c.json, request, why)) return reportProblem(problem, why);
             request.outDir = scratch.path().string();
             request.caseName = "case " + std::to_string(number);
@@ -83,14 +114,47 @@ StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& 
                 return reportProblem(problem, "case " + std::to_string(number) + ": " + result.message);
             run.summary = result.summary;
             if (!settledCaseJson(request, run.inputs, why)) return reportProblem(problem, why);
+            if (fanCurve && !fanFacts(request, *fanCurve, session, run.fan, why))
+                return reportProblem(problem, "case " + std::to_string(number) + ": " + why);
             facts.shown.emplace_back(number, run);
         }
         const std::filesystem::path temporary = output.temporaryFor(reportFile);
-        std::string why;
-        if (temporary.empty() || !writeStudyReport(temporary, facts, why))
-            return reportProblem(problem, reportFile + ": cannot be written");
+        if (temporary.empty()) return reportProblem(problem, reportFile + ": cannot be written");
+        if (!writeStudyReport(temporary, facts, why, reportFile))
+            return reportProblem(problem, reportFile + ": " + why);
         return true;
     };
+}
+
+bool runCaseForReport(const CaseJson& json, const std::string& name, BatchSolver solver,
+                      const BatchSession& session, RunReportFacts& facts, std::string& problem) {
+    BatchRequest request;
+    if (!caseToRequest(json, request, problem)) return false;
+    const ScratchDirectory scratch;
+    if (scratch.path().empty()) {
+        problem = "no directory for the run";
+        return false;
+    }
+    request.outDir = scratch.path().string();
+    request.caseName = name;
+    request.solver = solver;
+    BatchSession quiet = quietSession(session);
+    quiet.map = &facts.map;
+    const CaseResult result = runCaseQuietly(request, quiet);
+    if (result.status != kExitDone) {
+        problem = result.message;
+        return false;
+    }
+    facts.caseName = name;
+    facts.summary = result.summary;
+    return settledCaseJson(request, facts.inputs, problem);
+}
+
+ReportProject projectWith(ReportProject given, const ReportProject& more) {
+    for (auto member : {&ReportProject::client, &ReportProject::address, &ReportProject::date,
+                        &ReportProject::author, &ReportProject::note})
+        if (!(given.*member)) given.*member = more.*member;
+    return given;
 }
 
 }  // namespace radon

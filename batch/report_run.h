@@ -7,6 +7,8 @@
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
 #include "batch/study_run.h"
+#include "batch/case_file.h"
+#include "batch/report.h"
 
 namespace radon {
 
@@ -21,6 +23,14 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
 // The report of a study, from its table as run, with the maps of its best cases (run again, which
 // gives the same bits): the outputs a study puts in place with its tables.
 StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& reportFile,
-                               const std::optional<OptionNumber>& target, const BatchSession& session);
+                               const std::optional<OptionNumber>& target, const ReportProject& project,
+                               const std::optional<std::string>& fanCurve, const BatchSession& session);
+
+// A case run for a report alone (no files of its own): its summary, map and settled inputs.
+bool runCaseForReport(const CaseJson& json, const std::string& name, BatchSolver solver,
+                      const BatchSession& session, RunReportFacts& facts, std::string& problem);
+
+// The project of a report: `given` (the options), then what `more` names that `given` left unset.
+ReportProject projectWith(ReportProject given, const ReportProject& more);
 
 }  // namespace radon

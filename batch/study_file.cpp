@@ -344,12 +344,19 @@ bool readStudyFile(const std::filesystem::path& file, Study& study, std::string&
     std::optional<CaseJson> json = readJsonFile(file, problem, &text);
     if (!json) return false;
     std::string baseSolver;
-    if (json->is_object() && json->contains("base") && (*json)["base"].is_object() &&
-        (*json)["base"].contains("solver") && (*json)["base"]["solver"].is_string())
-        baseSolver = (*json)["base"]["solver"].get<std::string>();
+    CaseJson writtenBase = CaseJson::object();
+    std::optional<std::string> note;
+    if (json->is_object()) {
+        if (json->contains("base") && (*json)["base"].is_object()) writtenBase = (*json)["base"];
+        if (json->contains("note") && (*json)["note"].is_string()) note = (*json)["note"].get<std::string>();
+    }
+    if (writtenBase.contains("solver") && writtenBase["solver"].is_string())
+        baseSolver = writtenBase["solver"].get<std::string>();
     if (readStudy(std::move(*json), study, problem)) {
         study.fileSha256 = sha256Hex(text);
         study.baseSolver = baseSolver;
+        study.writtenBase = std::move(writtenBase);
+        study.note = std::move(note);
         return true;
     }
     problem = file.string() + ": " + problem;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,9 @@ struct Study {
     // case's solver as written (empty when it names none), which its tables carry.
     std::string fileSha256;
     std::string baseSolver;
+    // The base as written and the study's note, for a report's title page.
+    CaseJson writtenBase = CaseJson::object();
+    std::optional<std::string> note;
 };
 
 // The cases of a study file's JSON. False, with the reason, for a study that cannot be read as one

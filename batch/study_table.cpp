@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/flow_units.h"
+#include "batch/json_text.h"
 #include "model/plain_number.h"
 
 namespace radon {
@@ -69,11 +70,11 @@ std::string csvText(const std::string& text) {
 std::string csvValue(const CaseJson& value) {
     if (value.is_null()) return "";
     if (value.is_string()) return csvText(value.get<std::string>());
-    return csvField(value.dump());
+    return csvField(jsonOutput(value));
 }
 
 std::string valueText(const CaseJson& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return value.is_string() ? value.get<std::string>() : jsonOutput(value);
 }
 
 double numberIn(const CaseJson& row, const char* column) {
@@ -305,11 +306,11 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
         text += "target " + target->text + " %";
         if (const CaseJson* least = leastSuctionReaching(table, target->exact)) {
             text += ": case " + least->at("case").dump() + ", suction " +
-                    least->at("suction_applied_pa").dump() + " Pa (" +
-                    least->at("suction_applied_inwc").dump() + " in. w.c.), flow drawn " +
-                    derivedJson(-numberIn(*least, "flow_out_cfm")).dump() + " cfm (" +
-                    derivedJson(-numberIn(*least, "flow_out_Ls")).dump() + " L/s), efficiency " +
-                    least->at("efficiency_pct").dump() + " %" + inputsText(*least) + "\n";
+                    jsonOutput(least->at("suction_applied_pa")) + " Pa (" +
+                    jsonOutput(least->at("suction_applied_inwc")) + " in. w.c.), flow drawn " +
+                    jsonOutput(derivedJson(-numberIn(*least, "flow_out_cfm"))) + " cfm (" +
+                    jsonOutput(derivedJson(-numberIn(*least, "flow_out_Ls"))) + " L/s), efficiency " +
+                    jsonOutput(least->at("efficiency_pct")) + " %" + inputsText(*least) + "\n";
         } else {
             text += ": no case reaches it\n";
         }

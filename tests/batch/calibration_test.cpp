@@ -115,6 +115,15 @@ TEST_F(MadeUpTest, FitsThePermeabilityOfTheRunAndItsVacuums) {
 TEST_F(MadeUpTest, TheConvergedSolverFitsItsOwnFlow) {
     const nlohmann::json fit = calibrate(testFile(1), {"--permeability", "2e-8", "--solver", "converged"});
     ASSERT_FALSE(fit.empty());
+    // Its iterations are called so, in the summary and in the JSON, as a study's table calls them.
+    EXPECT_TRUE(fit["run"].contains("iterations"));
+    EXPECT_FALSE(fit["run"].contains("sweeps"));
+    EXPECT_TRUE(fit.contains("trial_iterations"));
+    const BatchResult text = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(),
+                                            "--permeability", "2e-8", "--solver", "converged"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\niterations   "), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("\nsweeps"), std::string::npos) << text.out;
     EXPECT_LT(std::fabs(fit["confirming_flow_difference_pct"].get<double>()), 1e-4);
     // For a pit the two solvers' flows agree to 0.05 %, and so do the permeabilities they fit.
     EXPECT_NEAR(fit["fitted_permeability_cm2"].get<float>(), kRunPermeability, kRunPermeability * 5e-4);

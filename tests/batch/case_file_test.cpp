@@ -130,6 +130,11 @@ TEST(CaseFile, BadCasesNameThePlaceAndTheReason) {
          "slab: give an object ({...}), not " + std::string(37, '[') + "..."},
         {R"({"model": "pit", ")" + std::string(100000, 'x') + "\": 1}",
          std::string(37, 'x') + "...: unknown field"},
+        {R"({"model": "pit", "project": {"clinet": "Doe"}})",
+         "project.clinet: unknown field (did you mean client?)"},
+        {R"({"model": "pit", "project": {"date": 20270101}})",
+         "project.date: give text in quotes, not 20270101"},
+        {R"({"model": "pit", "project": "Doe"})", "project: give an object ({...}), not \"Doe\""},
     };
     for (const BadCase& c : cases) {
         TempDir dir;

@@ -82,7 +82,7 @@ TEST(PressureMapTitle, NamesTheCaseTheFlowAndTheEfficiency) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(map.title, "Pit model, 2 pits: pressure under the slab");
     // The model's -368.6153 is a physical 3686.153 cm3/s drawn: 7.811 cfm and 3.686 L/s.
-    EXPECT_EQ(map.subtitle, "flow drawn 7.811 cfm (3.686 L/s, 3686.153 cm3/s), efficiency 74.34842 %");
+    EXPECT_EQ(map.subtitle, "flow drawn 7.81 cfm (3.69 L/s, 3690 cm3/s), efficiency 74.3 %");
     EXPECT_EQ(map.suctionName, "pits");
     TempDir caseDir;
     caseDir.put(
@@ -167,6 +167,37 @@ TEST(PressureMapScale, RunsFromZeroToTheScaleEnd) {
     EXPECT_EQ(pressureColour(-500, -300), pressureColour(-300, -300)) << "beyond the end stays at the end";
     EXPECT_EQ(pressureColour(5, -300), pressureColour(0, -300)) << "the other sign stays at 0 Pa";
     EXPECT_EQ(pressureColour(0, 0), pressureColour(0, -300)) << "a field without suction is all 0 Pa";
+}
+
+// Nothing runs into the colour bar: the y axis title above a short slab's plot ends before the
+// bar and its "Pa", and the key under a narrow slab's plot starts below the bar's end.
+TEST(PressureMapLayout, KeepsTheTitleAndTheKeyClearOfTheColourBar) {
+    const int yTitleEnd =
+        8 + static_cast<int>(std::string("y across the slab width (ft), from the slab edge").size()) * 8;
+    const std::pair<int, int> sizes[] = {{29, 29}, {29, 8}, {5, 37}, {3, 3}, {23, 37}, {60, 12}};
+    for (const auto& [rows, columns] : sizes) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+        const PressureMapLayout layout = pressureMapLayout(rows, columns);
+        EXPECT_GT(layout.legendLeft, yTitleEnd);
+        EXPECT_GE(layout.legendLeft, layout.plotLeft + layout.plotWidth + 32);
+        EXPECT_GT(layout.keyTop, layout.legendTop + layout.legendHeight);
+        EXPECT_GE(layout.height, layout.keyTop + 2 * 16 + 4) << "both lines of the key inside the picture";
+    }
+    // A short slab: drawn, the bar's region holds nothing of the title.
+    PressureMapData data;
+    data.cellSize = 51.57f;
+    data.rows = 29;
+    data.columns = 8;
+    data.pressure.assign(29 * 8, -1.0f);
+    data.pressure[14 * 8 + 4] = -400;
+    data.title = "T";
+    const RgbImage image = renderPressureMap(data);
+    const PressureMapLayout layout = pressureMapLayout(29, 8);
+    int ink = 0;
+    for (int y = layout.plotTop - 24; y < layout.plotTop - 9; ++y)
+        for (int x = layout.legendLeft + 24; x < layout.width; ++x)
+            ink += image.at(x, y) == Rgb{0, 0, 0} ? 1 : 0;
+    EXPECT_EQ(ink, 0) << "beside the bar's \"Pa\", above the bar's labels";
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -93,6 +96,7 @@ std::string withProbe(std::string html, const std::vector<std::string>& texts = 
     return { left: r.left, top: r.top + window.scrollY, width: r.width, height: r.height };
   }
   var elements = {}, handlers = [], pictures = [], scripts = 0, figures = [];
+  var figureTexts = {}, cellTexts = [], headingTexts = [];
   document.querySelectorAll("*").forEach(function (element) {
     var tag = element.tagName.toLowerCase();
     elements[tag] = (elements[tag] || 0) + 1;
@@ -101,7 +105,13 @@ std::string withProbe(std::string html, const std::vector<std::string>& texts = 
       if ((a.name === "src" || /href$/.test(a.name)) && a.value.indexOf("data:") !== 0)
         pictures.push(tag + " " + a.name + "=" + a.value);
     });
-    if (element.hasAttribute("data-figure")) figures.push(element.getAttribute("data-figure"));
+    if (element.hasAttribute("data-figure")) {
+      figures.push(element.getAttribute("data-figure"));
+      if (!(element.getAttribute("data-figure") in figureTexts))
+        figureTexts[element.getAttribute("data-figure")] = element.textContent;
+    }
+    if (tag === "td") cellTexts.push(element.textContent);
+    if (tag === "th" || tag === "h2" || tag === "h3") headingTexts.push(element.textContent);
     if (tag === "script" && !/^probe-/.test(element.id)) ++scripts;
   });
   var shown = document.title + "\n" + document.body.textContent;
@@ -110,7 +120,8 @@ std::string withProbe(std::string html, const std::vector<std::string>& texts = 
                 sortable: document.querySelectorAll("table.sortable").length,
                 sorted: document.querySelectorAll("table.sortable th[data-order]").length,
                 bodyId: document.body.id, elements: elements, handlers: handlers, pictures: pictures,
-                scripts: scripts, figures: figures,
+                scripts: scripts, figures: figures, figureTexts: figureTexts, cellTexts: cellTexts,
+                headingTexts: headingTexts,
                 missing: texts.filter(function (text) { return shown.indexOf(text) < 0; }) };
   var pre = document.createElement("pre");
   pre.id = "probe";
@@ -171,10 +182,33 @@ class ReportInTheBrowser : public ::testing::Test {
         dir.put("pits.json",
                 R"({"base": {"model": "pit", "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 300},
             {"x_ft": 35, "y_ft": 25, "suction_pa": 300}]}, "vary": {"pits[*].suction_pa": [150, 300]}})");
+        dir.put("pits-design.json", R"({"model": "pit", "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 250},
+            {"x_ft": 35, "y_ft": 25, "suction_pa": 250}]})");
+        std::filesystem::create_directory(dir / "house-study");
+        dir.put("fan.csv",
+                "static pressure (in. w.c.),flow "
+                "(cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
+        dir.put("house.json",
+                R"({"model": "pit", "note": "Basement slab", "project": {"client": "Jane Doe", "address":
+            "12 Elm Street", "date": "1 January 2027", "author": "A. Fitter"}, "slab": {"length_ft": 64,
+            "width_ft": 40}, "pits": [{"x_ft": 16, "y_ft": 20, "suction_pa": 250}, {"x_ft": 48, "y_ft": 20,
+            "suction_pa": 250}, {"x_ft": 32, "y_ft": 32, "suction_pa": 250}]})");
+        dir.put("house-study.json",
+                R"({"base": {"model": "pit", "slab": {"length_ft": 64, "width_ft": 40}, "pits": [{"x_ft": 16,
+            "y_ft": 20, "suction_pa": 250}, {"x_ft": 48, "y_ft": 20, "suction_pa": 250}]},
+            "vary": {"pits[*].suction_pa": [150, 250, 400], "pits[0].x_ft": [12, 16]}})");
         const std::string out = dir.path().string();
         const std::vector<std::vector<std::string>> runs{
             {"pit", "--pit", "15,15,400", "--pit", "35,35,300", "--report", (dir / "run.html").string(),
              "--out", out},
+            {"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--report",
+             (dir / "house.html").string(), "--out", out},
+            {"study", (dir / "house-study.json").string(), "--target", "70", "--fan",
+             (dir / "fan.csv").string(), "--report", (dir / "house-study.html").string(), "--out",
+             (dir / "house-study").string()},
+            {"calibrate", "--test", (dir / "test.csv").string(), "--design",
+             (dir / "pits-design.json").string(), "--save-case", (dir / "calibrated.json").string(),
+             "--report", (dir / "design.html").string()},
             {"study", (dir / "pits.json").string(), "--report", (dir / "study.html").string(), "--out", out},
             {"calibrate", "--test", (dir / "test.csv").string(), "--report",
              (dir / "calibration.html").string()},
@@ -258,7 +292,8 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
                                          titleName("H3") + handlerName("H4")};
     const std::string input = imageName("I");  // its dots make it a place the case does not have
     const std::vector<std::string> notes{scriptName("N1"), titleName("N2") + handlerName("N3")};
-    dir.put(caseFile, R"({"model": "pit"})");
+    const std::string client = scriptName("K") + imageName("L");
+    dir.put(caseFile, nlohmann::json{{"model", "pit"}, {"project", {{"client", client}}}}.dump());
     dir.put(
         fanFile,
         "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
@@ -293,16 +328,17 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
     calibrationTexts.insert(calibrationTexts.end(), holes.begin(), holes.end());
     for (const std::string& hole : holes) calibrationTexts.push_back(hole + ": ");  // the map's marks
     const std::vector<Page> pages{
-        {"run", {"Design report: " + caseFile, "Fan curve: " + (dir / fanFile).string()}, 0},
+        {"run", {"Design report: " + caseFile, "Fan curve: " + (dir / fanFile).string(), client}, 0},
         {"calibration", calibrationTexts, 1},
         {"study",
          {"Study report: " + (dir / studyFile).string(), input, notes[0], notes[1], "refused: " + reason},
          1},
     };
     const std::set<std::string> reportElements{
-        "html",    "head",  "meta",    "title",  "style", "body", "h1",   "h2",       "h3",     "p",
-        "section", "table", "caption", "thead",  "tbody", "tr",   "th",   "td",       "figure", "figcaption",
-        "svg",     "image", "g",       "circle", "text",  "rect", "line", "polyline", "pre",    "script"};
+        "html",  "head",   "meta",   "title", "style",   "body",       "h1",      "h2",
+        "h3",    "p",      "header", "div",   "section", "table",      "caption", "thead",
+        "tbody", "tr",     "th",     "td",    "figure",  "figcaption", "svg",     "image",
+        "g",     "circle", "text",   "rect",  "line",    "polyline",   "pre",     "script"};
     for (const Page& page : pages) {
         SCOPED_TRACE(page.name);
         dir.put(page.name + "-probe.html", withProbe(dir.read(page.name + ".html"), page.texts));
@@ -350,6 +386,190 @@ TEST_F(ReportInTheBrowser, PrintsOnA4AndOnLetter) {
                 EXPECT_NEAR(width, paper.width, 1.5);
                 EXPECT_NEAR(height, paper.height, 1.5);
             }
+        }
+    }
+}
+
+// The figures as the browser shows them: the efficiency to 0.1 %, flows to three significant
+// digits, permeabilities to three, no "-0", and headings in words (no JSON path of an input).
+TEST_F(ReportInTheBrowser, ShowsEachFigureToTheDigitsThatMeanSomething) {
+    const std::regex tenth("^-?[0-9]+\\.[0-9]$");
+    const std::regex permeability("^[1-9]\\.[0-9]{2}e-[0-9]{2}$");
+    const std::regex minusZero("^-0(\\.0*)?$");
+    const auto significant = [](const std::string& text) {
+        std::string digits;
+        for (char c : text.substr(0, text.find_first_of("eE")))
+            if (c >= '0' && c <= '9') digits += c;
+        digits.erase(0, digits.find_first_not_of('0'));
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        return digits.size();
+    };
+    for (const std::string name : {"house", "house-study", "design"}) {
+        SCOPED_TRACE(name);
+        dir.put(name + "-probe.html", withProbe(dir.read(name + ".html")));
+        ASSERT_TRUE(chromium(dir, kDumpDom, dir / (name + "-probe.html"), "680,2000",
+                             (dir / (name + ".dom")).string()));
+        const nlohmann::json found = probeOf(dir.read(name + ".dom"));
+        ASSERT_TRUE(found.is_object()) << "the probe did not run";
+        EXPECT_EQ(found["errors"], nlohmann::json::array());
+        EXPECT_LE(found["scrollWidth"].get<int>(), kPrintableWidthPx) << "the page fits the printable width";
+        const nlohmann::json& figures = found["figureTexts"];
+        for (const auto& [figure, value] : figures.items()) {
+            const std::string text = value;
+            SCOPED_TRACE(figure + " = " + text);
+            if (figure.find("_pct") != std::string::npos) {
+                EXPECT_TRUE(std::regex_match(text, tenth));
+            }
+            if (figure.find("flow") != std::string::npos && figure.find("difference") == std::string::npos) {
+                EXPECT_LE(significant(text), 3u);
+            }
+            if (figure.find("permeability_cm2") != std::string::npos) {
+                EXPECT_TRUE(std::regex_match(text, permeability));
+            }
+        }
+        if (name != "house-study") {
+            EXPECT_TRUE(figures.contains("efficiency_pct"));
+        }
+        for (const std::string cell : found["cellTexts"])
+            EXPECT_FALSE(std::regex_match(cell, minusZero)) << cell;
+        for (const std::string heading : found["headingTexts"]) {
+            EXPECT_EQ(heading.find('['), std::string::npos) << heading;
+            EXPECT_EQ(heading.find("_pa"), std::string::npos) << heading;
+            EXPECT_EQ(heading.find("_ft"), std::string::npos) << heading;
+        }
+    }
+    const nlohmann::json house = probeOf(dir.read("house.dom"));
+    EXPECT_EQ(house["figureTexts"]["project_client"], "Jane Doe");
+}
+
+// Each heading and the first text after it, marked with links for the PDF to carry: Chromium
+// prints a link as an annotation of the page it lies on. A heading's link names its follower's.
+const char kPrintMarks[] = R"(
+(function () {
+  var heads = document.querySelectorAll("h1, h2, h3");
+  heads.forEach(function (h, n) {
+    var a = document.createElement("a");
+    a.href = "https://" + (h.closest(".title-page") ? "t" : "h") + ".example/" + n + "/";
+    while (h.firstChild) a.appendChild(h.firstChild);
+    h.appendChild(a);
+  });
+  heads.forEach(function (h, n) {
+    var el = h;
+    while (el && !el.nextElementSibling) el = el.parentElement;
+    if (!el || el.nextElementSibling.tagName === "SCRIPT") return;
+    var walker = document.createTreeWalker(el.nextElementSibling, NodeFilter.SHOW_TEXT, null);
+    var node;
+    while ((node = walker.nextNode()))
+      if (node.textContent.trim() && !node.parentElement.closest("svg")) break;
+    if (!node) return;
+    var link = node.parentElement.closest("a");
+    var key;
+    if (link) {
+      key = link.getAttribute("href");
+    } else {
+      var b = document.createElement("a");
+      b.href = "https://b.example/" + n + "/";
+      node.parentNode.insertBefore(b, node);
+      b.appendChild(node);
+      key = b.getAttribute("href");
+    }
+    var own = h.querySelector("a");
+    own.href = own.getAttribute("href") + key.replace(/[^a-z0-9]/g, "_");
+  });
+})();
+)";
+
+// The page (from 0) that each link of a PDF first lies on, by its URI: the pages in the order of
+// the page tree from the catalogue, each page's annotations with their URIs.
+std::map<std::string, int> linkPages(const std::string& pdf) {
+    std::map<int, std::string> objects;
+    const std::regex start("(\\d+) 0 obj");
+    for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), start); it != std::sregex_iterator(); ++it) {
+        const std::size_t from = static_cast<std::size_t>(it->position() + it->length());
+        objects[std::stoi((*it)[1].str())] = pdf.substr(from, pdf.find("endobj", from) - from);
+    }
+    const auto refs = [](const std::string& object, const std::string& key) {
+        std::vector<int> found;
+        const std::size_t at = object.find(key + " [");
+        if (at == std::string::npos) return found;
+        const std::string list = object.substr(at, object.find(']', at) - at);
+        const std::regex ref("(\\d+) 0 R");
+        for (auto it = std::sregex_iterator(list.begin(), list.end(), ref); it != std::sregex_iterator();
+             ++it)
+            found.push_back(std::stoi((*it)[1].str()));
+        return found;
+    };
+    std::vector<int> pages;
+    std::function<void(int)> walk = [&](int number) {
+        const std::string& object = objects[number];
+        if (object.find("/Kids") == std::string::npos) {
+            pages.push_back(number);
+            return;
+        }
+        for (int kid : refs(object, "/Kids")) walk(kid);
+    };
+    std::smatch match;
+    for (const auto& [number, object] : objects)
+        if (object.find("/Type /Catalog") != std::string::npos &&
+            std::regex_search(object, match, std::regex("/Pages (\\d+) 0 R")))
+            walk(std::stoi(match[1].str()));
+    std::map<std::string, int> links;
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        for (int annotation : refs(objects[pages[page]], "/Annots"))
+            if (std::regex_search(objects[annotation], match, std::regex("/URI \\(([^)]*)\\)")))
+                links.emplace(match[1].str(), static_cast<int>(page));
+    return links;
+}
+
+// Printed on A4 and on Letter, the title page stands alone and no heading is left at the foot of a
+// page: each lies on the page of the first text that follows it.
+TEST_F(ReportInTheBrowser, PrintedNoHeadingIsLeftAtTheFootOfAPage) {
+    struct Paper {
+        const char* size;
+        double height;  // points
+    };
+    for (const Paper paper : {Paper{"A4", 841.89}, Paper{"letter", 792}}) {
+        for (const std::string name : {"house", "house-study", "design", "study"}) {
+            SCOPED_TRACE(name + " on " + paper.size);
+            std::string html = withScriptsAllowed(dir.read(name + ".html"), {kPrintMarks});
+            html.insert(html.find("</style>"), std::string("@page { size: ") + paper.size + "; }\n");
+            html.insert(html.rfind("</body>"), std::string("<script>") + kPrintMarks + "</script>\n");
+            const std::string page = name + "-marked-" + paper.size;
+            dir.put(page + ".html", html);
+            ASSERT_TRUE(chromium(dir, "--print-to-pdf=" + (dir / (page + ".pdf")).string(),
+                                 dir / (page + ".html"), "800,1000"));
+            const std::string pdf = dir.read(page + ".pdf");
+            for (const auto& [width, height] : pdfPages(pdf)) EXPECT_NEAR(height, paper.height, 1.5);
+            const std::map<std::string, int> links = linkPages(pdf);
+            // A link's key as a heading's link names it: a heading by its number, a text by its link.
+            std::map<std::string, int> keys;
+            const auto sanitized = [](std::string text) {
+                for (char& c : text)
+                    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+                return text;
+            };
+            const auto isHeading = [](const std::string& uri) {
+                return uri.rfind("https://h.example/", 0) == 0 || uri.rfind("https://t.example/", 0) == 0;
+            };
+            const std::size_t hostEnd = std::string("https://h.example/").size();
+            for (const auto& [uri, at] : links)
+                keys[sanitized(isHeading(uri) ? uri.substr(0, uri.find('/', hostEnd) + 1) : uri)] = at;
+            int headings = 0, firstBodyPage = 1000;
+            for (const auto& [uri, at] : links) {
+                if (!isHeading(uri)) continue;
+                ++headings;
+                if (uri.rfind("https://t.example/", 0) == 0)
+                    EXPECT_EQ(at, 0) << "the title page's " << uri;
+                else
+                    firstBodyPage = std::min(firstBodyPage, at);
+                const std::string follower = uri.substr(uri.find('/', hostEnd) + 1);
+                if (follower.empty()) continue;  // nothing follows the last heading
+                ASSERT_TRUE(keys.count(follower)) << uri;
+                EXPECT_EQ(keys[follower], at)
+                    << "the heading " << uri << " stands alone at the foot of page " << at + 1;
+            }
+            EXPECT_GE(headings, 6) << "the headings were found in the PDF";
+            EXPECT_EQ(firstBodyPage, 1) << "the title page stands alone";
         }
     }
 }

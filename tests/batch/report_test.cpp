@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -143,17 +145,21 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
                  efficiency = summary["efficiency"];
     EXPECT_EQ(reportNumber(html, "cells"), summary["cells"].get<double>());
     EXPECT_EQ(reportNumber(html, "sweeps"), summary["sweeps"].get<double>());
-    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "3686.153") << "physical: the model's -368.6153 x 10";
-    // Seven digits in cm3/s, four in cfm and L/s: within half the last digit shown.
-    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 5e-4);
-    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 5e-4);
+    EXPECT_EQ(reportFigure(html, "flow_out_cm3s"), "3690") << "physical: the model's -368.6153 x 10";
+    // Flows to three significant digits, the efficiency to 0.1 %, areas to the square foot:
+    // within half the last digit shown.
+    EXPECT_EQ(reportFigure(html, "flow_out_cfm"), "7.81");
+    EXPECT_EQ(reportFigure(html, "flow_out_Ls"), "3.69");
+    EXPECT_EQ(reportFigure(html, "efficiency_pct"), "74.3");
+    EXPECT_NEAR(reportNumber(html, "flow_out_cm3s"), -flowOut, 5);
+    EXPECT_NEAR(reportNumber(html, "flow_in_cm3s"), -flowIn, 5);
     EXPECT_NEAR(reportNumber(html, "flow_out_cfm"), -flowOut / 471.947443, 5e-3);
-    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 5e-4);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 1e-5);
-    EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.05);
-    EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.05);
+    EXPECT_NEAR(reportNumber(html, "flow_out_Ls"), -flowOut / 1000, 5e-3);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), efficiency, 0.05);
+    EXPECT_NEAR(reportNumber(html, "area_ft2"), efficiency / 100 * 2500, 0.5);
+    EXPECT_NEAR(reportNumber(html, "area_m2"), efficiency / 100 * 2500 * 0.09290304, 0.5);
     EXPECT_EQ(reportNumber(html, "suction_pa"), 400);
-    EXPECT_NEAR(reportNumber(html, "suction_inwc"), 400 / 249.0889, 1e-3);
+    EXPECT_NEAR(reportNumber(html, "suction_inwc"), 400 / 249.0889, 5e-3);
     EXPECT_EQ(reportNumber(html, "pit2_x_ft"), 35);
     EXPECT_EQ(reportNumber(html, "pit2_suction_pa"), 300);
     EXPECT_EQ(reportFigure(html, "fan_suction_pa"), std::nullopt) << "no fan, no fan's section";
@@ -165,7 +171,7 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
     EXPECT_EQ(occurrences(html, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"profile\""), 1u);
     EXPECT_NE(html.find("Along the line through pits 1 and 2"), std::string::npos);
     EXPECT_EQ(occurrences(html, "class=\"contour\""), 1u);
-    EXPECT_NE(html.find(">pit 2</text>"), std::string::npos);
+    EXPECT_NE(html.find(">P2</text>"), std::string::npos);
 }
 
 // A run of the converged solver says so, with its residual and its iterations.
@@ -197,7 +203,7 @@ TEST(RunReport, OfAMatCaseHasAProfileAlongEachMat) {
     EXPECT_NE(html.find("Along mat 2 (transversal)"), std::string::npos);
     EXPECT_EQ(reportFigure(html, "mat2_orientation"), "transversal");
     EXPECT_NEAR(reportNumber(html, "efficiency_pct"),
-                nlohmann::json::parse(run.out)["efficiency"].get<double>(), 1e-5);
+                nlohmann::json::parse(run.out)["efficiency"].get<double>(), 0.05);
 }
 
 TEST(RunReport, WithAFanShowsItsOperatingPoint) {
@@ -210,12 +216,14 @@ TEST(RunReport, WithAFanShowsItsOperatingPoint) {
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json fan = nlohmann::json::parse(run.out)["fan"];
     const std::string html = dir.read("r.html");
-    EXPECT_NEAR(reportNumber(html, "fan_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "fan_flow_cfm"), fan["fan_flow_cfm"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "fan_efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+    // The suction to four digits, the flow to three, the efficiency to 0.1 %.
+    EXPECT_NEAR(reportNumber(html, "fan_suction_pa"), fan["fan_suction_pa"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(html, "fan_flow_cfm"), fan["fan_flow_cfm"].get<double>(),
+                5e-3 * fan["fan_flow_cfm"].get<double>());
+    EXPECT_NEAR(reportNumber(html, "fan_efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 0.05);
     // The inputs and results are those at the operating suction.
-    EXPECT_NEAR(reportNumber(html, "pit1_suction_pa"), fan["fan_suction_pa"].get<double>(), 1e-3);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 1e-4);
+    EXPECT_NEAR(reportNumber(html, "pit1_suction_pa"), fan["fan_suction_pa"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fan["fan_efficiency_pct"].get<double>(), 0.05);
 }
 
 TEST(StudyReport, HoldsTheTableTheBestCasesAndTheirMaps) {
@@ -247,17 +255,27 @@ TEST(StudyReport, HoldsTheTableTheBestCasesAndTheirMaps) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(html, match, line)) << "case " << number;
         EXPECT_EQ(match[1].matched, number == best || number == target) << "case " << number;
-        EXPECT_NEAR(std::stod(match[3].str()), row["efficiency_pct"].get<double>(), 1e-3)
+        EXPECT_NEAR(std::stod(match[3].str()), row["efficiency_pct"].get<double>(), 0.05)
             << "case " << number;
     }
     // The maps of the three best cases and of the target case, with their profiles.
     EXPECT_EQ(reportPngs(html).size(), 4u);
-    EXPECT_NE(html.find("id=\"case-" + std::to_string(best) + "\"><h2>Case " + std::to_string(best) +
-                        " (highest efficiency)"),
-              std::string::npos);
-    EXPECT_NE(html.find("id=\"case-" + std::to_string(target) + "\"><h2>Case " + std::to_string(target) +
-                        " (least suction to the target)"),
-              std::string::npos);
+    // Each headed by what it is: its pits' places and suction.
+    const std::regex heading(
+        "id=\"case-([0-9]+)\"><div class=\"keep\"><h2>Case ([0-9]+): pits at (12|18) and 35 ft, "
+        "(100|200|300|400) Pa( \\(highest efficiency\\)| \\(least suction to the target\\))?</h2>");
+    std::map<long long, std::string> headed;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), heading); it != std::sregex_iterator();
+         ++it) {
+        EXPECT_EQ((*it)[1].str(), (*it)[2].str());
+        const nlohmann::json& inputs = table["rows"][std::stoll((*it)[1].str()) - 1]["inputs"];
+        EXPECT_EQ((*it)[3].str(), inputs["pits[0].x_ft"].dump());
+        EXPECT_EQ((*it)[4].str(), inputs["pits[*].suction_pa"].dump());
+        headed[std::stoll((*it)[1].str())] = (*it)[5].str();
+    }
+    EXPECT_EQ(headed.size(), 4u);
+    EXPECT_EQ(headed[best], " (highest efficiency)");
+    EXPECT_EQ(headed[target], " (least suction to the target)");
     EXPECT_EQ(occurrences(html, "class=\"profile\""), 4u);
 }
 
@@ -272,22 +290,147 @@ TEST(CalibrationReport, HoldsTheFitTheHolesOnTheMapAndTheComparison) {
     const nlohmann::json fit = nlohmann::json::parse(run.out);
     const std::string html = dir.read("r.html");
     expectSelfContained(html);
-    EXPECT_EQ(reportFigure(html, "fitted_permeability_cm2"), fit["fitted_permeability_cm2"].dump());
-    EXPECT_NEAR(reportNumber(html, "measured_flow_cfm"), 0.5, 1e-9);
-    EXPECT_NEAR(reportNumber(html, "confirming_flow_cfm"), 0.5, 1e-4);
+    // The permeability to three significant digits, flows to three, vacuums to three.
+    const double fitted = fit["fitted_permeability_cm2"];
+    EXPECT_EQ(reportFigure(html, "fitted_permeability_cm2")->size(), std::string("5.40e-07").size());
+    EXPECT_NEAR(reportNumber(html, "fitted_permeability_cm2"), fitted, 5e-3 * fitted);
+    EXPECT_EQ(reportFigure(html, "measured_flow_cfm"), "0.500");
+    EXPECT_NEAR(reportNumber(html, "confirming_flow_cfm"), 0.5, 5e-4);
     EXPECT_NEAR(reportNumber(html, "rms_difference_pa"), fit["rms_difference_pa"].get<double>(), 0.01);
-    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fit["run"]["efficiency_pct"].get<double>(), 1e-5);
+    EXPECT_NEAR(reportNumber(html, "efficiency_pct"), fit["run"]["efficiency_pct"].get<double>(), 0.05);
     for (const nlohmann::json& hole : fit["holes"]) {
         const std::string tag = "hole_" + hole["name"].get<std::string>() + "_";
-        EXPECT_NEAR(reportNumber(html, tag + "model_pa"), hole["model_pa"].get<double>(), 1e-3);
+        const double model = hole["model_pa"], difference = hole["difference_pa"];
+        EXPECT_NEAR(reportNumber(html, tag + "model_pa"), model, 5e-3 * std::fabs(model));
         EXPECT_NEAR(reportNumber(html, tag + "measured_pa"), hole["measured_pa"].get<double>(), 1e-9);
-        EXPECT_NEAR(reportNumber(html, tag + "difference_pa"), hole["difference_pa"].get<double>(), 1e-2);
+        EXPECT_NEAR(reportNumber(html, tag + "difference_pa"), difference, 5e-2 * std::fabs(difference));
     }
-    EXPECT_EQ(occurrences(html, "<g class=\"hole\">"), 3u) << "the holes on the map";
+    const std::string map = html.substr(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"map\""));
+    EXPECT_EQ(occurrences(map.substr(0, map.find("</svg>")), "<g class=\"hole\">"), 3u)
+        << "the holes on the map";
     const std::string modelA = fit["holes"][0]["model_pa"].dump().substr(0, 3);
     EXPECT_NE(html.find(">A: " + modelA), std::string::npos) << "hole A labelled with its model vacuum";
     EXPECT_NE(html.find(" / 3</text>"), std::string::npos) << "and with its measured vacuum";
     EXPECT_NE(html.find(fit["verdict"].get<std::string>()), std::string::npos);
+}
+
+// The title page names the project: from the case's "project" and "note", an option winning over
+// the case; without either, the page has no project table.
+TEST(ReportTitlePage, NamesTheProjectFromTheCaseOrTheOptions) {
+    TempDir dir;
+    dir.put("house.json", R"({"model": "pit", "note": "Basement slab, north wing",
+        "project": {"client": "Jane Doe", "address": "12 Elm Street", "date": "1 January 2027", "author": "A. Fitter"},
+        "slab": {"length_ft": 64, "width_ft": 40}, "pits": [{"x_ft": 16, "y_ft": 20, "suction_pa": 250}]})");
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--client", "John Doe", "--report",
+                       (dir / "r.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_EQ(reportFigure(html, "project_client"), "John Doe") << "the option wins";
+    EXPECT_EQ(reportFigure(html, "project_address"), "12 Elm Street");
+    EXPECT_EQ(reportFigure(html, "project_date"), "1 January 2027");
+    EXPECT_EQ(reportFigure(html, "project_author"), "A. Fitter");
+    EXPECT_EQ(reportFigure(html, "project_note"), "Basement slab, north wing");
+    EXPECT_LT(html.find("<header class=\"title-page\">"), html.find("id=\"inputs\""))
+        << "the title page first";
+
+    const BatchResult bare = runRadonModel({"pit", "--date", "2 January 2027", "--report",
+                                            (dir / "bare.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    const std::string plain = dir.read("bare.html");
+    EXPECT_EQ(reportFigure(plain, "project_date"), "2 January 2027");
+    EXPECT_EQ(reportFigure(plain, "project_client"), std::nullopt);
+}
+
+// calibrate --design: one report of the test, the fit and the design at the fitted soil, its map
+// and profile, with the figures of a run of the saved design.
+TEST(CalibrationReport, WithADesignGoesOnToTheDesignsPerformance) {
+    TempDir dir;
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\nT,25,25,46,250,0.5\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nA,10.5,25.5,3\nB,17.5,25.5,10\nC,25.5,8.9,2\n");
+    dir.put("design.json", R"({"model": "pit", "project": {"client": "Jane Doe"},
+        "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 250}, {"x_ft": 35, "y_ft": 25, "suction_pa": 250}]})");
+    const BatchResult run = runRadonModel(
+        {"calibrate", "--test", (dir / "test.csv").string(), "--design", (dir / "design.json").string(),
+         "--save-case", (dir / "calibrated.json").string(), "--report", (dir / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const BatchResult design =
+        runRadonModel({"run", (dir / "calibrated.json").string(), "--json", "--out", dir.path().string()});
+    ASSERT_EQ(design.status, 0) << design.err;
+    const nlohmann::json summary = nlohmann::json::parse(design.out);
+    const std::string html = dir.read("r.html");
+    expectSelfContained(html);
+    EXPECT_NE(html.find("id=\"calibration\""), std::string::npos) << "the test and the fit";
+    EXPECT_NE(html.find("id=\"holes-table\""), std::string::npos);
+    EXPECT_LT(html.find("id=\"holes-table\""), html.find("id=\"design\"")) << "then the design";
+    EXPECT_NE(html.find("The design at the fitted permeability: design.json"), std::string::npos);
+    const std::string part = html.substr(html.find("id=\"design\""));
+    EXPECT_EQ(reportNumber(part, "pit2_x_ft"), 35);
+    const double fitted = nlohmann::json::parse(dir.read("calibrated.json"))["soil"]["permeability_cm2"];
+    EXPECT_EQ(reportFigure(part, "permeability_cm2"), permeabilityText(fitted))
+        << "the design at the fitted soil";
+    EXPECT_NEAR(reportNumber(part, "efficiency_pct"), summary["efficiency"].get<double>(), 0.05);
+    EXPECT_NEAR(reportNumber(part, "flow_out_cfm"), -summary["flow_out_cfm"].get<double>(),
+                5e-3 * std::fabs(summary["flow_out_cfm"].get<double>()));
+    EXPECT_EQ(reportPngs(html).size(), 2u) << "the calibrated run's map and the design's";
+    EXPECT_NE(part.find("id=\"design-map-figure\""), std::string::npos);
+    EXPECT_NE(part.find("Along the line through pits 1 and 2"), std::string::npos);
+    EXPECT_EQ(reportFigure(html, "project_client"), "Jane Doe") << "the design's project on the title page";
+}
+
+// With a fan, each case shown has its fan chart and the fan's figures.
+TEST(StudyReport, WithAFanShowsEachCasesFanChart) {
+    TempDir dir;
+    dir.put(
+        "fan.csv",
+        "static pressure (in. w.c.),flow (cfm)\n0,172\n0.5,146\n1.0,120\n1.5,87\n2.0,52\n2.5,14\n2.6,0\n");
+    dir.put("pits.json", R"({"base": {"model": "pit"}, "vary": {"pits[*].suction_pa": [200, 400]}})");
+    const BatchResult run =
+        runRadonModel({"study", (dir / "pits.json").string(), "--fan", (dir / "fan.csv").string(), "--report",
+                       (dir / "r.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = dir.read("r.html");
+    EXPECT_EQ(occurrences(html, "class=\"fan-chart\""), 2u);
+    EXPECT_EQ(occurrences(html, "class=\"operating-point\""), 2u);
+    EXPECT_NE(html.find("id=\"case-1-fan-table\""), std::string::npos);
+    EXPECT_NE(html.find("id=\"case-2-fan-table\""), std::string::npos);
+}
+
+bool haveChromium() {
+    return std::system("command -v chromium > /dev/null 2>&1") == 0;
+}
+
+// --report FILE.pdf prints the report with headless Chromium, whole; where there is no chromium it
+// is refused before anything runs or is written.
+TEST(PdfReport, IsPrintedWholeOrRefusedBeforeTheRun) {
+    TempDir dir;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir / "nowhere").c_str(), 1);
+    const BatchResult refused =
+        runRadonModel({"pit", "--report", (dir / "r.pdf").string(), "--out", dir.path().string()});
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--report " + (dir / "r.pdf").string() +
+                               ": a PDF is printed by headless Chromium and there is no chromium on PATH"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(testing::namesIn(dir), std::vector<std::string>{}) << "nothing run, nothing written";
+
+    if (!haveChromium()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    const BatchResult printed =
+        runRadonModel({"pit", "--report", (dir / "r.pdf").string(), "--out", dir.path().string()});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const std::string pdf = dir.read("r.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos) << "written to its end";
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos)
+        << "the map, which the page's policy lets through";
+    EXPECT_GE(occurrences(pdf, "/Type /Page\n") + occurrences(pdf, "/Type /Page/") +
+                  occurrences(pdf, "/Type /Page "),
+              2u)
+        << "the title page and the run";
 }
 
 }  // namespace
