@@ -68,6 +68,12 @@ const OptionText kTarget{
     "--target", "PERCENT",
     "name the case that reaches PERCENT efficiency with the least suction (then the least flow)"};
 
+const OptionText kPort{"--port", "N", "listen on port N (default: a free port)"};
+const OptionText kDir{"--dir", "FOLDER",
+                      "read and write the cases of FOLDER only (default: the current directory)"};
+const OptionText kHost{"--host", "HOST", "listen on HOST instead of 127.0.0.1 (and answer to that name)"};
+const OptionText kOpen{"--open", nullptr, "start the browser on the address"};
+
 const std::vector<const OptionText*> kPitOnly{&kRadius, &kPit};
 const std::vector<const OptionText*> kMatOnly{&kPressure, &kMatWidth, &kMat};
 const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,    &kPermeability, &kRadius,
@@ -86,6 +92,7 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "calibrate")
         return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
                 &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
+    if (command == "serve") return {&kPort, &kDir, &kHost, &kOpen};
     return {&kOut, &kJson};  // merge
 }
 
@@ -108,6 +115,10 @@ const CommandText kCommands[] = {
      "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
      "vacuum with the test holes'.",
      "CASE.json"},
+    {"serve",
+     "Serves the workbench to a browser on this computer: the cases of a folder, run as radon-model runs "
+     "them.",
+     nullptr},
 };
 
 const char* const kFooter =
@@ -246,7 +257,9 @@ class ValueReader {
             {"--files", &parsed_.study.filesDir},
             {"--test", &parsed_.calibrate.testFile},
             {"--design", &parsed_.calibrate.design},
-            {"--report", &parsed_.report}};
+            {"--report", &parsed_.report},
+            {"--dir", &parsed_.serve.dir},
+            {"--host", &parsed_.serve.host}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {
@@ -270,6 +283,12 @@ class ValueReader {
             const std::optional<int> count = wholeNumber(*jobs);
             if (!count || *count < 1) return "--jobs: '" + *jobs + "' is not a count of 1 or more";
             parsed_.study.jobs = *count;
+        }
+        if (const std::string* port = single("--port")) {
+            const std::optional<int> number = wholeNumber(*port);
+            if (!number || *number < 0 || *number > 65535)
+                return "--port: '" + *port + "' is not a port from 0 to 65535";
+            parsed_.serve.port = *number;
         }
         if (const std::string* solver = single("--solver")) {
             request_.solverGiven = true;
@@ -378,7 +397,8 @@ std::string notTaken(const std::string& command, const std::string& arg) {
         return name + " is not an option of run (the case file gives the inputs)";
     if (command == "calibrate" && (name == "--radius" || name == "--pit"))
         return name + " is not an option of calibrate (the test file gives the test point)";
-    if ((command == "study" || command == "merge" || command == "calibrate") && isOptionName(name))
+    if ((command == "study" || command == "merge" || command == "calibrate" || command == "serve") &&
+        isOptionName(name))
         return name + " is not an option of " + command;
     return "unknown option " + name;
 }
@@ -446,10 +466,12 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                   : command == "run"                   ? BatchTask::Case
                   : command == "study"                 ? BatchTask::Study
                   : command == "calibrate"             ? BatchTask::Calibrate
+                  : command == "serve"                 ? BatchTask::Serve
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
     parsed.request.large = line->flags[command]["--large"];
+    parsed.serve.open = line->flags[command]["--open"];
     parsed.files = line->files[command];
     if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);

@@ -97,6 +97,10 @@ int runBatch(std::vector<std::string> args, std::ostream& out, std::ostream& err
             return runCalibrate(calibrateRequestOf(parsed), out, err, session);
         case BatchTask::Merge:
             return runMergeCommand(parsed, out, err);
+        case BatchTask::Serve:
+            if (session.serve) return session.serve(parsed, out, err, session);
+            err << "radon-model serve: this program was built without the web server\n";
+            return kExitRefused;
         case BatchTask::Model:
             break;
     }

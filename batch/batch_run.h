@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,13 @@ namespace radon {
 
 struct RunSummary;
 struct PressureMapData;
+struct ParsedCommandLine;
+struct BatchSession;
+
+// The command serve: the workbench's web server lives in a layer above the batch tool, so the
+// program hands it in.
+using ServeCommand = std::function<int(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+                                       const BatchSession& session)>;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
@@ -26,6 +34,7 @@ struct BatchSession {
     bool keepDataFiles = true;
     // The map of a run that is done is handed back here (for a report).
     PressureMapData* map = nullptr;
+    ServeCommand serve = nullptr;  // empty: serve says that this program has no web server
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and
