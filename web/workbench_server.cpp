@@ -393,6 +393,9 @@ struct WorkbenchServer::Parts {
         server.set_default_headers(always);
         server.set_payload_max_length(kLargestBody);
         server.set_keep_alive_timeout(2);
+        // The head and the body of an answer go out in separate writes: without this, Nagle's
+        // wait on the client's delayed acknowledgement adds 40 ms to every answer.
+        server.set_tcp_nodelay(true);
         // Handlers that wait for a run take a thread each: room for every run at once and waiting,
         // and for the page's other requests besides.
         const std::size_t threads = static_cast<std::size_t>(queue.runsAtOnce()) * 5 + 8;

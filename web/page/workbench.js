@@ -18,11 +18,15 @@ function show(id, text) {
   document.getElementById(id).textContent = text;
 }
 
-// The models' flows are cm3/s; a designer reads cfm and L/s.
+// The models count the flow drawn out of the soil as negative; a designer reads its size in cfm
+// and L/s (batch/flow_units.h).
+const cubicCmPerSecondPerCfm = 471.947443;
+
 function flowText(flowCm3s) {
-  const cfm = flowCm3s / 471.947443;
-  const litresPerSecond = flowCm3s / 1000;
-  return `${flowCm3s.toPrecision(6)} cm3/s (${cfm.toFixed(2)} cfm, ${litresPerSecond.toFixed(2)} L/s)`;
+  const drawn = Math.abs(flowCm3s);
+  const cfm = drawn / cubicCmPerSecondPerCfm;
+  const litresPerSecond = drawn / 1000;
+  return `${cfm.toFixed(4)} cfm (${litresPerSecond.toFixed(4)} L/s, ${drawn} cm3/s)`;
 }
 
 async function runDefault() {
