@@ -7,8 +7,12 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -69,6 +73,81 @@ TEST(ServeCommand, ServesTheFolderUntilCtrlC) {
     EXPECT_NE(result.out.find("radon-model serve: stopped\n"), std::string::npos) << result.out;
     // Nothing was written in the folder.
     EXPECT_EQ(testing::namesIn(folder), std::vector<std::string>{"design.json"});
+}
+
+// --open hands the address to xdg-open, as a desktop opens a link.
+TEST(ServeCommand, OpenStartsTheBrowserOnTheAddress) {
+    TempDir folder, bin;
+    bin.put("xdg-open", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+    std::atomic<bool> cancel{false};
+    testing::BatchResult result;
+    std::thread serving([&] {
+        result = runRadonModel({"serve", "--dir", folder.path().string(), "--open"}, servingSession(cancel));
+    });
+    for (int wait = 0; wait < 500 && bin.read("opened").empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cancel = true;
+    serving.join();
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string opened = bin.read("opened");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(result.out.find("  " + opened), std::string::npos) << opened << " is not in " << result.out;
+    EXPECT_TRUE(std::regex_match(opened, std::regex("http://127\\.0\\.0\\.1:[0-9]+/\\?token=[0-9a-f]{64}\n")))
+        << opened;
+}
+
+// The real program: Ctrl+C stops the run under way and ends the server with status 0.
+TEST(ServeCommand, CtrlCEndsTheProgramCleanly) {
+    TempDir folder, logs;
+    const int port = freePort();
+    const std::string outFile = (logs / "out").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!std::freopen(outFile.c_str(), "w", stdout)) ::_exit(126);
+        ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "serve", "--dir", folder.path().c_str(), "--port",
+                std::to_string(port).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::smatch token;
+    const std::regex address("token=([0-9a-f]{64})");
+    std::string out;
+    for (int wait = 0; wait < 1000 && !std::regex_search(out = logs.read("out"), token, address); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(token.size(), 2u) << out;
+    httplib::Client page("127.0.0.1", port);
+    page.set_default_headers({{"X-Radon-Token", token[1].str()}});
+    ASSERT_EQ(page.Get("/api/cases")->status, 200);
+    // A run of seconds under way when Ctrl+C comes.
+    auto run = std::async(std::launch::async, [&] {
+        httplib::Client runner("127.0.0.1", port);
+        runner.set_default_headers({{"X-Radon-Token", token[1].str()}});
+        runner.set_read_timeout(30, 0);
+        return runner.Post(
+            "/api/run",
+            R"({"case": {"model": "mat", "slab": {"length_ft": 150, "width_ft": 150}, "mat_width_cm": 20}})",
+            "application/json");
+    });
+    for (int wait = 0; wait < 500; ++wait) {
+        const httplib::Result progress = page.Get("/api/runs/1");
+        if (progress && progress->body.find("\"running\"") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
+    ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(logs.read("out").find("radon-model serve: stopped\n"), std::string::npos) << logs.read("out");
+    const httplib::Result stopped = run.get();
+    ASSERT_TRUE(stopped);
+    EXPECT_NE(stopped->body.find("\"state\":\"stopped\""), std::string::npos) << stopped->body;
 }
 
 TEST(ServeCommand, RefusalsAreOneLine) {
