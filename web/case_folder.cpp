@@ -146,14 +146,15 @@ FolderAnswer CaseFolder::write(const std::string& name, const std::string& conte
 
 std::vector<std::string> CaseFolder::names(std::string_view suffix) const {
     std::vector<std::string> found;
-    const int listing = ::dup(fd_);
+    // A descriptor of its own (not a dup, which would share the read position with another
+    // listing at the same time).
+    const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return found;
     DIR* dir = ::fdopendir(listing);
     if (!dir) {
         ::close(listing);
         return found;
     }
-    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() <= suffix.size() || name.front() == '.' ||

@@ -49,12 +49,7 @@ RunQueue::RunQueue(int runsAtOnce, int mostWaiting)
 }
 
 RunQueue::~RunQueue() {
-    stopAll();
-    {
-        const std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
-    wake_.notify_all();
+    close();
     for (std::thread& worker : workers_) worker.join();
 }
 
@@ -92,9 +87,19 @@ int RunQueue::waitingBefore(long long id) const {
     return 0;
 }
 
-void RunQueue::stopAll() {
+void RunQueue::close() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        for (auto& [id, run] : known_) run->stop();
+    }
+    // The workers end the waiting runs (stopped, they never start), then themselves.
+    wake_.notify_all();
+}
+
+bool RunQueue::closed() const {
     const std::lock_guard lock(mutex_);
-    for (auto& [id, run] : known_) run->stop();
+    return closing_;
 }
 
 void RunQueue::work() {

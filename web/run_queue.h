@@ -53,11 +53,13 @@ class RunQueue {
     RunQueue(const RunQueue&) = delete;
     RunQueue& operator=(const RunQueue&) = delete;
 
-    // The run, or nothing when mostWaiting runs wait already.
+    // The run, or nothing when mostWaiting runs wait already or the queue is closed.
     std::shared_ptr<QueuedRun> submit(QueuedRun::Work work);
     std::shared_ptr<QueuedRun> find(long long id) const;
     int waitingBefore(long long id) const;  // runs ahead of a waiting one
-    void stopAll();
+    // Stops every run and takes no more (the server is ending).
+    void close();
+    bool closed() const;
 
     int runsAtOnce() const { return runsAtOnce_; }
     int mostRunningSeen() const { return mostRunning_.load(); }

@@ -1,6 +1,7 @@
 #include "web/workbench_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstdio>
@@ -343,6 +344,7 @@ struct WorkbenchServer::Parts {
                 session.map = &outcome->map;
                 outcome->result = runCaseQuietly(quiet, session);
             });
+        if (!run && queue.closed()) return refuse(res, 503, message("run", "the server is ending"));
         if (!run)
             return refuse(res, 429,
                           message("run", "too many runs are waiting already; try again when one is done"));
@@ -468,9 +470,20 @@ bool WorkbenchServer::start(std::string& problem) {
     // A page that goes away mid-answer must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
     p.setUpRoutes();
+    // The listening socket: reusable after a restart, but not shared with another server
+    // (httplib's SO_REUSEPORT would let a second one on the port take half the requests), and with
+    // room for the connections a page opens at once (httplib's backlog of 5 drops the rest, which
+    // come again a second later).
+    int listening = -1;
+    p.server.set_socket_options([&listening](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = socket;
+    });
     p.port = p.settings.port == 0
                  ? p.server.bind_to_any_port(p.settings.host)
                  : (p.server.bind_to_port(p.settings.host, p.settings.port) ? p.settings.port : -1);
+    if (p.port > 0 && ::listen(listening, SOMAXCONN) != 0) p.port = -1;
     if (p.port <= 0) {
         problem = p.settings.host + ":" + std::to_string(p.settings.port) + ": cannot listen there";
         return false;
@@ -488,7 +501,7 @@ bool WorkbenchServer::start(std::string& problem) {
 
 void WorkbenchServer::stop() {
     Parts& p = *parts_;
-    p.queue.stopAll();
+    p.queue.close();
     p.server.stop();
     if (p.serving.joinable()) p.serving.join();
 }

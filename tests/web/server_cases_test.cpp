@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
 #include "batch/case_file.h"
 #include "tests/web/web_fixture.h"
@@ -52,6 +53,23 @@ TEST_F(ServerCases, TheListHoldsTheFolderCasesOnly) {
     const nlohmann::json expected = {{{"name", "design.json"}, {"model", "pit"}},
                                      {{"name", "mats.json"}, {"model", "mat"}}};
     EXPECT_EQ(bodyOf(result)["cases"], expected) << result->body;
+}
+
+// Pages list the folder at the same time: each listing reads the whole folder.
+TEST_F(ServerCases, ListingsAtTheSameTimeEachSeeEveryCase) {
+    for (int i = 0; i < 40; ++i)
+        folder.put("case-" + std::to_string(100 + i) + ".json", R"({"model": "pit"})");
+    std::vector<std::future<std::size_t>> listings;
+    for (int page = 0; page < 8; ++page) {
+        listings.push_back(std::async(std::launch::async, [this] {
+            std::size_t fewest = 1000;
+            const auto lister = client();
+            for (int i = 0; i < 10; ++i)
+                fewest = std::min(fewest, bodyOf(lister->Get("/api/cases"))["cases"].size());
+            return fewest;
+        }));
+    }
+    for (auto& listing : listings) EXPECT_EQ(listing.get(), 42u);
 }
 
 TEST_F(ServerCases, OpeningGivesTheCaseAsWritten) {

@@ -332,5 +332,21 @@ TEST(RunQueue, StopReachesTheWorkAndAWaitingRunNeverStarts) {
     EXPECT_FALSE(secondStarted);
 }
 
+// Closing (the server ending) stops what runs and what waits, and takes no new run.
+TEST(RunQueue, ClosingStopsEveryRunAndTakesNoMore) {
+    web::RunQueue queue(1, 4);
+    const auto running = queue.submit([](const std::atomic<bool>& cancel) {
+        while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto waiting = queue.submit([](const std::atomic<bool>&) {});
+    ASSERT_TRUE(eventually([&] { return running->state() == web::RunState::Running; }));
+    queue.close();
+    EXPECT_TRUE(queue.closed());
+    EXPECT_EQ(queue.submit([](const std::atomic<bool>&) {}), nullptr);
+    EXPECT_TRUE(running->waitFor(std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(waiting->waitFor(std::chrono::milliseconds(5000)));
+    EXPECT_EQ(waiting->state(), web::RunState::Stopped);
+}
+
 }  // namespace
 }  // namespace radon

@@ -3,7 +3,9 @@
 // page's first load only), a page of another origin is refused, and bodies have a size limit.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
+#include <thread>
 
 #include "tests/web/web_fixture.h"
 #include "web/access_token.h"
@@ -179,6 +181,31 @@ TEST_F(ServerSafety, ThePageIsBuiltInAndHasNoInlineScript) {
     EXPECT_NE(module->body.find("/api/run"), std::string::npos);
 }
 
+// A page opens several connections at once (a browser up to six per server): every one is taken at
+// once, none dropped to come again a second later.
+TEST_F(ServerSafety, ConnectionsOpenedAtOnceAreAnsweredAtOnce) {
+    constexpr int kPages = 16;
+    std::atomic<int> ready{0};
+    std::vector<std::future<std::pair<int, double>>> answers;
+    for (int page = 0; page < kPages; ++page) {
+        answers.push_back(std::async(std::launch::async, [this, &ready] {
+            const auto connection = client();
+            ++ready;
+            while (ready < kPages) std::this_thread::yield();
+            const auto start = std::chrono::steady_clock::now();
+            const httplib::Result result = connection->Get("/api/cases");
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return std::make_pair(result ? result->status : 0, seconds);
+        }));
+    }
+    for (auto& answer : answers) {
+        const auto [status, seconds] = answer.get();
+        EXPECT_EQ(status, 200);
+        EXPECT_LT(seconds, 0.5);
+    }
+}
+
 TEST(AccessToken, IsLongRandomAndComparedWhole) {
     const std::optional<std::string> first = web::newAccessToken(), second = web::newAccessToken();
     ASSERT_TRUE(first && second);
@@ -202,6 +229,20 @@ TEST(ServerStart, TwoServersHaveTheirOwnPortsAndTokens) {
     EXPECT_NE(one.port(), two.port());
     EXPECT_NE(one.token(), two.token());
     EXPECT_EQ(one.address(), "http://127.0.0.1:" + std::to_string(one.port()) + "/?token=" + one.token());
+}
+
+// A second server on a port taken already is refused, not given half of its requests.
+TEST(ServerStart, APortTakenAlreadyIsRefused) {
+    testing::TempDir folder;
+    web::ServerSettings settings;
+    settings.folder = folder.path().string();
+    web::WorkbenchServer first(settings);
+    std::string problem;
+    ASSERT_TRUE(first.start(problem)) << problem;
+    settings.port = first.port();
+    web::WorkbenchServer second(settings);
+    EXPECT_FALSE(second.start(problem));
+    EXPECT_EQ(problem, "127.0.0.1:" + std::to_string(first.port()) + ": cannot listen there");
 }
 
 TEST(ServerStart, AFolderThatIsNotThereIsRefused) {
