@@ -273,24 +273,26 @@ TEST_F(ServerRun, TheQueueRunsNoMoreThanItsLimitAtOnce) {
 
 // A pit moved on the default slab is shown at once: the run takes a few milliseconds, and its
 // answer must not wait for the page's delayed acknowledgement, as the body of an answer written
-// after its head would under Nagle's rule (40 ms a time on a connection kept alive).
+// after its head would under Nagle's rule (40 ms a time on a connection kept alive). What the
+// server adds to the run's own time is measured, so that a slower build tells the same.
 TEST_F(ServerRun, TheDefaultPitCaseIsAnsweredInMilliseconds) {
     startServer();
     const auto page = client();
     page->set_keep_alive(true);   // one connection for every run, as a browser keeps it
     page->set_tcp_nodelay(true);  // and sends its requests without delay
-    std::vector<double> milliseconds;
+    std::vector<double> added;    // ms
     for (int run = 0; run < 15; ++run) {
         const std::string body = R"({"case": {"model": "pit", "pits": [{"x_ft": )" +
                                  std::to_string(15 + run) + R"(, "y_ft": 25, "suction_pa": 400}]}})";
         const Clock::time_point start = Clock::now();
         const httplib::Result result = page->Post("/api/run", body, "application/json");
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ASSERT_TRUE(result);
         ASSERT_EQ(result->status, 200) << result->body;
+        added.push_back(total - 1000 * bodyOf(result)["seconds"].get<double>());
     }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    EXPECT_LT(milliseconds[milliseconds.size() / 2], 30.0) << "median of " << milliseconds.size() << " runs";
+    std::sort(added.begin(), added.end());
+    EXPECT_LT(added[added.size() / 2], 25.0) << "median of " << added.size() << " runs";
 }
 
 TEST(RunQueue, NeverRunsMoreThanItsLimit) {
