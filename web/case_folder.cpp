@@ -59,18 +59,18 @@ FolderAnswer CaseFolder::read(const std::string& name, std::size_t maxBytes, std
     const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        problem = name + ": " + reasonOf(error);
+        problem = reasonOf(error);
         return answerOf(error);
     }
     struct stat info {};
     bool done = false;
     if (::fstat(fd, &info) != 0) {
-        problem = name + ": " + reasonOf(errno);
+        problem = reasonOf(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        problem = name + ": is not a regular file";
+        problem = "is not a regular file";
     } else if (static_cast<std::size_t>(info.st_size) > maxBytes) {
-        problem = name + ": is " + std::to_string(info.st_size) + " bytes long; at most " +
-                  std::to_string(maxBytes) + " are read";
+        problem = "is " + std::to_string(info.st_size) + " bytes long; at most " + std::to_string(maxBytes) +
+                  " are read";
     } else {
         contents.assign(maxBytes + 1, '\0');
         std::size_t got = 0;
@@ -79,7 +79,7 @@ FolderAnswer CaseFolder::read(const std::string& name, std::size_t maxBytes, std
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 done = n == 0;
-                if (n < 0) problem = name + ": " + reasonOf(errno);
+                if (n < 0) problem = reasonOf(errno);
                 break;
             }
             got += static_cast<std::size_t>(n);
@@ -87,7 +87,7 @@ FolderAnswer CaseFolder::read(const std::string& name, std::size_t maxBytes, std
         }
         if (done && got > maxBytes) {
             done = false;
-            problem = name + ": grew beyond " + std::to_string(maxBytes) + " bytes while read";
+            problem = "grew beyond " + std::to_string(maxBytes) + " bytes while read";
         }
         contents.resize(got);
     }
@@ -105,11 +105,11 @@ FolderAnswer CaseFolder::write(const std::string& name, const std::string& conte
     struct stat there {};
     if (::fstatat(fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(there.st_mode)) {
-            problem = name + ": " + reasonOf(ELOOP);
+            problem = reasonOf(ELOOP);
             return FolderAnswer::Forbidden;
         }
         if (!S_ISREG(there.st_mode)) {
-            problem = name + ": is not a regular file";
+            problem = "is not a regular file";
             return FolderAnswer::Refused;
         }
     }
@@ -118,7 +118,7 @@ FolderAnswer CaseFolder::write(const std::string& name, const std::string& conte
     const int fd =
         ::openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        problem = name + ": cannot be written (" + std::strerror(errno) + ")";
+        problem = std::string("cannot be written (") + std::strerror(errno) + ")";
         return FolderAnswer::Refused;
     }
     std::size_t put = 0;
@@ -137,7 +137,7 @@ FolderAnswer CaseFolder::write(const std::string& name, const std::string& conte
     if (!written || ::renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(fd_, temporary.c_str(), 0);
-        problem = name + ": cannot be written (" + std::strerror(error) + ")";
+        problem = std::string("cannot be written (") + std::strerror(error) + ")";
         return FolderAnswer::Refused;
     }
     ::fsync(fd_);

@@ -19,7 +19,7 @@ enum class FolderAnswer { Done, Forbidden, Missing, Refused };
 
 // The folder the server reads and writes, held open from the start, so that every file is opened
 // relative to it (openat) and never through a link: a link in the folder is refused, wherever it
-// points. The problems name the file and the reason.
+// points. The problems give the reason; the caller names the file.
 class CaseFolder {
   public:
     explicit CaseFolder(const std::string& path);

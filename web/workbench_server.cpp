@@ -211,6 +211,15 @@ struct WorkbenchServer::Parts {
                    message("Origin " + shown(req.get_header_value("Origin")), "is not this server"));
             return httplib::Server::HandlerResponse::Handled;
         }
+        // Bodies are JSON: a form of another site cannot pass for one (its types are not JSON's),
+        // and the body is refused before it is read.
+        const bool body =
+            req.get_header_value("Content-Length", 0) != "" && req.get_header_value("Content-Length") != "0";
+        if ((body || req.has_header("Transfer-Encoding")) &&
+            req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+            refuse(res, 415, message(shown(req.path), "send the body as application/json"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (!sameToken(tokenOf(req), settings.token) && !firstPageLoad(req)) {
             refuse(
                 res, 403,

@@ -109,8 +109,11 @@ TEST_F(ServerCases, OpeningOutOfTheFolderIsRefused) {
                       refusal.part);
         // The error is one line even for a name with a line end in it.
     }
-    // A name with a line end is shown escaped.
-    expectRefusal(client()->Get("/api/case?name=a%0Ab.json"), 403, "a\\x0Ab.json");
+    // The file is named once, and a name with a line end is shown escaped.
+    EXPECT_EQ(bodyOf(client()->Get("/api/case?name=missing.json"))["error"],
+              "radon-model serve: missing.json: no such file in the folder");
+    EXPECT_EQ(bodyOf(client()->Get("/api/case?name=a%0Ab.json"))["error"],
+              "radon-model serve: a\\x0Ab.json: the name holds a control character");
 }
 
 TEST_F(ServerCases, SavingWritesTheCaseWholeAsRadonModelDoes) {
@@ -202,7 +205,7 @@ TEST(CaseFolderRead, AFileLargerThanTheLimitIsRefused) {
     const web::CaseFolder folder(dir.path().string());
     std::string contents, problem;
     EXPECT_EQ(folder.read("big.json", web::kLargestCaseBytes, contents, problem), web::FolderAnswer::Refused);
-    EXPECT_EQ(problem, "big.json: is 65537 bytes long; at most 65536 are read");
+    EXPECT_EQ(problem, "is 65537 bytes long; at most 65536 are read");
     EXPECT_EQ(folder.read("fits.json", web::kLargestCaseBytes, contents, problem), web::FolderAnswer::Done);
     EXPECT_EQ(contents.size(), web::kLargestCaseBytes);
 }

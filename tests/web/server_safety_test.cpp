@@ -145,6 +145,14 @@ TEST_F(ServerSafety, BadRequestsGetAJsonRefusal) {
                                  "application/json"),
                   400, "solver: \"quick\" is not");
     expectRefusal(client()->Get("/api/runs/99"), 404, "run 99: no such run");
+    for (const char* type :
+         {"text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x"}) {
+        SCOPED_TRACE(type);
+        expectRefusal(client()->Post("/api/run", "{\"case\": {\"model\": \"pit\"}}", type), 415,
+                      "send the body as application/json");
+        expectRefusal(client()->Put("/api/case?name=typed.json", "{\"model\": \"pit\"}", type), 415);
+    }
+    EXPECT_FALSE(folder.has("typed.json"));
     expectRefusal(client()->Get("/api/case"), 400, "give the case's ?name=");
     // The server still answers.
     EXPECT_EQ(client()->Get("/api/cases")->status, 200);
