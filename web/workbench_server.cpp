@@ -213,8 +213,8 @@ struct WorkbenchServer::Parts {
         }
         // Bodies are JSON: a form of another site cannot pass for one (its types are not JSON's),
         // and the body is refused before it is read.
-        const bool body =
-            req.get_header_value("Content-Length", 0) != "" && req.get_header_value("Content-Length") != "0";
+        const std::string length = req.get_header_value("Content-Length");
+        const bool body = !length.empty() && length != "0";
         if ((body || req.has_header("Transfer-Encoding")) &&
             req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             refuse(res, 415, message(shown(req.path), "send the body as application/json"));
