@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "batch/batch_options.h"
@@ -37,7 +38,10 @@ int serveCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostrea
         err << "radon-model serve: " << problem << "\n";
         return kExitRefused;
     }
-    out << "radon-model serve: the workbench of " << settings.folder << " is at\n"
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(settings.folder, ignored);
+    out << "radon-model serve: the workbench of " << (folder.empty() ? settings.folder : folder.string())
+        << " is at\n"
         << "  " << server.address() << "\n"
         << "Open it in a browser on this computer; Ctrl+C ends the server.\n";
     out.flush();

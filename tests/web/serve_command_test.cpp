@@ -70,6 +70,11 @@ TEST(ServeCommand, ServesTheFolderUntilCtrlC) {
     EXPECT_EQ(result.err, "");
     const std::regex address("  http://127\\.0\\.0\\.1:" + std::to_string(port) + "/\\?token=[0-9a-f]{64}\n");
     EXPECT_TRUE(std::regex_search(result.out, address)) << result.out;
+    EXPECT_EQ(result.out.rfind("radon-model serve: the workbench of " +
+                                   std::filesystem::canonical(folder.path()).string() + " is at\n",
+                               0),
+              0u)
+        << result.out;
     EXPECT_NE(result.out.find("radon-model serve: stopped\n"), std::string::npos) << result.out;
     // Nothing was written in the folder.
     EXPECT_EQ(testing::namesIn(folder), std::vector<std::string>{"design.json"});
