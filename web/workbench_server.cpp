@@ -157,13 +157,13 @@ struct WorkbenchServer::Parts {
     explicit Parts(ServerSettings given)
         : settings(std::move(given)),
           folder(settings.folder),
-          queue(settings.runsAtOnce > 0 ? settings.runsAtOnce
-                                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-                settings.mostWaiting > 0
-                    ? settings.mostWaiting
-                    : 4 * (settings.runsAtOnce > 0
-                               ? settings.runsAtOnce
-                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))) {}
+          queue(runsAtOnceOf(settings),
+                settings.mostWaiting > 0 ? settings.mostWaiting : 4 * runsAtOnceOf(settings)) {}
+
+    static int runsAtOnceOf(const ServerSettings& settings) {
+        return settings.runsAtOnce > 0 ? settings.runsAtOnce
+                                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
 
     std::string cookieName() const { return "radon_token_" + std::to_string(port); }
 
@@ -211,6 +211,13 @@ struct WorkbenchServer::Parts {
                    message("Origin " + shown(req.get_header_value("Origin")), "is not this server"));
             return httplib::Server::HandlerResponse::Handled;
         }
+        if (!sameToken(tokenOf(req), settings.token) && !firstPageLoad(req)) {
+            refuse(
+                res, 403,
+                message(shown(req.path),
+                        "the request carries no token or a wrong one; open the address the server printed"));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // Bodies are JSON: a form of another site cannot pass for one (its types are not JSON's),
         // and the body is refused before it is read.
         const std::string length = req.get_header_value("Content-Length");
@@ -218,13 +225,6 @@ struct WorkbenchServer::Parts {
         if ((body || req.has_header("Transfer-Encoding")) &&
             req.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             refuse(res, 415, message(shown(req.path), "send the body as application/json"));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (!sameToken(tokenOf(req), settings.token) && !firstPageLoad(req)) {
-            refuse(
-                res, 403,
-                message(shown(req.path),
-                        "the request carries no token or a wrong one; open the address the server printed"));
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
