@@ -126,6 +126,11 @@ const char* const kFooter =
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
     "130 stopped by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP (nothing written).";
 
+// serve runs until it is stopped, which is its usual end.
+const char* const kServeFooter =
+    "Exit status: 0 ended by Ctrl+C, SIGTERM or SIGHUP, 1 the folder or the port refused,\n"
+    "2 usage error.";
+
 bool isOptionName(const std::string& text) {
     for (const CommandText& command : kCommands)
         for (const OptionText* option : optionsOf(command.name))
@@ -198,7 +203,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
     for (const CommandText& text : kCommands) {
         CLI::App* command = app.add_subcommand(text.name, text.what);
         command->allow_extras();
-        command->footer(kFooter);
+        command->footer(std::string(text.name) == "serve" ? kServeFooter : kFooter);
         line->commands[text.name] = command;
         if (text.files) {
             const std::string name = text.name;

@@ -105,54 +105,63 @@ TEST(ServeCommand, OpenStartsTheBrowserOnTheAddress) {
         << opened;
 }
 
-// The real program: Ctrl+C stops the run under way and ends the server with status 0.
+// The real program: Ctrl+C (or SIGTERM, or SIGHUP) stops the run under way and ends the server
+// with status 0, its usual end.
 TEST(ServeCommand, CtrlCEndsTheProgramCleanly) {
-    TempDir folder, logs;
-    const int port = freePort();
-    const std::string outFile = (logs / "out").string();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!std::freopen(outFile.c_str(), "w", stdout)) ::_exit(126);
-        ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "serve", "--dir", folder.path().c_str(), "--port",
-                std::to_string(port).c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir folder, logs;
+        const int port = freePort();
+        const std::string outFile = (logs / "out").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!std::freopen(outFile.c_str(), "w", stdout)) ::_exit(126);
+            ::execl(RADON_MODEL_PROGRAM, RADON_MODEL_PROGRAM, "serve", "--dir", folder.path().c_str(),
+                    "--port", std::to_string(port).c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::smatch token;
+        const std::regex address("token=([0-9a-f]{64})");
+        std::string out;
+        for (int wait = 0; wait < 1000 && !std::regex_search(out = logs.read("out"), token, address); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(token.size(), 2u) << out;
+        httplib::Client page("127.0.0.1", port);
+        page.set_default_headers({{"X-Radon-Token", token[1].str()}});
+        ASSERT_EQ(page.Get("/api/cases")->status, 200);
+        // A run of seconds under way when the signal comes.
+        auto run = std::async(std::launch::async, [&] {
+            httplib::Client runner("127.0.0.1", port);
+            runner.set_default_headers({{"X-Radon-Token", token[1].str()}});
+            runner.set_read_timeout(30, 0);
+            return runner.Post(
+                "/api/run",
+                R"({"case": {"model": "mat", "slab": {"length_ft": 150, "width_ft": 150}, "mat_width_cm": 20}})",
+                "application/json");
+        });
+        for (int wait = 0; wait < 500; ++wait) {
+            const httplib::Result progress = page.Get("/api/runs/1");
+            if (progress && progress->body.find("\"running\"") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(::kill(child, signal), 0);
+        const auto sent = std::chrono::steady_clock::now();
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
+        ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(logs.read("out").find("radon-model serve: stopped\n"), std::string::npos)
+            << logs.read("out");
+        const httplib::Result stopped = run.get();
+        ASSERT_TRUE(stopped);
+        EXPECT_NE(stopped->body.find("\"state\":\"stopped\""), std::string::npos) << stopped->body;
     }
-    std::smatch token;
-    const std::regex address("token=([0-9a-f]{64})");
-    std::string out;
-    for (int wait = 0; wait < 1000 && !std::regex_search(out = logs.read("out"), token, address); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(token.size(), 2u) << out;
-    httplib::Client page("127.0.0.1", port);
-    page.set_default_headers({{"X-Radon-Token", token[1].str()}});
-    ASSERT_EQ(page.Get("/api/cases")->status, 200);
-    // A run of seconds under way when Ctrl+C comes.
-    auto run = std::async(std::launch::async, [&] {
-        httplib::Client runner("127.0.0.1", port);
-        runner.set_default_headers({{"X-Radon-Token", token[1].str()}});
-        runner.set_read_timeout(30, 0);
-        return runner.Post(
-            "/api/run",
-            R"({"case": {"model": "mat", "slab": {"length_ft": 150, "width_ft": 150}, "mat_width_cm": 20}})",
-            "application/json");
-    });
-    for (int wait = 0; wait < 500; ++wait) {
-        const httplib::Result progress = page.Get("/api/runs/1");
-        if (progress && progress->body.find("\"running\"") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(::kill(child, SIGINT), 0);
-    const auto sent = std::chrono::steady_clock::now();
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << "it stops at once";
-    ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(logs.read("out").find("radon-model serve: stopped\n"), std::string::npos) << logs.read("out");
-    const httplib::Result stopped = run.get();
-    ASSERT_TRUE(stopped);
-    EXPECT_NE(stopped->body.find("\"state\":\"stopped\""), std::string::npos) << stopped->body;
+    // The help says so.
+    EXPECT_NE(
+        runRadonModel({"serve", "--help"}).out.find("Exit status: 0 ended by Ctrl+C, SIGTERM or SIGHUP"),
+        std::string::npos);
 }
 
 TEST(ServeCommand, RefusalsAreOneLine) {
