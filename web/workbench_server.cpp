@@ -3,8 +3,10 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "batch/batch_run.h"
@@ -153,6 +155,31 @@ struct WorkbenchServer::Parts {
     std::thread serving;
     int port = 0;
     std::vector<std::string> hosts;  // what a Host header may say
+    // The answers of runs being written: the server waits for them when it ends, since httplib
+    // cuts an answer that goes as it goes short once its socket is closed.
+    std::mutex answeringMutex;
+    std::condition_variable answeringDone;
+    int answering = 0;
+
+    // Counts an answer from its start until the last holder goes.
+    std::shared_ptr<void> answerUnderWay() {
+        {
+            const std::lock_guard lock(answeringMutex);
+            ++answering;
+        }
+        return std::shared_ptr<void>(nullptr, [this](void*) {
+            {
+                const std::lock_guard lock(answeringMutex);
+                --answering;
+            }
+            answeringDone.notify_all();
+        });
+    }
+
+    void waitForAnswers(std::chrono::milliseconds most) {
+        std::unique_lock lock(answeringMutex);
+        answeringDone.wait_for(lock, most, [this] { return answering == 0; });
+    }
 
     explicit Parts(ServerSettings given)
         : settings(std::move(given)),
@@ -357,6 +384,7 @@ struct WorkbenchServer::Parts {
         if (!run)
             return refuse(res, 429,
                           message("run", "too many runs are waiting already; try again when one is done"));
+        const std::shared_ptr<void> underWay = answerUnderWay();
         res.set_header("X-Radon-Run", std::to_string(run->id()));
         if (run->waitFor(settings.quickAnswer)) {
             const auto [status, text] = endedRunAnswer(*run, *outcome);
@@ -367,18 +395,18 @@ struct WorkbenchServer::Parts {
         // A longer run: a blank every heartbeat until it ends (JSON allows the blanks before the
         // value); a blank that cannot be written means the page has gone, and its run is stopped.
         const auto heartbeat = settings.heartbeat;
-        res.set_chunked_content_provider("application/json",
-                                         [run, outcome, heartbeat](std::size_t, httplib::DataSink& sink) {
-                                             if (!run->waitFor(heartbeat)) {
-                                                 if (sink.write(" ", 1)) return true;
-                                                 run->stop();
-                                                 return false;
-                                             }
-                                             const std::string text = endedRunAnswer(*run, *outcome).second;
-                                             if (!sink.write(text.data(), text.size())) return false;
-                                             sink.done();
-                                             return true;
-                                         });
+        res.set_chunked_content_provider(
+            "application/json", [run, outcome, heartbeat, underWay](std::size_t, httplib::DataSink& sink) {
+                if (!run->waitFor(heartbeat)) {
+                    if (sink.write(" ", 1)) return true;
+                    run->stop();
+                    return false;
+                }
+                const std::string text = endedRunAnswer(*run, *outcome).second;
+                if (!sink.write(text.data(), text.size())) return false;
+                sink.done();
+                return true;
+            });
     }
 
     void runProgress(const httplib::Request& req, httplib::Response& res, bool stop) {
@@ -511,6 +539,8 @@ bool WorkbenchServer::start(std::string& problem) {
 void WorkbenchServer::stop() {
     Parts& p = *parts_;
     p.queue.close();
+    // The runs end at once, stopped; their answers are written before the socket closes.
+    p.waitForAnswers(std::chrono::seconds(5));
     p.server.stop();
     if (p.serving.joinable()) p.serving.join();
 }

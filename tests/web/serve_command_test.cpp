@@ -155,7 +155,7 @@ TEST(ServeCommand, CtrlCEndsTheProgramCleanly) {
         EXPECT_NE(logs.read("out").find("radon-model serve: stopped\n"), std::string::npos)
             << logs.read("out");
         const httplib::Result stopped = run.get();
-        ASSERT_TRUE(stopped);
+        ASSERT_TRUE(stopped) << httplib::to_string(stopped.error());
         EXPECT_NE(stopped->body.find("\"state\":\"stopped\""), std::string::npos) << stopped->body;
     }
     // The help says so.

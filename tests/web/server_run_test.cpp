@@ -211,6 +211,25 @@ TEST_F(ServerRun, ARunWhosePageHasGoneIsStopped) {
     EXPECT_LT(run->seconds(), 3.0);  // the whole run takes about 7 s
 }
 
+// The server ending (Ctrl+C) stops the runs, and each page still gets its run's whole answer.
+TEST_F(ServerRun, TheServerEndingStillAnswersItsRuns) {
+    web::ServerSettings settings;
+    settings.quickAnswer = std::chrono::milliseconds(0);
+    settings.heartbeat = std::chrono::milliseconds(1);
+    startServer(settings);
+    auto answer = std::async(std::launch::async, [this] {
+        return client()->Post("/api/run", "{\"case\": " + kLongCase + "}", "application/json");
+    });
+    ASSERT_TRUE(eventually([this] {
+        const auto run = server->runs().find(1);
+        return run && run->state() == web::RunState::Running;
+    }));
+    server->stop();
+    const httplib::Result result = answer.get();
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(nlohmann::json::parse(result->body)["state"], "stopped") << result->body;
+}
+
 // A run that takes longer than the quick answer comes back whole in the same answer.
 TEST_F(ServerRun, ALongerRunIsAnsweredAsItGoes) {
     web::ServerSettings settings;
