@@ -1,7 +1,11 @@
 // The server answers only its own page's requests: the Host header must name it (no DNS
 // rebinding), the token must come with every request (header or cookie; in the address on the
 // page's first load only), a page of another origin is refused, and bodies have a size limit.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <regex>
@@ -212,6 +216,68 @@ TEST_F(ServerSafety, ConnectionsOpenedAtOnceAreAnsweredAtOnce) {
         EXPECT_EQ(status, 200);
         EXPECT_LT(seconds, 0.5);
     }
+}
+
+// The head of what a raw connection gets back for the bytes sent (nothing when the server closes
+// it or half a second passes without an answer).
+std::string rawExchange(int port, const std::string& bytes) {
+    const int connection = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return "";
+    timeval wait{0, 500 * 1000};
+    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    // The head of the answer is enough: its status.
+    for (ssize_t got; answer.find("\r\n\r\n") == std::string::npos &&
+                      (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(connection);
+    return answer;
+}
+
+// Requests no page sends: none of them brings the server down, and those it answers get a 4xx.
+TEST_F(ServerSafety, MalformedRequestsDoNotBringItDown) {
+    const std::string head =
+        "Host: " + host() + "\r\nX-Radon-Token: " + server->token() + "\r\nConnection: close\r\n";
+    const std::string requests[] = {
+        "\r\n\r\n",
+        "GARBAGE\r\n\r\n",
+        "GET\r\n\r\n",
+        "GET / HTTP/9.9\r\n" + head + "\r\n",
+        "GET /api/case?name=%zz%00%ff HTTP/1.1\r\n" + head + "\r\n",
+        "GET /api/runs/999999999999999999999 HTTP/1.1\r\n" + head + "\r\n",
+        "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + head + "\r\n",
+        "GET / HTTP/1.1\r\n" + head + "X-Long: " + std::string(20000, 'b') + "\r\n\r\n",
+        "POST /api/run HTTP/1.1\r\n" + head +
+            "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
+        "PUT /api/case?name=x.json HTTP/1.1\r\n" + head +
+            "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(70000, '1') +
+            "\r\n",
+        "POST /api/run HTTP/1.1\r\n" + head +
+            "Content-Type: application/json\r\nContent-Length: 15\r\n\r\n\"\\ud800\\udc00\xff\"",
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request.substr(0, 80));
+        const std::string answer = rawExchange(server->port(), request);
+        if (!answer.empty()) {
+            const std::smatch status = [&] {
+                std::smatch match;
+                std::regex_search(answer, match, std::regex("^HTTP/1\\.1 (\\d{3})"));
+                return match;
+            }();
+            ASSERT_EQ(status.size(), 2u) << answer.substr(0, 200);
+            EXPECT_EQ(status[1].str()[0], '4') << answer.substr(0, 200);
+        }
+        const httplib::Result still = client()->Get("/api/cases");
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->status, 200);
+    }
+    EXPECT_FALSE(folder.has("x.json"));
 }
 
 TEST(AccessToken, IsLongRandomAndComparedWhole) {
