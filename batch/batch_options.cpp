@@ -82,6 +82,12 @@ const OptionText kTarget{
     "--target", "PERCENT",
     "name the case that reaches PERCENT efficiency with the least suction (then the least flow)"};
 
+const OptionText kPort{"--port", "N", "listen on port N (default: a free port)"};
+const OptionText kDir{"--dir", "FOLDER",
+                      "read and write the cases of FOLDER only (default: the current directory)"};
+const OptionText kHost{"--host", "HOST", "listen on HOST instead of 127.0.0.1 (and answer to that name)"};
+const OptionText kOpen{"--open", nullptr, "start the browser on the address"};
+
 const std::vector<const OptionText*> kPitOnly{&kRadius, &kPit};
 const std::vector<const OptionText*> kMatOnly{&kPressure, &kMatWidth, &kMat};
 const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,    &kPermeability, &kRadius,
@@ -89,16 +95,16 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom,  &kLength, &kWidth,  &kPermeability, &kRadius, &kPit,    &kOut,    &kMap,    &kJson,
-                &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine, &kClient, &kAddress, &kDate,
-                &kAuthor};
+        return {&kFrom,   &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,   &kOut,
+                &kMap,    &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge, &kReport,
+                &kCellCm, &kRefine, &kClient,   &kAddress,      &kDate,   &kAuthor};
     if (command == "mat")
-        return {&kFrom, &kLength, &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat, &kOut, &kMap,
-                &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine, &kClient,
-                &kAddress, &kDate, &kAuthor};
+        return {&kFrom,   &kLength, &kWidth,  &kPermeability, &kPressure, &kMatWidth, &kMat,
+                &kOut,    &kMap,    &kJson,   &kSaveCase,     &kFan,      &kSolver,   &kLarge,
+                &kReport, &kCellCm, &kRefine, &kClient,       &kAddress,  &kDate,     &kAuthor};
     if (command == "run")
-        return {&kOut,    &kMap,   &kJson,   &kSaveCase, &kFan,  &kSolver, &kLarge,
-                &kReport, &kCellCm, &kRefine, &kClient,  &kAddress, &kDate, &kAuthor};
+        return {&kOut,    &kMap,    &kJson,   &kSaveCase, &kFan,     &kSolver, &kLarge,
+                &kReport, &kCellCm, &kRefine, &kClient,   &kAddress, &kDate,   &kAuthor};
     if (command == "study")
         return {&kOut,  &kMaps,   &kFiles,  &kJobs,    &kShard, &kTarget, &kFan,
                 &kJson, &kReport, &kClient, &kAddress, &kDate,  &kAuthor};
@@ -106,6 +112,7 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
         return {&kTest,    &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
                 &kDesign,  &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kClient,
                 &kAddress, &kDate,         &kAuthor};
+    if (command == "serve") return {&kPort, &kDir, &kHost, &kOpen};
     return {&kOut, &kJson};  // merge
 }
 
@@ -128,12 +135,21 @@ const CommandText kCommands[] = {
      "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
      "vacuum with the test holes'.",
      "CASE.json"},
+    {"serve",
+     "Serves the workbench to a browser on this computer: the cases of a folder, run as radon-model runs "
+     "them.",
+     nullptr},
 };
 
 const char* const kFooter =
     "Options take their value as the next argument or after '=' (--length=60).\n"
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
     "130 stopped by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP (nothing written).";
+
+// serve runs until it is stopped, which is its usual end.
+const char* const kServeFooter =
+    "Exit status: 0 ended by Ctrl+C, SIGTERM or SIGHUP, 1 the folder or the port refused,\n"
+    "2 usage error.";
 
 bool isOptionName(const std::string& text) {
     for (const CommandText& command : kCommands)
@@ -190,7 +206,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
     for (const CommandText& text : kCommands) {
         CLI::App* command = app.add_subcommand(text.name, text.what);
         command->allow_extras();
-        command->footer(kFooter);
+        command->footer(std::string(text.name) == "serve" ? kServeFooter : kFooter);
         line->commands[text.name] = command;
         if (text.files) {
             const std::string name = text.name;
@@ -253,7 +269,9 @@ class ValueReader {
             {"--client", &request_.project.client},
             {"--address", &request_.project.address},
             {"--date", &request_.project.date},
-            {"--author", &request_.project.author}};
+            {"--author", &request_.project.author},
+            {"--dir", &parsed_.serve.dir},
+            {"--host", &parsed_.serve.host}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {
@@ -281,6 +299,12 @@ class ValueReader {
                        ", the most cases a study runs at a time";
             if (!count || *count < 1) return "--jobs: '" + *jobs + "' is not a count of 1 or more";
             parsed_.study.jobs = *count;
+        }
+        if (const std::string* port = single("--port")) {
+            const std::optional<int> number = wholeNumber(*port);
+            if (!number || *number < 0 || *number > 65535)
+                return "--port: '" + *port + "' is not a port from 0 to 65535";
+            parsed_.serve.port = *number;
         }
         if (const std::string* solver = single("--solver")) {
             request_.solverGiven = true;
@@ -389,7 +413,8 @@ std::string notTaken(const std::string& command, const std::string& arg) {
         return name + " is not an option of run (the case file gives the inputs)";
     if (command == "calibrate" && (name == "--radius" || name == "--pit"))
         return name + " is not an option of calibrate (the test file gives the test point)";
-    if ((command == "study" || command == "merge" || command == "calibrate") && isOptionName(name))
+    if ((command == "study" || command == "merge" || command == "calibrate" || command == "serve") &&
+        isOptionName(name))
         return name + " is not an option of " + command;
     return "unknown option " + name;
 }
@@ -452,11 +477,13 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                   : command == "run"                   ? BatchTask::Case
                   : command == "study"                 ? BatchTask::Study
                   : command == "calibrate"             ? BatchTask::Calibrate
+                  : command == "serve"                 ? BatchTask::Serve
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
     parsed.request.large = line->flags[command]["--large"];
     parsed.request.refine = line->flags[command]["--refine"];
+    parsed.serve.open = line->flags[command]["--open"];
     parsed.files = line->files[command];
     if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);

@@ -78,7 +78,7 @@ struct BatchRequest {
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.
-enum class BatchTask { Model, Case, Study, Merge, Calibrate };
+enum class BatchTask { Model, Case, Study, Merge, Calibrate, Serve };
 
 // The most cases a study runs at a time: far more than any machine has cores, and few enough
 // threads for a system to make.
@@ -100,6 +100,14 @@ struct CalibrateOptions {
     std::optional<std::string> design;    // a design case to give the calibrated permeability
 };
 
+// The options of serve, the workbench's web server (web/serve_command.h).
+struct ServeOptions {
+    int port = 0;                     // 0: a free port
+    std::optional<std::string> dir;   // the folder it reads and writes (default: the current one)
+    std::optional<std::string> host;  // the address it listens on (default: 127.0.0.1)
+    bool open = false;                // start the user's browser on the address
+};
+
 enum class BatchCommand { Run, Help, Version, UsageError };
 
 struct ParsedCommandLine {
@@ -108,6 +116,7 @@ struct ParsedCommandLine {
     BatchRequest request;
     StudyOptions study;
     CalibrateOptions calibrate;
+    ServeOptions serve;
     std::optional<std::string> report;  // the design report of a run, a study or a calibration (HTML)
     std::vector<std::string> files;     // the case file, the study file, or the tables to merge
     std::string error;                  // what was not understood, for UsageError

@@ -53,6 +53,8 @@ const char* commandName(const ParsedCommandLine& parsed) {
             return "merge";
         case BatchTask::Calibrate:
             return "calibrate";
+        case BatchTask::Serve:
+            return "serve";
         case BatchTask::Model:
             break;
     }
@@ -132,6 +134,10 @@ int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream&
             return runCalibrate(calibrateRequestOf(parsed), out, err, session);
         case BatchTask::Merge:
             return runMergeCommand(parsed, out, err);
+        case BatchTask::Serve:
+            if (session.serve) return session.serve(parsed, out, err, session);
+            err << "radon-model serve: this program was built without the web server\n";
+            return kExitRefused;
         case BatchTask::Model:
             break;
     }

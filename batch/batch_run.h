@@ -15,6 +15,13 @@ struct BatchRequest;
 struct FanOperatingPoint;
 class RunOutput;
 struct MemoryLimit;
+struct ParsedCommandLine;
+struct BatchSession;
+
+// The command serve: the workbench's web server lives in a layer above the batch tool, so the
+// program hands it in.
+using ServeCommand = std::function<int(const ParsedCommandLine& parsed, std::ostream& out, std::ostream& err,
+                                       const BatchSession& session)>;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitRefused = 1;  // inputs refused, a file not read or not written
@@ -59,6 +66,7 @@ struct BatchSession {
     // The memory a run may take: a run estimated to take more is refused. Null: what this
     // process can have (processMemoryLimit).
     const MemoryLimit* memoryLimit = nullptr;
+    ServeCommand serve = nullptr;  // empty: serve says that this program has no web server
 };
 
 // radon-model with the arguments after the program name: runs one model, writes its files and

@@ -11,6 +11,7 @@ const std::string kSynopsis =
     "       radon-model study STUDY.json [options]\n"
     "       radon-model merge TABLE.json... [--out DIR]\n"
     "       radon-model calibrate --test TEST.csv [CASE.json] [options]\n"
+    "       radon-model serve [--port N] [--dir FOLDER] [--host HOST] [--open]\n"
     "       radon-model --help | --version\n";
 
 const std::string kOptions =
@@ -79,6 +80,10 @@ const std::string kOptions =
     "                       least suction (then the least flow)\n"
     "  --fan CURVE.csv      run each case at the fan's operating point\n"
     "  --json               print the summary as one JSON object\n"
+    "\n"
+    "serve serves the workbench to a browser on this computer: it prints the\n"
+    "address to open, with a token that only this run of it knows, and answers\n"
+    "requests that carry it (--port N, --dir FOLDER, --host HOST, --open).\n"
     "\n"
     "merge TABLE.json... joins the tables of a study's shares into the table one\n"
     "run would have written (study.csv and study.json in --out DIR).\n"

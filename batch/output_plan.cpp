@@ -129,6 +129,9 @@ Plan planOf(const ParsedCommandLine& parsed) {
             addOutput(plan, "--map", request.mapFile);
             addOutput(plan, "--save-case", request.saveCase);
             break;
+        case BatchTask::Serve:
+            // The server writes only the cases it is asked to save, each whole, in its own folder.
+            break;
     }
     // The outputs the user named come after those of fixed names, so that a message names them.
     addOutput(plan, "--report", parsed.report);
