@@ -73,6 +73,15 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     if (request.solver == BatchSolver::Converged) json["solver"] = "converged";
     if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
     if (request.refine) json["grid"]["refine"] = true;
+    // The building's fields as the case gave them, into the objects they belong to.
+    if (!request.buildingJson.empty())
+        for (const auto& [name, value] : CaseJson::parse(request.buildingJson).items()) {
+            if (name == "slab" || name == "soil") {
+                for (const auto& [inner, given] : value.items()) json[name][inner] = given;
+            } else {
+                json[name] = value;
+            }
+        }
     return true;
 }
 

@@ -30,6 +30,7 @@ struct FineCase {
     std::function<FineBox(double cell_cm)> boxOf;
     std::string pressureFile;
     std::string mapTitle;
+    bool building = false;  // the case describes the building around the slab
 };
 
 // The physical memory of the machine, bytes (0 when it cannot be told).
@@ -104,7 +105,7 @@ PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run)
     return map;
 }
 
-FineGridFigures figuresOf(double cell, const FineRun& run) {
+FineGridFigures figuresOf(double cell, const FineRun& run, bool building) {
     FineGridFigures g;
     g.cell_cm = cell;
     g.cells = run.cells;
@@ -114,6 +115,13 @@ FineGridFigures figuresOf(double cell, const FineRun& run) {
     g.flowIn_cm3s = run.openFlow_cm3s;
     g.flowOut_cm3s = run.cavityFlow_cm3s;
     g.efficiency = run.efficiency;
+    g.building = building;
+    g.surface_cm3s = run.surfaceFlow_cm3s;
+    g.bottom_cm3s = run.bottomFlow_cm3s;
+    g.sides_cm3s = run.sidesFlow_cm3s;
+    g.gap_cm3s = run.gapFlow_cm3s;
+    g.cracks_cm3s = run.crackFlow_cm3s;
+    g.openings_cm3s = run.openingFlow_cm3s;
     return g;
 }
 
@@ -174,7 +182,7 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
             progress.finish();
             return messages.interrupted();
         }
-        fine.grids.push_back(figuresOf(size, *finest));
+        fine.grids.push_back(figuresOf(size, *finest, c.building));
     }
     progress.finish();
     if (request.refine) {
@@ -217,12 +225,51 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
 
 }  // namespace
 
+std::string buildingGridProblem(const BatchRequest& request) {
+    if (!request.building) return "";
+    const std::string& field = request.building->fields.front();
+    if (request.solver != BatchSolver::Converged)
+        return field +
+               ": the exact solver keeps the models' uniform soil under a sealed rectangle; the building is "
+               "described on the converged solver's fine grid (\"solver\": \"converged\" with grid.cell_cm)";
+    if (!request.cellCm)
+        return field +
+               ": the building is described on the fine grid, not the models' own; give its cell "
+               "(grid.cell_cm, or --cell-cm)";
+    return "";
+}
+
+namespace {
+
+// The building's problem at the asked cell, or the case's own.
+std::string withBuilding(const BatchRequest& request, const std::function<FineBox(double)>& boxOf,
+                         std::string problem) {
+    if (!problem.empty() || !request.building || !request.cellCm) return problem;
+    FineBox box = boxOf(request.cellCm->exact);
+    return applyBuilding(*request.building, box);
+}
+
+std::function<FineBox(double)> buildingBoxes(const BatchRequest& request,
+                                             std::function<FineBox(double)> boxOf) {
+    if (!request.building) return boxOf;
+    return [boxOf, building = *request.building](double cell) {
+        FineBox box = boxOf(cell);
+        applyBuilding(building, box);
+        return box;
+    };
+}
+
+}  // namespace
+
 int runFinePitBatch(const BatchRequest& request, const PitInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session) {
     FineCase c;
     c.model = BatchModel::Pit;
-    if (request.cellCm) c.problem = finePitProblem(inputs, request.cellCm->exact);
-    c.boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
+    c.building = request.building.has_value();
+    const auto boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
+    c.boxOf = buildingBoxes(request, boxOf);
+    if (request.cellCm)
+        c.problem = withBuilding(request, boxOf, finePitProblem(inputs, request.cellCm->exact));
     c.pressureFile = "contour.dat";
     c.mapTitle = "PITSIM: pressure under the slab";
     return runFine(request, c, out, err, session);
@@ -232,8 +279,11 @@ int runFineMatBatch(const BatchRequest& request, const MatInputs& inputs, std::o
                     std::ostream& err, const BatchSession& session) {
     FineCase c;
     c.model = BatchModel::Mat;
-    if (request.cellCm) c.problem = fineMatProblem(inputs, request.cellCm->exact);
-    c.boxOf = [inputs](double cell) { return fineMatBox(inputs, cell); };
+    c.building = request.building.has_value();
+    const auto boxOf = [inputs](double cell) { return fineMatBox(inputs, cell); };
+    c.boxOf = buildingBoxes(request, boxOf);
+    if (request.cellCm)
+        c.problem = withBuilding(request, boxOf, fineMatProblem(inputs, request.cellCm->exact));
     c.pressureFile = "PRES.DAT";
     c.mapTitle = "MATSIM: pressure under the slab";
     return runFine(request, c, out, err, session);

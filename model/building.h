@@ -44,8 +44,8 @@ struct BuildingInputs {
     double slabThickness_cm = 10;  // the leaks' path through the slab
     std::vector<BuildingLayer> layers;
 
-    double margin_ft = 0;         // ground beyond the slab's rectangle on every side, surface open
-    double footingDepth_cm = 0;   // the perimeter footing or wall below the slab; 0: a floating slab
+    double margin_ft = 0;            // ground beyond the slab's rectangle on every side, surface open
+    double footingDepth_cm = 0;      // the perimeter footing or wall below the slab; 0: a floating slab
     std::optional<double> depth_ft;  // the soil modelled; none: the models' half the slab's width
     bool bottomOpen = true;
     bool sidesOpen = true;

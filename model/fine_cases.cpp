@@ -193,8 +193,8 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
     }
     if (layers >= box.depth_cm)
         return "soil.layers: " + plainNumber(static_cast<float>(layers)) +
-               " cm thick, not within the modelled depth of " + plainNumber(static_cast<float>(box.depth_cm)) +
-               " cm (ground.depth_ft)";
+               " cm thick, not within the modelled depth of " +
+               plainNumber(static_cast<float>(box.depth_cm)) + " cm (ground.depth_ft)";
 
     // The footprint's corners, or the slab's rectangle's.
     std::vector<double> cx, cy;
@@ -206,7 +206,8 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
         for (std::size_t i = 0; i < b.footprint.size(); ++i) {
             const double x = footCm(b.footprint[i].x_ft), y = footCm(b.footprint[i].y_ft);
             if (x < 0 || x > length || y < 0 || y > width)
-                return listPlace("footprint", i) + ": beyond the slab's rectangle (slab.length_ft x slab.width_ft)";
+                return listPlace("footprint", i) +
+                       ": beyond the slab's rectangle (slab.length_ft x slab.width_ft)";
             cx.push_back(x);
             cy.push_back(y);
         }
@@ -224,7 +225,8 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
         const std::string place = listPlace("footings", i);
         if (!isAxisAligned(f.x0_ft, f.y0_ft, f.x1_ft, f.y1_ft))
             return place + ": a footing runs along x or along y";
-        if (!(f.size > 0) || f.size > box.depth_cm) return place + ".depth_cm: give a depth above 0 within the modelled depth";
+        if (!(f.size > 0) || f.size > box.depth_cm)
+            return place + ".depth_cm: give a depth above 0 within the modelled depth";
         FineBarrier bar;
         bar.alongLength = f.y0_ft == f.y1_ft;
         bar.at_cm = footCm(bar.alongLength ? f.y0_ft : f.x0_ft);
@@ -241,7 +243,8 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
             for (std::size_t i = 0; i < cx.size(); ++i) walls.push_back(static_cast<int>(i));
         for (std::size_t i = 0; i < walls.size(); ++i) {
             if (walls[i] < 0 || walls[i] >= static_cast<int>(cx.size()))
-                return listPlace("leaks.walls", i) + ": the footprint has walls 0 to " + std::to_string(cx.size() - 1);
+                return listPlace("leaks.walls", i) + ": the footprint has walls 0 to " +
+                       std::to_string(cx.size() - 1);
             const std::size_t from = static_cast<std::size_t>(walls[i]), to = (from + 1) % cx.size();
             FineLeak gap;
             gap.kind = FineLeak::Kind::PerimeterGap;
@@ -250,15 +253,14 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
             fine.leaks.push_back(gap);
         }
     }
-    const auto onSlab = [&](double x, double y) {
-        return x >= 0 && x <= length && y >= 0 && y <= width;
-    };
+    const auto onSlab = [&](double x, double y) { return x >= 0 && x <= length && y >= 0 && y <= width; };
     for (std::size_t i = 0; i < b.cracks.size(); ++i) {
         const BuildingLine& c = b.cracks[i];
         const std::string place = listPlace("leaks.cracks", i);
         if (!(c.size > 0)) return place + ".width_mm: give a width above 0";
         FineLeak crack;
-        crack.x0 = footCm(c.x0_ft), crack.y0 = footCm(c.y0_ft), crack.x1 = footCm(c.x1_ft), crack.y1 = footCm(c.y1_ft);
+        crack.x0 = footCm(c.x0_ft), crack.y0 = footCm(c.y0_ft), crack.x1 = footCm(c.x1_ft),
+        crack.y1 = footCm(c.y1_ft);
         if (!onSlab(crack.x0, crack.y0) || !onSlab(crack.x1, crack.y1)) return place + ": beyond the slab";
         crack.conductance = gapConductance(c.size, b.slabThickness_cm);
         fine.leaks.push_back(crack);
@@ -289,10 +291,12 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
             for (double y : ys) {
                 bool inside = false;
                 for (std::size_t i = 0, j = cx.size() - 1; i < cx.size(); j = i++)
-                    if ((cy[i] > y) != (cy[j] > y) && x < (cx[j] - cx[i]) * (y - cy[i]) / (cy[j] - cy[i]) + cx[i])
+                    if ((cy[i] > y) != (cy[j] > y) &&
+                        x < (cx[j] - cx[i]) * (y - cy[i]) / (cy[j] - cy[i]) + cx[i])
                         inside = !inside;
                 if (!inside)
-                    return std::string(pit ? "pits[" : "mats[") + std::to_string(k) + "]: not within the footprint";
+                    return std::string(pit ? "pits[" : "mats[") + std::to_string(k) +
+                           "]: not within the footprint";
             }
     }
     return "";

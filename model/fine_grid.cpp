@@ -48,7 +48,8 @@ class Geometry {
     double roomPressure() const { return box_.building.roomPressure_dyncm2; }
 
     std::size_t column(int w, int l) const {
-        return static_cast<std::size_t>(l) + static_cast<std::size_t>(cells_.nx) * static_cast<std::size_t>(w);
+        return static_cast<std::size_t>(l) +
+               static_cast<std::size_t>(cells_.nx) * static_cast<std::size_t>(w);
     }
     // 1 under the slab, 0 ground with an open surface, -1 outside the model.
     signed char kind(int w, int l) const { return columns_[column(w, l)]; }
@@ -131,13 +132,15 @@ class Geometry {
     // box's below the layers and beyond the slab.
     double horizontal(int d, int w, int l) const {
         const int at = layerOf_[static_cast<std::size_t>(d)];
-        return at < 0 || kind(w, l) != 1 ? box_.mobility
-                                          : box_.building.layers[static_cast<std::size_t>(at)].horizontalMobility;
+        return at < 0 || kind(w, l) != 1
+                   ? box_.mobility
+                   : box_.building.layers[static_cast<std::size_t>(at)].horizontalMobility;
     }
     double vertical(int d, int w, int l) const {
         const int at = layerOf_[static_cast<std::size_t>(d)];
-        return at < 0 || kind(w, l) != 1 ? box_.mobility
-                                          : box_.building.layers[static_cast<std::size_t>(at)].verticalMobility;
+        return at < 0 || kind(w, l) != 1
+                   ? box_.mobility
+                   : box_.building.layers[static_cast<std::size_t>(at)].verticalMobility;
     }
 
     // The part of a side face of a cell of layer d left open by a barrier to `depth` below the slab.
@@ -186,12 +189,12 @@ class Geometry {
   private:
     bool inFootprint(double px, double py) const {
         const FineBuilding& b = box_.building;
-        if (b.footprintX.empty())
-            return px > 0 && px < box_.length_cm && py > 0 && py < box_.width_cm;
+        if (b.footprintX.empty()) return px > 0 && px < box_.length_cm && py > 0 && py < box_.width_cm;
         bool inside = false;
         const std::size_t n = b.footprintX.size();
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double xi = b.footprintX[i], yi = b.footprintY[i], xj = b.footprintX[j], yj = b.footprintY[j];
+            const double xi = b.footprintX[i], yi = b.footprintY[i], xj = b.footprintX[j],
+                         yj = b.footprintY[j];
             if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
         }
         return inside;
@@ -214,7 +217,9 @@ class Geometry {
         layerOf_.assign(static_cast<std::size_t>(nz()), -1);
         for (int d = 0, at = 0; at < static_cast<int>(b.layers.size()); ++at) {
             const FineLayer& fl = b.layers[static_cast<std::size_t>(at)];
-            int count = fl.cells > 0 ? fl.cells : std::max(1, static_cast<int>(std::ceil(fl.thickness_cm / box_.cell_cm - 1e-9)));
+            int count = fl.cells > 0
+                            ? fl.cells
+                            : std::max(1, static_cast<int>(std::ceil(fl.thickness_cm / box_.cell_cm - 1e-9)));
             for (; count > 0 && d < nz(); --count, ++d) layerOf_[static_cast<std::size_t>(d)] = at;
         }
         if (b.footingDepth_cm > 0 || !b.barriers.empty()) {
@@ -235,7 +240,8 @@ class Geometry {
                 if (face < 0 || face + 1 >= (bar.alongLength ? ny : nx)) continue;
                 for (int i = 0; i < count; ++i) {
                     const double centre = bar.alongLength ? x(i) : y(i);
-                    if (centre < std::min(bar.from_cm, bar.to_cm) || centre > std::max(bar.from_cm, bar.to_cm))
+                    if (centre < std::min(bar.from_cm, bar.to_cm) ||
+                        centre > std::max(bar.from_cm, bar.to_cm))
                         continue;
                     double& depth = bar.alongLength ? barrierY_[column(face, i)] : barrierX_[column(i, face)];
                     depth = std::max(depth, bar.depth_cm);
@@ -370,7 +376,8 @@ class BoxSystem {
                         }
                         if (cavity < 0 || g_.heldBy(nd, nw, nl) >= 0) continue;
                         const double theta = g_.reach(cavity, nd, nw, nl, n.axis, -n.step);
-                        held += (here - p[index(nd, nw, nl)]) * g_.link(d, w, l, n.axis, n.step, false) / theta;
+                        held +=
+                            (here - p[index(nd, nw, nl)]) * g_.link(d, w, l, n.axis, n.step, false) / theta;
                     }
                 }
             }
@@ -471,7 +478,8 @@ FineCells fineCellsOf(const FineBox& box) {
             const int count = layer.cells > 0
                                   ? layer.cells
                                   : std::max(1, static_cast<int>(std::ceil(layer.thickness_cm / h - 1e-9)));
-            cells.layers.insert(cells.layers.end(), static_cast<std::size_t>(count), layer.thickness_cm / count);
+            cells.layers.insert(cells.layers.end(), static_cast<std::size_t>(count),
+                                layer.thickness_cm / count);
             sum += layer.thickness_cm;
         }
         const double rest = box.depth_cm - sum;

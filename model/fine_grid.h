@@ -41,7 +41,7 @@ struct FineLayer {
 
 // A barrier under the slab along a line of cell faces: a footing to a depth below the slab.
 struct FineBarrier {
-    bool alongLength = true;        // runs along x at y = at_cm, or along y at x = at_cm
+    bool alongLength = true;  // runs along x at y = at_cm, or along y at x = at_cm
     double at_cm = 0, from_cm = 0, to_cm = 0;
     double depth_cm = 0;
 };
@@ -58,11 +58,11 @@ struct FineLeak {
 // The building around the slab. Places are the slab's (cm from its corner); the margin adds ground
 // beyond the slab's rectangle on every side. Without any of it the box is the models' own.
 struct FineBuilding {
-    double margin_cm = 0;          // rounded to whole cells of the slab's size
+    double margin_cm = 0;           // rounded to whole cells of the slab's size
     std::vector<FineLayer> layers;  // under the footprint; the box's mobility below them and beyond
     std::vector<double> footprintX, footprintY;  // corners, cm; none: the slab's rectangle
-    bool beyondIsGround = true;   // cells outside the footprint: ground with an open surface, or none
-    double footingDepth_cm = 0;   // closed to flow on the footprint's outline down to this
+    bool beyondIsGround = true;  // cells outside the footprint: ground with an open surface, or none
+    double footingDepth_cm = 0;  // closed to flow on the footprint's outline down to this
     bool bottomOpen = true;
     std::vector<FineBarrier> barriers;
     std::vector<FineLeak> leaks;
@@ -86,7 +86,7 @@ struct FineCells {
     int nx = 0, ny = 0;  // along the length, across the width, the margins' cells included
     double dx = 0, dy = 0;
     int marginX = 0, marginY = 0;  // cells of ground beyond the slab on each side
-    std::vector<double> layers;  // cm, the layer under the slab first
+    std::vector<double> layers;    // cm, the layer under the slab first
 
     int nz() const { return static_cast<int>(layers.size()); }
     double cells() const { return static_cast<double>(nx) * ny * nz(); }
@@ -117,7 +117,7 @@ struct FineRun {
     // The open faces' flow by where it enters, and the room air by the leak it comes through.
     double surfaceFlow_cm3s = 0, sidesFlow_cm3s = 0, bottomFlow_cm3s = 0;
     double gapFlow_cm3s = 0, crackFlow_cm3s = 0, openingFlow_cm3s = 0;
-    double efficiency = 0;       // % of the slab's area at or below -4 Pa relative to the room
+    double efficiency = 0;  // % of the slab's area at or below -4 Pa relative to the room
     int heldCells = 0;
     // The top layer of the box, Pa relative to outdoors: x fastest (nx per row), then y.
     std::vector<float> top_Pa;
