@@ -74,14 +74,15 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
     if (request.refine) json["grid"]["refine"] = true;
     // The building's fields as the case gave them, into the objects they belong to.
-    if (!request.buildingJson.empty())
-        for (const auto& [name, value] : CaseJson::parse(request.buildingJson).items()) {
-            if (name == "slab" || name == "soil") {
-                for (const auto& [inner, given] : value.items()) json[name][inner] = given;
-            } else {
-                json[name] = value;
-            }
+    const CaseJson building =
+        request.buildingJson.empty() ? CaseJson::object() : CaseJson::parse(request.buildingJson);
+    for (const auto& [name, value] : building.items()) {
+        if (name == "slab" || name == "soil") {
+            for (const auto& [inner, given] : value.items()) json[name][inner] = given;
+        } else {
+            json[name] = value;
         }
+    }
     return true;
 }
 

@@ -249,12 +249,22 @@ std::string withBuilding(const BatchRequest& request, const std::function<FineBo
     return applyBuilding(*request.building, box);
 }
 
+// The boxes of the building at each cell size. A layer's cells are set at the asked cell and
+// doubled with each halving of it, so that a refinement refines the layers with the rest.
 std::function<FineBox(double)> buildingBoxes(const BatchRequest& request,
                                              std::function<FineBox(double)> boxOf) {
-    if (!request.building) return boxOf;
-    return [boxOf, building = *request.building](double cell) {
+    if (!request.building || !request.cellCm) return boxOf;
+    return [boxOf, building = *request.building, asked = request.cellCm->exact](double cell) {
+        BuildingInputs scaled = building;
+        const int times = std::max(1, static_cast<int>(std::lround(asked / cell)));
+        for (BuildingLayer& layer : scaled.layers) {
+            const int cells =
+                layer.cells > 0 ? layer.cells
+                                : std::max(1, static_cast<int>(std::ceil(layer.thickness_cm / asked - 1e-9)));
+            layer.cells = cells * times;
+        }
         FineBox box = boxOf(cell);
-        applyBuilding(building, box);
+        applyBuilding(scaled, box);
         return box;
     };
 }

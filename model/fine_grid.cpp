@@ -46,6 +46,7 @@ class Geometry {
     double z(int d) const { return centreZ_[static_cast<std::size_t>(d)]; }
     double layer(int d) const { return cells_.layers[static_cast<std::size_t>(d)]; }
     double roomPressure() const { return box_.building.roomPressure_dyncm2; }
+    double footingDepth() const { return box_.building.footingDepth_cm; }
 
     std::size_t column(int w, int l) const {
         return static_cast<std::size_t>(l) +
@@ -172,7 +173,11 @@ class Geometry {
         const double area = axis == 1 ? cells_.dx * t : cells_.dy * t;
         const double d1 = axis == 1 ? cells_.dy : cells_.dx;
         const double m = horizontal(d, w, l);
-        if (toBoundary) return m * area / (d1 / 2);
+        if (toBoundary) {
+            // The slab's own edge at the box's side: its footing closes the face to its depth.
+            const double footing = kind(w, l) == 1 ? box_.building.footingDepth_cm : 0;
+            return footing > 0 ? m * area / (d1 / 2) * openPart(d, footing) : m * area / (d1 / 2);
+        }
         const int nw = axis == 1 ? w + step : w, nl = axis == 2 ? l + step : l;
         const double m2 = horizontal(d, nw, nl);
         const double conductance = m2 == m ? m * area / d1 : area / (d1 / (2 * m) + d1 / (2 * m2));
@@ -327,8 +332,11 @@ class BoxSystem {
         (n.axis == 0 ? nd : n.axis == 1 ? nw : nl) += n.step;
         if (nd < 0) return g_.kind(w, l) == 1 ? Beyond::Sealed : Beyond::Surface;
         if (nd >= system_.nx) return openBottom_ ? Beyond::Bottom : Beyond::Sealed;
-        if (nw < 0 || nw >= system_.ny || nl < 0 || nl >= system_.nz)
-            return openSides_ ? Beyond::Sides : Beyond::Sealed;
+        if (nw < 0 || nw >= system_.ny || nl < 0 || nl >= system_.nz) {
+            if (!openSides_ || (g_.kind(w, l) == 1 && g_.openPart(d, g_.footingDepth()) == 0))
+                return Beyond::Sealed;
+            return Beyond::Sides;
+        }
         if (g_.kind(nw, nl) < 0) return Beyond::Sealed;
         if (n.axis != 0) {
             const double depth = g_.barrier(w, l, n.axis, n.step);

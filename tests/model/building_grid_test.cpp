@@ -31,8 +31,11 @@ TEST(BuildingGrid, LayersInSeriesGiveTheOneDimensionalLaw) {
         double cell, thickness, kTop, ratio;
         int cells;
     };
-    const Case cases[] = {{30, 10, 1e-5, 1, 0}, {30, 10, 1e-5, 1, 3}, {7, 25, 1e-9, 1, 0},
-                          {11, 10, 1e-5, 20, 2}, {4.3, 33, 1e-6, 0.5, 0}};
+    const Case cases[] = {{30, 10, 1e-5, 1, 0},
+                          {30, 10, 1e-5, 1, 3},
+                          {7, 25, 1e-9, 1, 0},
+                          {11, 10, 1e-5, 20, 2},
+                          {4.3, 33, 1e-6, 0.5, 0}};
     for (const Case& c : cases) {
         FineBox box;
         box.length_cm = 100, box.width_cm = 60, box.depth_cm = 90;
@@ -199,8 +202,9 @@ TEST(BuildingGrid, AClosedFootingLeavesOnlyRoomAir) {
             openBox.depth_cm = box.depth_cm;
             ASSERT_EQ(applyBuilding(open, openBox), "");
             const FineRun without = solved(openBox);
-            const std::size_t far = static_cast<std::size_t>(run.cells.nx - run.cells.marginX - 2) +
-                                    static_cast<std::size_t>(run.cells.nx) * static_cast<std::size_t>(run.cells.ny / 2);
+            const std::size_t far =
+                static_cast<std::size_t>(run.cells.nx - run.cells.marginX - 2) +
+                static_cast<std::size_t>(run.cells.nx) * static_cast<std::size_t>(run.cells.ny / 2);
             EXPECT_GT(run.top_Pa[far], without.top_Pa[far]);
         }
     }
