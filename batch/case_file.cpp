@@ -472,6 +472,30 @@ CaseJson soilJson(float permeability) {
 
 }  // namespace
 
+std::vector<std::string> caseFieldPlaces(BatchModel model) {
+    std::vector<std::string> places;
+    const auto add = [&](const std::string& prefix, const std::vector<std::string>& fields) {
+        for (const std::string& field : fields) places.push_back(prefix + field);
+    };
+    add("", model == BatchModel::Pit ? kPitFields : kMatFields);
+    add("slab.", kSlabFields);
+    add("soil.", kSoilFields);
+    add("soil.layers[].", kLayerFields);
+    add("grid.", kGridFields);
+    if (model == BatchModel::Pit)
+        add("pits[].", kPitPointFields);
+    else
+        add("mats[].", kMatEntryFields);
+    add("ground.", kGroundFields);
+    add("footprint[].", kCornerFields);
+    add("footings[].", kFootingFields);
+    add("leaks.", kLeakFields);
+    add("leaks.cracks[].", kCrackFields);
+    add("leaks.openings[].", kOpeningFields);
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
 OptionNumber optionNumberOf(double value) {
     return parseOptionNumber(shortestDecimal(value)).value_or(OptionNumber{});
 }

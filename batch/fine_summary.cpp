@@ -75,9 +75,9 @@ std::vector<Source> sourcesOf(const FineGridFigures& g) {
             {"room_air", "room air in all", g.gap_cm3s + g.cracks_cm3s + g.openings_cm3s}};
 }
 
-// A source's share of the air the pits or mats draw, %.
-double shareOfDrawn(double flow, const FineGridFigures& g) {
-    return g.flowOut_cm3s == 0 ? 0 : 100 * flow / g.flowOut_cm3s;
+// A source's share of the air the pits or mats draw, %, from the flow it brings in (never -0).
+double shareOfDrawn(double in, const FineGridFigures& g) {
+    return g.flowOut_cm3s == 0 ? 0 : 100 * in / (0.0 - g.flowOut_cm3s);
 }
 
 // The lines of where the air comes from: each source in cm3/s, L/s and cfm and its share.
@@ -87,8 +87,8 @@ std::string sourcesText(const FineGridFigures& g) {
         const double in = 0.0 - source.flow_cm3s;  // never -0
         text += std::string(text.empty() ? "air from     " : "             ") + source.text + ": " +
                 fixed(in, 3) + " cm3/s (" + fixed(cubicCmPerSecondToLitresPerSecond(in), 4) + " L/s, " +
-                fixed(cubicCmPerSecondToCfm(in), 4) + " cfm), " +
-                fixed(shareOfDrawn(source.flow_cm3s, g), 2) + " % of the flow drawn\n";
+                fixed(cubicCmPerSecondToCfm(in), 4) + " cfm), " + fixed(shareOfDrawn(in, g), 2) +
+                " % of the flow drawn\n";
     }
     return text;
 }
@@ -101,7 +101,7 @@ std::string sourcesJson(const FineGridFigures& g) {
         json += std::string(first ? "" : ",") + "\"" + source.name + "\":{\"flow_cm3s\":" + jsonNumber(in) +
                 ",\"flow_lps\":" + jsonNumber(cubicCmPerSecondToLitresPerSecond(in)) +
                 ",\"flow_cfm\":" + jsonNumber(cubicCmPerSecondToCfm(in)) +
-                ",\"share_of_drawn_percent\":" + jsonNumber(shareOfDrawn(source.flow_cm3s, g)) + "}";
+                ",\"share_of_drawn_percent\":" + jsonNumber(shareOfDrawn(in, g)) + "}";
         first = false;
     }
     return json + "}";

@@ -196,18 +196,26 @@ class Geometry {
         const FineBuilding& b = box_.building;
         if (b.footprintX.empty()) return px > 0 && px < box_.length_cm && py > 0 && py < box_.width_cm;
         bool inside = false;
-        const std::size_t n = b.footprintX.size();
+        const std::size_t n = cornerX_.size();
         for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-            const double xi = b.footprintX[i], yi = b.footprintY[i], xj = b.footprintX[j],
-                         yj = b.footprintY[j];
+            const double xi = cornerX_[i], yi = cornerY_[i], xj = cornerX_[j], yj = cornerY_[j];
             if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
         }
         return inside;
     }
 
+    // A place on the slab moved to the nearest face between cells, so that an outline never runs
+    // through cell centres: the cells are inside it or not by their centres, as a staircase.
+    double faceX(double px) const { return std::round(px / cells_.dx) * cells_.dx; }
+    double faceY(double py) const { return std::round(py / cells_.dy) * cells_.dy; }
+
     void setUpBuilding() {
         const FineBuilding& b = box_.building;
         const int nx = cells_.nx, ny = cells_.ny;
+        for (std::size_t i = 0; i < b.footprintX.size(); ++i) {
+            cornerX_.push_back(faceX(b.footprintX[i]));
+            cornerY_.push_back(faceY(b.footprintY[i]));
+        }
         columns_.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny), 0);
         for (int w = 0; w < ny; ++w)
             for (int l = 0; l < nx; ++l) {
@@ -256,8 +264,12 @@ class Geometry {
         if (b.leaks.empty()) return;
         leaks_.assign(3, std::vector<double>(columns_.size(), 0));
         const double step = std::min(cells_.dx, cells_.dy) / 16;
-        for (const FineLeak& leak : b.leaks) {
+        for (FineLeak leak : b.leaks) {
             std::vector<double>& into = leaks_[static_cast<std::size_t>(leak.kind)];
+            if (leak.kind == FineLeak::Kind::PerimeterGap) {
+                leak.x0 = faceX(leak.x0), leak.x1 = faceX(leak.x1);
+                leak.y0 = faceY(leak.y0), leak.y1 = faceY(leak.y1);
+            }
             const double ex = leak.x1 - leak.x0, ey = leak.y1 - leak.y0;
             const double length = std::sqrt(ex * ex + ey * ey);
             if (leak.kind == FineLeak::Kind::Opening) {
@@ -290,6 +302,7 @@ class Geometry {
     const FineBox& box_;
     FineCells cells_;
     std::vector<double> centreZ_, topZ_;
+    std::vector<double> cornerX_, cornerY_;  // the footprint's corners on the faces between cells
     std::vector<signed char> columns_;
     std::vector<int> layerOf_;
     std::vector<double> barrierX_, barrierY_;  // depth, cm, on the face to the next column

@@ -138,6 +138,30 @@ TEST(BuildingGrid, ACutOutFarFromThePitsKeepsTheRectanglesFlow) {
     }
 }
 
+// The cut-out's wall at y = 10 ft lies on a face between cells on 30 rows, through the cells'
+// centres on 29: the outline is moved to the nearest face, so the gap along it is kept either way.
+TEST(BuildingGrid, AWallThroughCellCentresKeepsItsGap) {
+    double gaps[2] = {0, 0};
+    int rows[2] = {0, 0};
+    const double cells[2] = {20, 20.9};
+    for (int i = 0; i < 2; ++i) {
+        BuildingInputs b;
+        b.footprint = cutCorner(false);
+        b.perimeterGap_mm = 1;
+        b.walls = {2, 3};  // the cut-out's two walls, at x = 30 ft and y = 10 ft
+        b.footingDepth_cm = 20;
+        FineBox box = endPitBox(cells[i], false);
+        ASSERT_EQ(applyBuilding(b, box), "");
+        const FineRun run = solved(box);
+        gaps[i] = run.gapFlow_cm3s;
+        rows[i] = run.cells.ny;
+    }
+    EXPECT_EQ(rows[0], 30);
+    EXPECT_EQ(rows[1], 29);
+    EXPECT_LT(gaps[0], 0);
+    EXPECT_NEAR(gaps[1] / gaps[0], 1, 0.1);
+}
+
 TEST(BuildingGrid, AMirroredFootprintGivesTheMirroredField) {
     FineRun runs[2];
     for (const bool mirrored : {false, true}) {
