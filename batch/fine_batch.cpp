@@ -85,6 +85,44 @@ std::pair<int, int> cellsCovering(double from, double to, double size, int count
     return {first + 1, last + 1};
 }
 
+// The building on the map, in cells from the corner of the box: the outline and the gaps on the
+// faces between cells, as the grid holds them.
+BuildingMarks buildingMarksOf(const FineBox& box, const FineRun& run) {
+    BuildingMarks marks;
+    const FineBuilding& b = box.building;
+    const FineCells& c = run.cells;
+    const auto cx = [&](double x) { return c.marginX + x / c.dx; };
+    const auto cy = [&](double y) { return c.marginY + y / c.dy; };
+    const auto face = [](double cells) { return std::round(cells); };
+    std::vector<double> xs = b.footprintX, ys = b.footprintY;
+    if (xs.empty()) xs = {0, box.length_cm, box.length_cm, 0}, ys = {0, 0, box.width_cm, box.width_cm};
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const std::size_t j = (i + 1) % xs.size();
+        marks.walls.push_back({face(cx(xs[i])), face(cy(ys[i])), face(cx(xs[j])), face(cy(ys[j]))});
+    }
+    for (const FineBarrier& bar : b.barriers) {
+        if (bar.alongLength)
+            marks.footings.push_back(
+                {cx(bar.from_cm), face(cy(bar.at_cm)), cx(bar.to_cm), face(cy(bar.at_cm))});
+        else
+            marks.footings.push_back(
+                {face(cx(bar.at_cm)), cy(bar.from_cm), face(cx(bar.at_cm)), cy(bar.to_cm)});
+    }
+    for (const FineLeak& leak : b.leaks) {
+        if (leak.kind == FineLeak::Kind::Opening) {
+            marks.openings.push_back({cx(leak.x0), cy(leak.y0)});
+        } else if (leak.kind == FineLeak::Kind::PerimeterGap) {
+            marks.gaps.push_back(
+                {face(cx(leak.x0)), face(cy(leak.y0)), face(cx(leak.x1)), face(cy(leak.y1))});
+        } else {
+            marks.cracks.push_back({cx(leak.x0), cy(leak.y0), cx(leak.x1), cy(leak.y1)});
+        }
+    }
+    if (std::find(run.columns.begin(), run.columns.end(), -1) != run.columns.end())
+        for (const signed char kind : run.columns) marks.outside.push_back(kind < 0);
+    return marks;
+}
+
 PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run) {
     PressureMapData map;
     map.title = c.mapTitle;
@@ -92,14 +130,22 @@ PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run)
     map.rows = run.cells.ny;
     map.columns = run.cells.nx;
     map.pressure = run.top_Pa;
+    if (c.building) {
+        // Relative to the room, so that the map's -4 Pa line marks the area as practice measures it.
+        const double room_Pa = box.building.roomPressure_dyncm2 / 10;
+        for (float& p : map.pressure) p = static_cast<float>(p - room_Pa);
+        map.building = buildingMarksOf(box, run);
+    }
     for (const FineCavity& held : box.cavities) {
         const bool pit = held.shape == FineCavity::Shape::Hemisphere;
+        // The held regions' places are the slab's; the margin's cells come before it.
+        const double ox = run.cells.marginX * run.cells.dx, oy = run.cells.marginY * run.cells.dy;
         const auto [rowFirst, rowLast] =
-            cellsCovering(pit ? held.y - held.radius : held.y0, pit ? held.y + held.radius : held.y1,
-                          run.cells.dy, map.rows);
+            cellsCovering(oy + (pit ? held.y - held.radius : held.y0),
+                          oy + (pit ? held.y + held.radius : held.y1), run.cells.dy, map.rows);
         const auto [columnFirst, columnLast] =
-            cellsCovering(pit ? held.x - held.radius : held.x0, pit ? held.x + held.radius : held.x1,
-                          run.cells.dx, map.columns);
+            cellsCovering(ox + (pit ? held.x - held.radius : held.x0),
+                          ox + (pit ? held.x + held.radius : held.x1), run.cells.dx, map.columns);
         map.suction.push_back({rowFirst, rowLast, columnFirst, columnLast});
     }
     return map;

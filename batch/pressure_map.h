@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/building_map.h"
 #include "picture/rgb_image.h"
 
 namespace radon {
@@ -26,6 +27,7 @@ struct PressureMapData {
     int columns = 0;                     // cells along the slab length
     std::vector<float> pressure;         // Pa, row by row: (row - 1) * columns + column - 1
     std::vector<CellRectangle> suction;  // marked on the map
+    BuildingMarks building;              // a fine run's building, drawn over the cells
 
     float at(int row, int column) const {
         return pressure[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/case_file.h"
+#include "batch/pressure_map.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace radon {
@@ -206,6 +207,40 @@ TEST(BuildingBatch, AStudyVariesTheBuildingsInputs) {
     for (std::size_t i = 1; i < 4; ++i)
         EXPECT_NE(field(rows[i], flowColumn), field(rows[0], flowColumn)) << rows[i];
     EXPECT_NE(field(rows[5], flowColumn), field(rows[0], flowColumn)) << rows[5];
+}
+
+// The map draws the footprint's walls and greys the cells outside the model; its pressures are
+// the room's, so that the -4 Pa line is relative to the room.
+TEST(BuildingBatch, TheMapDrawsTheBuilding) {
+    TempDir cases, out;
+    const std::string map = (out / "map.png").string();
+    const BatchResult run = runRadonModel(
+        {"run",
+         written(
+             cases, "case.json",
+             caseText(R"("ground": {"margin_ft": 2, "beyond_footprint": "outside"}, "room_pressure_pa": -2,
+                    "footprint": [{"x_ft": 0, "y_ft": 0}, {"x_ft": 20, "y_ft": 0}, {"x_ft": 20, "y_ft": 14},
+                                  {"x_ft": 14, "y_ft": 14}, {"x_ft": 14, "y_ft": 20}, {"x_ft": 0, "y_ft": 20}])")),
+         "--map", map, "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::optional<testing::RgbPicture> picture = testing::readRgbPng(map);
+    ASSERT_TRUE(picture);
+    // 20 ft over 20 cm cells: 30 cells of 20.32 cm, and 3 of the margin on each side.
+    const int rows = 36, columns = 36;
+    const PressureMapLayout layout = pressureMapLayout(rows, columns);
+    const int s = layout.cellPixels;
+    const auto pixelX = [&](double cells) { return static_cast<int>(layout.plotLeft + s + cells * s); };
+    const auto pixelY = [&](double cells) { return static_cast<int>(layout.plotTop + rows * s - cells * s); };
+    // The wall along y = 0 (the margin's 3 cells up), halfway along.
+    const Rgb wall = picture->at(pixelX(18), pixelY(3));
+    EXPECT_EQ(wall.red + wall.green + wall.blue, 0);
+    // The cut-out's cells, the corner of the slab's rectangle: outside the model.
+    const Rgb outside = picture->at(pixelX(3 + 28.5), pixelY(3 + 28.5));
+    EXPECT_EQ(outside.red, 224);
+    EXPECT_EQ(outside.green, 224);
+    // The margin's ground is at the outdoors' 0 Pa, +2 Pa relative to the room: the scale's pale end.
+    const Rgb ground = picture->at(pixelX(1.5), pixelY(18));
+    EXPECT_GT(ground.red + ground.green + ground.blue, 600);
 }
 
 // A 10 cm aggregate layer: --refine from 20 cm cells halves its cells with the rest (1, 2, 4); on
