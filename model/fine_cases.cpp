@@ -159,10 +159,12 @@ double openingConductance(const BuildingOpening& opening) {
 std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
     FineBuilding& fine = box.building;
     const double length = box.length_cm, width = box.width_cm;
-    if (b.margin_ft < 0) return "ground.margin_ft: below 0";
+    // Bounds far past any building, so that the cell counts stay within the grid's integers.
+    if (!(b.margin_ft >= 0 && b.margin_ft <= 1000)) return "ground.margin_ft: give 0 to 1000 ft";
     fine.margin_cm = footCm(b.margin_ft);
     if (b.depth_ft) {
-        if (!(*b.depth_ft > 0)) return "ground.depth_ft: give a depth above 0";
+        if (!(*b.depth_ft > 0 && *b.depth_ft <= 1000))
+            return "ground.depth_ft: give a depth above 0, up to 1000 ft";
         box.depth_cm = footCm(*b.depth_ft);
     }
     fine.bottomOpen = b.bottomOpen;
@@ -171,13 +173,16 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
     if (b.footingDepth_cm < 0 || b.footingDepth_cm > box.depth_cm)
         return "ground.footing_depth_cm: give 0 (none) up to the modelled depth";
     fine.footingDepth_cm = b.footingDepth_cm;
-    if (!(b.slabThickness_cm > 0)) return "slab.thickness_cm: give a thickness above 0";
+    if (!(b.slabThickness_cm > 0 && b.slabThickness_cm <= 1000))
+        return "slab.thickness_cm: give a thickness above 0, up to 1000 cm";
 
     double layers = 0;
     for (std::size_t i = 0; i < b.layers.size(); ++i) {
         const BuildingLayer& layer = b.layers[i];
         const std::string place = listPlace("soil.layers", i);
-        if (!(layer.thickness_cm > 0)) return place + ".thickness_cm: give a thickness above 0";
+        // A layer thinner than a tenth of a millimetre is none a grid can hold.
+        if (!(layer.thickness_cm >= 0.01))
+            return place + ".thickness_cm: give a thickness of 0.01 cm or more";
         if (!(layer.permeability_cm2 > 0) || std::isinf(layer.permeability_cm2))
             return place + ".permeability_cm2: give a permeability above 0";
         if (!(layer.horizontalToVertical > 0) || std::isinf(layer.horizontalToVertical))
@@ -236,7 +241,8 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
         fine.barriers.push_back(bar);
     }
 
-    if (b.perimeterGap_mm < 0) return "leaks.perimeter_gap_mm: below 0";
+    if (!(b.perimeterGap_mm >= 0 && b.perimeterGap_mm <= 100))
+        return "leaks.perimeter_gap_mm: give 0 to 100 mm";
     if (b.perimeterGap_mm > 0) {
         std::vector<int> walls = b.walls;
         if (walls.empty())
@@ -257,7 +263,7 @@ std::string applyBuilding(const BuildingInputs& b, FineBox& box) {
     for (std::size_t i = 0; i < b.cracks.size(); ++i) {
         const BuildingLine& c = b.cracks[i];
         const std::string place = listPlace("leaks.cracks", i);
-        if (!(c.size > 0)) return place + ".width_mm: give a width above 0";
+        if (!(c.size > 0 && c.size <= 100)) return place + ".width_mm: give a width above 0, up to 100 mm";
         FineLeak crack;
         crack.x0 = footCm(c.x0_ft), crack.y0 = footCm(c.y0_ft), crack.x1 = footCm(c.x1_ft),
         crack.y1 = footCm(c.y1_ft);

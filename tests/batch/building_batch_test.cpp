@@ -65,7 +65,11 @@ TEST(BuildingBatch, TheBuildingNeedsTheFineGridAndNamesItsField) {
                       {"x_ft": 0, "y_ft": 8}])"),
          "radon-model pit: refused: grid.cell_cm: pits[0]: not within the footprint\n"},
         {caseText(R"("ground": {"margin_ft": -1})"),
-         "radon-model pit: refused: grid.cell_cm: ground.margin_ft: below 0\n"},
+         "radon-model pit: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
+        {caseText(R"("ground": {"margin_ft": 1e12})"),
+         "radon-model pit: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
+        {caseText(R"("ground": {"depth_ft": 1e30})"),
+         "radon-model pit: refused: grid.cell_cm: ground.depth_ft: give a depth above 0, up to 1000 ft\n"},
     };
     for (const auto& c : refused) {
         const std::string path = written(cases, "case.json", c.text);
