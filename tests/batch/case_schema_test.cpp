@@ -167,11 +167,7 @@ TEST(CaseSchema, HoldsEveryPlaceTheReaderReadsAndNoOther) {
         const std::vector<std::string> read = caseFieldPlaces(m.model);
         EXPECT_EQ(std::vector<std::string>(places.begin(), places.end()), read) << m.definition;
         ASSERT_FALSE(units.empty());
-        for (const auto& [place, unit] : units) {
-            EXPECT_EQ(unit, unitOfName(place)) << place;
-            const Json* field = &schema["$defs"][m.definition];
-            (void)field;
-        }
+        for (const auto& [place, unit] : units) EXPECT_EQ(unit, unitOfName(place)) << place;
     }
 }
 
