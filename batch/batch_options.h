@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/building.h"
+
 namespace radon {
 
 enum class BatchModel { Pit, Mat };
@@ -74,6 +76,10 @@ struct BatchRequest {
     std::string cellCmName = "--cell-cm";
     bool refine = false;  // the same case on finer grids too, extrapolated to a zero cell
     ReportProject project;                // the report's title page
+    // The building around the slab, from a case (fine grid only), and its fields' JSON as given,
+    // for writing the case back.
+    std::optional<BuildingInputs> building;
+    std::string buildingJson;
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join

@@ -20,14 +20,29 @@ namespace radon {
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model", "note",          "project", "solver", "slab",
-                                          "soil",  "pit_radius_cm", "pits",    "grid"};
-const std::vector<std::string> kMatFields{"model", "note",       "project",      "solver", "slab",
-                                          "soil",  "suction_pa", "mat_width_cm", "mats",   "grid"};
+const std::vector<std::string> kPitFields{
+    "model", "note", "project", "solver",    "slab",     "soil",  "pit_radius_cm",   "pits",
+    "grid",  "ground", "footprint", "footings", "leaks", "room_pressure_pa"};
+const std::vector<std::string> kMatFields{
+    "model", "note", "project", "solver", "slab", "soil",     "suction_pa", "mat_width_cm",
+    "mats",  "grid", "ground", "footprint", "footings", "leaks",      "room_pressure_pa"};
 const std::vector<std::string> kGridFields{"cell_cm", "refine"};
+const std::vector<std::string> kSlabFields{"length_ft", "width_ft", "thickness_cm"};
+const std::vector<std::string> kSoilFields{"permeability_cm2", "layers"};
+// The building around the slab (model/building.h), on the fine grid only.
+const std::vector<std::string> kLayerFields{"thickness_cm", "permeability_cm2", "horizontal_to_vertical",
+                                            "cells"};
+const std::vector<std::string> kGroundFields{"margin_ft", "footing_depth_cm", "depth_ft", "bottom",
+                                             "sides",     "beyond_footprint"};
+const std::vector<std::string> kCornerFields{"x_ft", "y_ft"};
+const std::vector<std::string> kFootingFields{"x0_ft", "y0_ft", "x1_ft", "y1_ft", "depth_cm"};
+const std::vector<std::string> kLeakFields{"perimeter_gap_mm", "walls", "cracks", "openings"};
+const std::vector<std::string> kCrackFields{"x0_ft", "y0_ft", "x1_ft", "y1_ft", "width_mm"};
+const std::vector<std::string> kOpeningFields{"x_ft", "y_ft", "leakage_area_cm2", "conductance_lps_per_pa"};
+// The top-level fields of the building, and those inside the slab's and the soil's objects.
+const std::vector<std::string> kBuildingFields{"ground", "footprint", "footings", "leaks",
+                                               "room_pressure_pa"};
 const std::vector<std::string> kProjectFields{"client", "address", "date", "author"};
-const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
-const std::vector<std::string> kSoilFields{"permeability_cm2"};
 const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
 const std::vector<std::string> kMatEntryFields{"orientation", "length_ft", "distance_ft"};
 
@@ -123,6 +138,192 @@ bool readSlabAndSoil(const CaseJson& json, BatchRequest& request, std::string& p
     return true;
 }
 
+// A list of objects at a place (up to `most`), each checked for its fields.
+bool isObjectList(const CaseJson& list, const std::string& place, std::size_t most,
+                  const std::vector<std::string>& fields, std::string& problem) {
+    if (!list.is_array() || list.empty() || list.size() > most) {
+        problem = place + ": give a list ([...]) of 1 to " + std::to_string(most) + " entries";
+        return false;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = place + "[" + std::to_string(i) + "]";
+        if (!isObject(list[i], at, problem) || !onlyKnownFields(list[i], fields, at, problem)) return false;
+    }
+    return true;
+}
+
+// A number field read as a double, required or left as it is.
+bool readValue(const CaseJson& object, const std::string& name, const std::string& place, double& value,
+               bool required, std::string& problem) {
+    std::optional<OptionNumber> number;
+    if (!(required ? readRequired(object, name, place, number, problem)
+                   : readNumber(object, name, place, number, problem)))
+        return false;
+    if (number) value = number->exact;
+    return true;
+}
+
+// One of two words at a place, as a flag.
+bool readChoice(const CaseJson& object, const std::string& name, const std::string& place, const char* yes,
+                const char* no, bool& value, std::string& problem) {
+    if (!object.contains(name)) return true;
+    const CaseJson& given = object.at(name);
+    if (given != yes && given != no) {
+        problem = placeOf(place, name) + ": " + shownValue(given) + " is neither \"" + yes + "\" nor \"" +
+                  no + "\"";
+        return false;
+    }
+    value = given == yes;
+    return true;
+}
+
+bool readLine(const CaseJson& entry, const std::string& place, const char* sizeName, BuildingLine& line,
+              std::string& problem) {
+    return readValue(entry, "x0_ft", place, line.x0_ft, true, problem) &&
+           readValue(entry, "y0_ft", place, line.y0_ft, true, problem) &&
+           readValue(entry, "x1_ft", place, line.x1_ft, true, problem) &&
+           readValue(entry, "y1_ft", place, line.y1_ft, true, problem) &&
+           readValue(entry, sizeName, place, line.size, true, problem);
+}
+
+bool readLeaks(const CaseJson& leaks, BuildingInputs& b, std::string& problem) {
+    if (!isObject(leaks, "leaks", problem) || !onlyKnownFields(leaks, kLeakFields, "leaks", problem) ||
+        !readValue(leaks, "perimeter_gap_mm", "leaks", b.perimeterGap_mm, false, problem))
+        return false;
+    if (leaks.contains("walls")) {
+        const CaseJson& walls = leaks.at("walls");
+        if (!walls.is_array() || walls.empty()) {
+            problem =
+                "leaks.walls: give a list of the footprint's walls (wall i runs from corner i to i + 1)";
+            return false;
+        }
+        for (std::size_t i = 0; i < walls.size(); ++i) {
+            if (!walls[i].is_number_integer()) {
+                problem = "leaks.walls[" + std::to_string(i) + "]: give a wall's number, not " +
+                          shownValue(walls[i]);
+                return false;
+            }
+            b.walls.push_back(
+                static_cast<int>(std::clamp<long long>(walls[i].get<long long>(), -1, 1 << 20)));
+        }
+    }
+    if (leaks.contains("cracks")) {
+        const CaseJson& cracks = leaks.at("cracks");
+        if (!isObjectList(cracks, "leaks.cracks", 100, kCrackFields, problem)) return false;
+        for (std::size_t i = 0; i < cracks.size(); ++i) {
+            BuildingLine crack;
+            if (!readLine(cracks[i], "leaks.cracks[" + std::to_string(i) + "]", "width_mm", crack, problem))
+                return false;
+            b.cracks.push_back(crack);
+        }
+    }
+    if (leaks.contains("openings")) {
+        const CaseJson& openings = leaks.at("openings");
+        if (!isObjectList(openings, "leaks.openings", 100, kOpeningFields, problem)) return false;
+        for (std::size_t i = 0; i < openings.size(); ++i) {
+            const std::string place = "leaks.openings[" + std::to_string(i) + "]";
+            const CaseJson& o = openings[i];
+            BuildingOpening opening;
+            if (o.contains("leakage_area_cm2") == o.contains("conductance_lps_per_pa")) {
+                problem = place + ": give either leakage_area_cm2 or conductance_lps_per_pa";
+                return false;
+            }
+            opening.byArea = o.contains("leakage_area_cm2");
+            if (!readValue(o, "x_ft", place, opening.x_ft, true, problem) ||
+                !readValue(o, "y_ft", place, opening.y_ft, true, problem) ||
+                !readValue(o, "leakage_area_cm2", place, opening.leakageArea_cm2, false, problem) ||
+                !readValue(o, "conductance_lps_per_pa", place, opening.conductance_lps_per_pa, false,
+                           problem))
+                return false;
+            b.openings.push_back(opening);
+        }
+    }
+    return true;
+}
+
+// The building's fields of a case; the request keeps them, and their JSON for writing the case back.
+bool readBuilding(const CaseJson& json, BatchRequest& request, std::string& problem) {
+    BuildingInputs b;
+    CaseJson kept = CaseJson::object();
+    if (json.contains("slab") && json.at("slab").contains("thickness_cm")) {
+        if (!readValue(json.at("slab"), "thickness_cm", "slab", b.slabThickness_cm, true, problem))
+            return false;
+        b.fields.push_back("slab.thickness_cm");
+        kept["slab"]["thickness_cm"] = json.at("slab").at("thickness_cm");
+    }
+    if (json.contains("soil") && json.at("soil").contains("layers")) {
+        const CaseJson& layers = json.at("soil").at("layers");
+        if (!isObjectList(layers, "soil.layers", 20, kLayerFields, problem)) return false;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const std::string place = "soil.layers[" + std::to_string(i) + "]";
+            BuildingLayer layer;
+            double cells = 0;
+            if (!readValue(layers[i], "thickness_cm", place, layer.thickness_cm, true, problem) ||
+                !readValue(layers[i], "permeability_cm2", place, layer.permeability_cm2, true, problem) ||
+                !readValue(layers[i], "horizontal_to_vertical", place, layer.horizontalToVertical, false,
+                           problem) ||
+                !readValue(layers[i], "cells", place, cells, false, problem))
+                return false;
+            if (cells != std::floor(cells) || cells < 0 || cells > 1000) {
+                problem = place + ".cells: give a whole number of cells, 1 to 1000";
+                return false;
+            }
+            layer.cells = static_cast<int>(cells);
+            b.layers.push_back(layer);
+        }
+        b.fields.push_back("soil.layers");
+        kept["soil"]["layers"] = layers;
+    }
+    for (const std::string& name : kBuildingFields)
+        if (json.contains(name)) {
+            b.fields.push_back(name);
+            kept[name] = json.at(name);
+        }
+    if (json.contains("ground")) {
+        const CaseJson& g = json.at("ground");
+        if (!isObject(g, "ground", problem) || !onlyKnownFields(g, kGroundFields, "ground", problem) ||
+            !readValue(g, "margin_ft", "ground", b.margin_ft, false, problem) ||
+            !readValue(g, "footing_depth_cm", "ground", b.footingDepth_cm, false, problem) ||
+            !readChoice(g, "bottom", "ground", "open", "closed", b.bottomOpen, problem) ||
+            !readChoice(g, "sides", "ground", "open", "closed", b.sidesOpen, problem) ||
+            !readChoice(g, "beyond_footprint", "ground", "ground", "outside", b.beyondIsGround, problem))
+            return false;
+        double depth = 0;
+        if (g.contains("depth_ft")) {
+            if (!readValue(g, "depth_ft", "ground", depth, true, problem)) return false;
+            b.depth_ft = depth;
+        }
+    }
+    if (json.contains("footprint")) {
+        const CaseJson& corners = json.at("footprint");
+        if (!isObjectList(corners, "footprint", 100, kCornerFields, problem)) return false;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const std::string place = "footprint[" + std::to_string(i) + "]";
+            BuildingPoint corner;
+            if (!readValue(corners[i], "x_ft", place, corner.x_ft, true, problem) ||
+                !readValue(corners[i], "y_ft", place, corner.y_ft, true, problem))
+                return false;
+            b.footprint.push_back(corner);
+        }
+    }
+    if (json.contains("footings")) {
+        const CaseJson& footings = json.at("footings");
+        if (!isObjectList(footings, "footings", 100, kFootingFields, problem)) return false;
+        for (std::size_t i = 0; i < footings.size(); ++i) {
+            BuildingLine footing;
+            if (!readLine(footings[i], "footings[" + std::to_string(i) + "]", "depth_cm", footing, problem))
+                return false;
+            b.footings.push_back(footing);
+        }
+    }
+    if (json.contains("leaks") && !readLeaks(json.at("leaks"), b, problem)) return false;
+    if (!readValue(json, "room_pressure_pa", "", b.roomPressure_pa, false, problem)) return false;
+    if (b.fields.empty()) return true;
+    request.building = b;
+    request.buildingJson = kept.dump();
+    return true;
+}
+
 // A list field holding 1 to `most` objects.
 bool isEntryList(const CaseJson& json, const std::string& name, std::size_t most, std::string& problem) {
     const CaseJson& list = json.at(name);
@@ -169,6 +370,7 @@ bool readGrid(const CaseJson& json, BatchRequest& request, std::string& problem)
 
 bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
     if (!onlyKnownFields(json, kPitFields, "", problem) || !readSlabAndSoil(json, request, problem) ||
+        !readBuilding(json, request, problem) ||
         !readNumber(json, "pit_radius_cm", "", request.pitRadius, problem))
         return false;
     if (!json.contains("pits")) return true;
@@ -217,6 +419,7 @@ bool readOrientation(const CaseJson& mat, const std::string& place, OptionNumber
 
 bool readMatCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
     if (!onlyKnownFields(json, kMatFields, "", problem) || !readSlabAndSoil(json, request, problem) ||
+        !readBuilding(json, request, problem) ||
         !readNumber(json, "suction_pa", "", request.pressure, problem) ||
         !readNumber(json, "mat_width_cm", "", request.matWidth, problem))
         return false;
@@ -271,6 +474,31 @@ CaseJson soilJson(float permeability) {
 }
 
 }  // namespace
+
+std::vector<std::string> caseFieldPlaces(BatchModel model) {
+    std::vector<std::string> places;
+    const auto add = [&](const std::string& prefix, const std::vector<std::string>& fields) {
+        for (const std::string& field : fields) places.push_back(prefix + field);
+    };
+    add("", model == BatchModel::Pit ? kPitFields : kMatFields);
+    add("slab.", kSlabFields);
+    add("soil.", kSoilFields);
+    add("soil.layers[].", kLayerFields);
+    add("grid.", kGridFields);
+    add("project.", kProjectFields);
+    if (model == BatchModel::Pit)
+        add("pits[].", kPitPointFields);
+    else
+        add("mats[].", kMatEntryFields);
+    add("ground.", kGroundFields);
+    add("footprint[].", kCornerFields);
+    add("footings[].", kFootingFields);
+    add("leaks.", kLeakFields);
+    add("leaks.cracks[].", kCrackFields);
+    add("leaks.openings[].", kOpeningFields);
+    std::sort(places.begin(), places.end());
+    return places;
+}
 
 OptionNumber optionNumberOf(double value) {
     return parseOptionNumber(shortestDecimal(value)).value_or(OptionNumber{});

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/batch_options.h"
 #include "batch/json_text.h"
@@ -46,6 +47,10 @@ bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std:
 // --pit (--mat) options.
 CaseJson pitCaseJson(const PitInputs& inputs);
 CaseJson matCaseJson(const MatInputs& inputs);
+
+// Every place a case of the model may hold, sorted: "slab.length_ft", "soil.layers[].cells" (an
+// entry of a list is "[]"); a field holding an object or a list is a place too ("soil.layers").
+std::vector<std::string> caseFieldPlaces(BatchModel model);
 
 // A number read the way the command line reads one, from its shortest decimal.
 OptionNumber optionNumberOf(double value);

@@ -80,6 +80,16 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     if (request.solver == BatchSolver::Converged) json["solver"] = "converged";
     if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
     if (request.refine) json["grid"]["refine"] = true;
+    // The building's fields as the case gave them, into the objects they belong to.
+    const CaseJson building =
+        request.buildingJson.empty() ? CaseJson::object() : CaseJson::parse(request.buildingJson);
+    for (const auto& [name, value] : building.items()) {
+        if (name == "slab" || name == "soil") {
+            for (const auto& [inner, given] : value.items()) json[name][inner] = given;
+        } else {
+            json[name] = value;
+        }
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@ struct FineCase {
     std::function<FineBox(double cell_cm)> boxOf;
     std::string pressureFile;
     std::string mapTitle;
+    bool building = false;  // the case describes the building around the slab
 };
 
 // The physical memory of the machine, bytes (0 when it cannot be told).
@@ -84,6 +85,44 @@ std::pair<int, int> cellsCovering(double from, double to, double size, int count
     return {first + 1, last + 1};
 }
 
+// The building on the map, in cells from the corner of the box: the outline and the gaps on the
+// faces between cells, as the grid holds them.
+BuildingMarks buildingMarksOf(const FineBox& box, const FineRun& run) {
+    BuildingMarks marks;
+    const FineBuilding& b = box.building;
+    const FineCells& c = run.cells;
+    const auto cx = [&](double x) { return c.marginX + x / c.dx; };
+    const auto cy = [&](double y) { return c.marginY + y / c.dy; };
+    const auto face = [](double cells) { return std::round(cells); };
+    std::vector<double> xs = b.footprintX, ys = b.footprintY;
+    if (xs.empty()) xs = {0, box.length_cm, box.length_cm, 0}, ys = {0, 0, box.width_cm, box.width_cm};
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const std::size_t j = (i + 1) % xs.size();
+        marks.walls.push_back({face(cx(xs[i])), face(cy(ys[i])), face(cx(xs[j])), face(cy(ys[j]))});
+    }
+    for (const FineBarrier& bar : b.barriers) {
+        if (bar.alongLength)
+            marks.footings.push_back(
+                {cx(bar.from_cm), face(cy(bar.at_cm)), cx(bar.to_cm), face(cy(bar.at_cm))});
+        else
+            marks.footings.push_back(
+                {face(cx(bar.at_cm)), cy(bar.from_cm), face(cx(bar.at_cm)), cy(bar.to_cm)});
+    }
+    for (const FineLeak& leak : b.leaks) {
+        if (leak.kind == FineLeak::Kind::Opening) {
+            marks.openings.push_back({cx(leak.x0), cy(leak.y0)});
+        } else if (leak.kind == FineLeak::Kind::PerimeterGap) {
+            marks.gaps.push_back(
+                {face(cx(leak.x0)), face(cy(leak.y0)), face(cx(leak.x1)), face(cy(leak.y1))});
+        } else {
+            marks.cracks.push_back({cx(leak.x0), cy(leak.y0), cx(leak.x1), cy(leak.y1)});
+        }
+    }
+    if (std::find(run.columns.begin(), run.columns.end(), -1) != run.columns.end())
+        for (const signed char kind : run.columns) marks.outside.push_back(kind < 0);
+    return marks;
+}
+
 PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run) {
     PressureMapData map;
     map.title = c.mapTitle;
@@ -91,20 +130,28 @@ PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run)
     map.rows = run.cells.ny;
     map.columns = run.cells.nx;
     map.pressure = run.top_Pa;
+    if (c.building) {
+        // Relative to the room, so that the map's -4 Pa line marks the area as practice measures it.
+        const double room_Pa = box.building.roomPressure_dyncm2 / 10;
+        for (float& p : map.pressure) p = static_cast<float>(p - room_Pa);
+        map.building = buildingMarksOf(box, run);
+    }
     for (const FineCavity& held : box.cavities) {
         const bool pit = held.shape == FineCavity::Shape::Hemisphere;
+        // The held regions' places are the slab's; the margin's cells come before it.
+        const double ox = run.cells.marginX * run.cells.dx, oy = run.cells.marginY * run.cells.dy;
         const auto [rowFirst, rowLast] =
-            cellsCovering(pit ? held.y - held.radius : held.y0, pit ? held.y + held.radius : held.y1,
-                          run.cells.dy, map.rows);
+            cellsCovering(oy + (pit ? held.y - held.radius : held.y0),
+                          oy + (pit ? held.y + held.radius : held.y1), run.cells.dy, map.rows);
         const auto [columnFirst, columnLast] =
-            cellsCovering(pit ? held.x - held.radius : held.x0, pit ? held.x + held.radius : held.x1,
-                          run.cells.dx, map.columns);
+            cellsCovering(ox + (pit ? held.x - held.radius : held.x0),
+                          ox + (pit ? held.x + held.radius : held.x1), run.cells.dx, map.columns);
         map.suction.push_back({rowFirst, rowLast, columnFirst, columnLast});
     }
     return map;
 }
 
-FineGridFigures figuresOf(double cell, const FineRun& run) {
+FineGridFigures figuresOf(double cell, const FineRun& run, bool building) {
     FineGridFigures g;
     g.cell_cm = cell;
     g.cells = run.cells;
@@ -114,6 +161,13 @@ FineGridFigures figuresOf(double cell, const FineRun& run) {
     g.flowIn_cm3s = run.openFlow_cm3s;
     g.flowOut_cm3s = run.cavityFlow_cm3s;
     g.efficiency = run.efficiency;
+    g.building = building;
+    g.surface_cm3s = run.surfaceFlow_cm3s;
+    g.bottom_cm3s = run.bottomFlow_cm3s;
+    g.sides_cm3s = run.sidesFlow_cm3s;
+    g.gap_cm3s = run.gapFlow_cm3s;
+    g.cracks_cm3s = run.crackFlow_cm3s;
+    g.openings_cm3s = run.openingFlow_cm3s;
     return g;
 }
 
@@ -174,7 +228,7 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
             progress.finish();
             return messages.interrupted();
         }
-        fine.grids.push_back(figuresOf(size, *finest));
+        fine.grids.push_back(figuresOf(size, *finest, c.building));
     }
     progress.finish();
     if (request.refine) {
@@ -217,12 +271,61 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
 
 }  // namespace
 
+std::string buildingGridProblem(const BatchRequest& request) {
+    if (!request.building) return "";
+    const std::string& field = request.building->fields.front();
+    if (request.solver != BatchSolver::Converged)
+        return field +
+               ": the exact solver keeps the models' uniform soil under a sealed rectangle; the building is "
+               "described on the converged solver's fine grid (\"solver\": \"converged\" with grid.cell_cm)";
+    if (!request.cellCm)
+        return field +
+               ": the building is described on the fine grid, not the models' own; give its cell "
+               "(grid.cell_cm, or --cell-cm)";
+    return "";
+}
+
+namespace {
+
+// The building's problem at the asked cell, or the case's own.
+std::string withBuilding(const BatchRequest& request, const std::function<FineBox(double)>& boxOf,
+                         std::string problem) {
+    if (!problem.empty() || !request.building || !request.cellCm) return problem;
+    FineBox box = boxOf(request.cellCm->exact);
+    return applyBuilding(*request.building, box);
+}
+
+// The boxes of the building at each cell size. A layer's cells are set at the asked cell and
+// doubled with each halving of it, so that a refinement refines the layers with the rest.
+std::function<FineBox(double)> buildingBoxes(const BatchRequest& request,
+                                             std::function<FineBox(double)> boxOf) {
+    if (!request.building || !request.cellCm) return boxOf;
+    return [boxOf, building = *request.building, asked = request.cellCm->exact](double cell) {
+        BuildingInputs scaled = building;
+        const int times = std::max(1, static_cast<int>(std::lround(asked / cell)));
+        for (BuildingLayer& layer : scaled.layers) {
+            const int cells =
+                layer.cells > 0 ? layer.cells
+                                : std::max(1, static_cast<int>(std::ceil(layer.thickness_cm / asked - 1e-9)));
+            layer.cells = cells * times;
+        }
+        FineBox box = boxOf(cell);
+        applyBuilding(scaled, box);
+        return box;
+    };
+}
+
+}  // namespace
+
 int runFinePitBatch(const BatchRequest& request, const PitInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session) {
     FineCase c;
     c.model = BatchModel::Pit;
-    if (request.cellCm) c.problem = finePitProblem(inputs, request.cellCm->exact);
-    c.boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
+    c.building = request.building.has_value();
+    const auto boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
+    c.boxOf = buildingBoxes(request, boxOf);
+    if (request.cellCm)
+        c.problem = withBuilding(request, boxOf, finePitProblem(inputs, request.cellCm->exact));
     c.pressureFile = "contour.dat";
     c.mapTitle = "PITSIM: pressure under the slab";
     return runFine(request, c, out, err, session);
@@ -232,8 +335,11 @@ int runFineMatBatch(const BatchRequest& request, const MatInputs& inputs, std::o
                     std::ostream& err, const BatchSession& session) {
     FineCase c;
     c.model = BatchModel::Mat;
-    if (request.cellCm) c.problem = fineMatProblem(inputs, request.cellCm->exact);
-    c.boxOf = [inputs](double cell) { return fineMatBox(inputs, cell); };
+    c.building = request.building.has_value();
+    const auto boxOf = [inputs](double cell) { return fineMatBox(inputs, cell); };
+    c.boxOf = buildingBoxes(request, boxOf);
+    if (request.cellCm)
+        c.problem = withBuilding(request, boxOf, fineMatProblem(inputs, request.cellCm->exact));
     c.pressureFile = "PRES.DAT";
     c.mapTitle = "MATSIM: pressure under the slab";
     return runFine(request, c, out, err, session);

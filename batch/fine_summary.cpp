@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "batch/flow_units.h"
 #include "batch/run_summary.h"
@@ -58,6 +59,54 @@ std::string refinedJson(const Refined& r) {
            ",\"orderObserved\":" + (r.observed ? "true" : "false") + "}";
 }
 
+struct Source {
+    const char* name;  // JSON
+    const char* text;
+    double flow_cm3s;
+};
+
+std::vector<Source> sourcesOf(const FineGridFigures& g) {
+    return {{"ground_surface", "the ground's surface beyond the slab", g.surface_cm3s},
+            {"bottom", "the bottom", g.bottom_cm3s},
+            {"sides", "the open sides", g.sides_cm3s},
+            {"perimeter_gap", "room air through the perimeter gap", g.gap_cm3s},
+            {"cracks", "room air through the cracks", g.cracks_cm3s},
+            {"openings", "room air through the openings", g.openings_cm3s},
+            {"room_air", "room air in all", g.gap_cm3s + g.cracks_cm3s + g.openings_cm3s}};
+}
+
+// A source's share of the air the pits or mats draw, %, from the flow it brings in (never -0).
+double shareOfDrawn(double in, const FineGridFigures& g) {
+    return g.flowOut_cm3s == 0 ? 0 : 100 * in / (0.0 - g.flowOut_cm3s);
+}
+
+// The lines of where the air comes from: each source in cm3/s, L/s and cfm and its share.
+std::string sourcesText(const FineGridFigures& g) {
+    std::string text;
+    for (const Source& source : sourcesOf(g)) {
+        const double in = 0.0 - source.flow_cm3s;  // never -0
+        text += std::string(text.empty() ? "air from     " : "             ") + source.text + ": " +
+                fixed(in, 3) + " cm3/s (" + fixed(cubicCmPerSecondToLitresPerSecond(in), 4) + " L/s, " +
+                fixed(cubicCmPerSecondToCfm(in), 4) + " cfm), " + fixed(shareOfDrawn(in, g), 2) +
+                " % of the flow drawn\n";
+    }
+    return text;
+}
+
+std::string sourcesJson(const FineGridFigures& g) {
+    std::string json = ",\"sources\":{";
+    bool first = true;
+    for (const Source& source : sourcesOf(g)) {
+        const double in = 0.0 - source.flow_cm3s;  // never -0
+        json += std::string(first ? "" : ",") + "\"" + source.name + "\":{\"flow_cm3s\":" + jsonNumber(in) +
+                ",\"flow_lps\":" + jsonNumber(cubicCmPerSecondToLitresPerSecond(in)) +
+                ",\"flow_cfm\":" + jsonNumber(cubicCmPerSecondToCfm(in)) +
+                ",\"share_of_drawn_percent\":" + jsonNumber(shareOfDrawn(in, g)) + "}";
+        first = false;
+    }
+    return json + "}";
+}
+
 }  // namespace
 
 std::string fineSummaryText(const RunSummary& s) {
@@ -73,6 +122,7 @@ std::string fineSummaryText(const RunSummary& s) {
         "flow in      " + drawnFlowText(g.flowIn_cm3s, "in through the open faces") + "\n" + "flow out     " +
         drawnFlowText(g.flowOut_cm3s, std::string("into the ") + heldName(s.model)) + "\n" + "efficiency   " +
         fixed(g.efficiency, 3) + " %\n";
+    if (g.building) text += sourcesText(g);
     if (!fine.flow || !fine.efficiency) return text;
     text += "refined on " + std::to_string(fine.grids.size()) + " grids:\n";
     for (const FineGridFigures& each : fine.grids) text += gridLine(each);
@@ -96,6 +146,7 @@ std::string fineSummaryJson(const RunSummary& s) {
             "," + std::to_string(g.cells.ny) + "," + std::to_string(g.cells.nz()) + "]}";
     json += "," + physicalFlowJsonFields({g.flowIn_cm3s, g.flowOut_cm3s}) +
             ",\"efficiency\":" + jsonNumber(g.efficiency);
+    if (g.building) json += sourcesJson(g);
     if (fine.flow && fine.efficiency) {
         json += ",\"refined\":{\"grids\":[";
         for (std::size_t i = 0; i < fine.grids.size(); ++i) {

@@ -21,6 +21,10 @@ struct FineGridFigures {
     double flowIn_cm3s = 0;   // through the open sides and the bottom
     double flowOut_cm3s = 0;  // into the pits or mats, every link
     double efficiency = 0;    // %
+    // Where the air drawn comes from (negative: in), cm3/s; with a building only.
+    bool building = false;
+    double surface_cm3s = 0, bottom_cm3s = 0, sides_cm3s = 0;
+    double gap_cm3s = 0, cracks_cm3s = 0, openings_cm3s = 0;
 };
 
 // A run of the converged solver on the fine grid: its grids coarsest first (the asked cell first),

@@ -110,6 +110,8 @@ int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadMatInputs(request, given, problem)) return messages.failed(problem);
     applyMatOptions(request, given);
+    if (const std::string building = buildingGridProblem(request); !building.empty())
+        return messages.refused(building);
     if (const std::optional<std::string> negative = negativeInputProblem(request, given))
         return messages.refused(*negative);
     if (!request.large) {

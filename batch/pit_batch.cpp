@@ -137,6 +137,8 @@ int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& er
     std::string problem;
     if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);
     if (!applyPitOptions(request, inputs, problem)) return messages.refused(problem);
+    if (const std::string building = buildingGridProblem(request); !building.empty())
+        return messages.refused(building);
     if (request.cellCm || request.refine) return runFinePitBatch(request, inputs, out, err, session);
     // The output directory is made ready once the grid is accepted: a refusal is told first.
     std::optional<RunOutput> output;

@@ -277,6 +277,9 @@ RgbImage renderPressureMap(const PressureMapData& data) {
     image.text(8, 8, data.title, kInk);
     image.text(8, 8 + kGlyphHeight + 2, data.subtitle, kInk);
     drawCells(image, data, layout, scaleEnd);
+    if (!data.building.empty())
+        drawBuildingMarks(image, data.building, data.rows, data.columns, layout.cellPixels, layout.plotLeft,
+                          layout.plotTop);
     drawContour(image, data, layout);
     drawSuctionMarks(image, data, layout);
     outline(image, layout.plotLeft - 1, layout.plotTop - 1, layout.plotWidth + 2, layout.plotHeight + 2, 1,

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/building_map.h"
 #include "picture/rgb_image.h"
 
 namespace radon {
@@ -37,6 +38,7 @@ struct PressureMapData {
     double slabLengthFt = 0;
     double slabWidthFt = 0;
     std::vector<SlabPlace> pits;  // one per pit, in order; none for mats
+    BuildingMarks building;              // a fine run's building, drawn over the cells
 
     float at(int row, int column) const {
         return pressure[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +

@@ -71,6 +71,8 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
             node[step.name] = value;
             return true;
         }
+        // An object the base leaves out (ground, leaks) is made, to hold the input varied.
+        if (!node.contains(step.name)) node[step.name] = CaseJson::object();
         return setAt(node[step.name], steps, at + 1, value, here, problem);
     }
     if (!node.contains(step.name) || !node[step.name].is_array()) {

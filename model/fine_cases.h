@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/building.h"
 #include "model/fine_grid.h"
 #include "model/mat_inputs.h"
 #include "model/pit_inputs.h"
@@ -22,6 +23,18 @@ FineBox fineMatBox(const MatInputs& inputs, double cell_cm);
 // slab's edge.
 std::string finePitProblem(const PitInputs& inputs, double cell_cm);
 std::string fineMatProblem(const MatInputs& inputs, double cell_cm);
+
+// Puts the building (model/building.h) around a case's box: the layers under the footprint, the
+// ground beyond the slab, the footings and the leaks from the room, in the box's cm and mobilities.
+// "" or why the box cannot hold it, naming the case's field.
+std::string applyBuilding(const BuildingInputs& building, FineBox& box);
+
+// The conductance of a gap of `width_mm` through a slab `thickness_cm` thick, per cm of its
+// length (laminar: w^3 / (12 mu t)), cm3/s per dyn/cm2 per cm.
+double gapConductance(double width_mm, double thickness_cm);
+// An opening's conductance, cm3/s per dyn/cm2: from its effective leakage area (the orifice that
+// passes its flow at 4 Pa), or from L/s per Pa.
+double openingConductance(const BuildingOpening& opening);
 
 // The models' own cell size: the pit's sqrt(2 pi r2 / 5), the mat's width.
 double modelPitCell_cm(const PitInputs& inputs);
