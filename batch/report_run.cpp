@@ -7,6 +7,7 @@
 #include "batch/report.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_file.h"
+#include "batch/study_table.h"
 
 namespace radon {
 
@@ -84,7 +85,10 @@ int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& repor
     facts.target = parsed.study.target;
     const ScratchDirectory scratch;
     if (scratch.path().empty()) return failed(err, "study", "no directory for the runs of the best cases");
-    for (long long number : studyCasesToShow(*table, parsed.study.target, kStudyMapsShown)) {
+    std::optional<FanCurve> curve;
+    if (parsed.request.fanCurve && !readFanCurve(*parsed.request.fanCurve, curve.emplace(), problem))
+        return failed(err, "study", problem);
+    for (long long number : studyShownCases(*table, parsed.study.target, kStudyMapsShown)) {
         const StudyCase& c = study.cases.at(static_cast<std::size_t>(number - 1));
         BatchRequest request;
         if (!caseToRequest(c.json, request, problem)) return failed(err, "study", problem);
@@ -93,6 +97,16 @@ int runStudyWithReport(const ParsedCommandLine& parsed, const std::string& repor
         RunReportFacts run;
         run.caseName = *request.caseName;
         BatchSession quiet = quietSession(session);
+        if (curve) {
+            // With a fan the case is shown as the fan runs it: at its operating point.
+            const FanCase fan = runFanCase(request, *curve, scratch.path().string(), quiet);
+            BatchRequest atPoint;
+            if (!fan.point.meets ||
+                !requestAtSuction(request, static_cast<float>(fan.point.suctionPa), atPoint, problem))
+                return failed(err, "study", "case " + std::to_string(number) + ": no operating point");
+            run.fan = FanReportFacts{*parsed.request.fanCurve, fan.point, fan.operatingRun.summary.flows};
+            request = atPoint;
+        }
         quiet.map = &run.map;
         const CaseResult result = runCaseQuietly(request, quiet);
         if (result.status != kExitDone)

@@ -72,6 +72,13 @@ bool mergeStudyTables(const std::vector<CaseJson>& tables, const std::vector<std
 // the one that reaches it with the least suction (then the least flow).
 std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target);
 std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNumber>& target);
+// With a fan (the table's run names one) every case is judged at the fan's operating point: its
+// efficiency, suction and flow there; a case whose curves do not meet reaches nothing.
+
+// The cases a study's report shows, judged as the summary judges them: the highest efficiencies
+// (up to `count`, best first), then the target's case when it is not among them.
+std::vector<long long> studyShownCases(const CaseJson& table, const std::optional<OptionNumber>& target,
+                                       std::size_t count);
 
 // A single-precision value as a JSON number that reads back the same: its shortest decimal.
 CaseJson floatJson(float value);

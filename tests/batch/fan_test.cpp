@@ -219,5 +219,54 @@ TEST(FanCurve, StudyRowsCarryTheOperatingPoint) {
               std::string::npos);
 }
 
+// With a fan every case runs at the fan's point, whatever its own suction: the best case, the
+// target's and the report's maps are judged there. Case 1 is the better at its own 800 Pa (74.5 %
+// against 19.6 %), case 2 at the fan's point (71.6 % against 68.6 %), and only case 2 reaches 70 %
+// there.
+TEST(FanCurve, StudyJudgesEveryCaseAtTheFansPoint) {
+    TempDir dir, out;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("study.json", R"({"base": {"model": "pit"},
+        "cases": [{"pits": [{"x_ft": 20, "y_ft": 25, "suction_pa": 800}]},
+                  {"pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 100}]}]})");
+    const std::vector<std::string> study{"study",    (dir / "study.json").string(),
+                                         "--fan",    (dir / "fan.csv").string(),
+                                         "--target", "70",
+                                         "--out",    out.path().string()};
+    const BatchResult text = runRadonModel(study);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const CaseJson rows = CaseJson::parse(out.read("study.json"))["rows"];
+    ASSERT_GT(rows[0]["efficiency_pct"].get<double>(), rows[1]["efficiency_pct"].get<double>());
+    ASSERT_LT(rows[0]["fan_efficiency_pct"].get<double>(), 70);
+    ASSERT_GT(rows[1]["fan_efficiency_pct"].get<double>(), 70);
+    EXPECT_NE(text.out.find("best         case 2: efficiency 71.60493 % at the fan's operating point"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("target 70 %: case 2 at the fan's operating point, suction 635.1069 Pa (2.54972 "
+                            "in. w.c.), flow drawn 7.039231 cfm (3.322147 L/s), efficiency 71.604935 %"),
+              std::string::npos)
+        << text.out;
+
+    std::vector<std::string> asJson = study;
+    asJson.push_back("--json");
+    const BatchResult json = runRadonModel(asJson);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const CaseJson summary = CaseJson::parse(json.out);
+    EXPECT_EQ(summary["bestEfficiencyCase"], 2);
+    EXPECT_EQ(summary["targetCase"], 2);
+
+    // The report shows the cases as the fan runs them: case 2 at 635 Pa, not at its own 100 Pa.
+    std::vector<std::string> reported = study;
+    reported.insert(reported.end(), {"--report", (out / "r.html").string()});
+    ASSERT_EQ(runRadonModel(reported).status, 0);
+    const std::string html = out.read("r.html");
+    const std::size_t section = html.find("id=\"case-2\"");
+    ASSERT_NE(section, std::string::npos);
+    const std::string shown = html.substr(section, html.find("</section>", section) - section);
+    EXPECT_NE(shown.find("71.6"), std::string::npos) << "the efficiency at the fan's point";
+    EXPECT_EQ(shown.find("19.6"), std::string::npos) << "not the efficiency at the case's own suction";
+    EXPECT_NE(html.find("id=\"case-1\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace radon
