@@ -6,8 +6,10 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "batch/shown_text.h"
+#include "batch/typed_number.h"
 #include "records/number_parse.h"
 
 namespace radon {
@@ -248,16 +250,30 @@ class ValueReader {
             request_.outDir = *out;
         }
         const std::pair<const char*, std::optional<OptionNumber>*> numbers[] = {
-            {"--length", &request_.slabLength},         {"--width", &request_.slabWidth},
-            {"--permeability", &request_.permeability}, {"--radius", &request_.pitRadius},
-            {"--pressure", &request_.pressure},         {"--mat-width", &request_.matWidth},
-            {"--target", &parsed_.study.target},        {"--cell-cm", &request_.cellCm}};
+            {"--permeability", &request_.permeability}, {"--target", &parsed_.study.target}};
         for (const auto& [name, field] : numbers) {
             const std::string* value = single(name);
             if (!value) continue;
             *field = parseOptionNumber(*value);
             if (!*field) return std::string(name) + ": '" + *value + "' is not a number";
         }
+        // Lengths, sizes and suctions may carry their unit (batch/typed_number.h).
+        const std::tuple<const char*, std::optional<OptionNumber>*, TypedKind> quantities[] = {
+            {"--length", &request_.slabLength, TypedKind::Distance},
+            {"--width", &request_.slabWidth, TypedKind::Distance},
+            {"--radius", &request_.pitRadius, TypedKind::SmallLength},
+            {"--pressure", &request_.pressure, TypedKind::Suction},
+            {"--mat-width", &request_.matWidth, TypedKind::SmallLength},
+            {"--cell-cm", &request_.cellCm, TypedKind::SmallLength}};
+        for (const auto& [name, field, kind] : quantities) {
+            const std::string* value = single(name);
+            if (!value) continue;
+            std::string why;
+            *field = parseTypedNumber(*value, kind, why);
+            if (!*field) return std::string(name) + ": " + why;
+        }
+        if (parsed_.study.target && !(parsed_.study.target->exact >= 0 && parsed_.study.target->exact <= 100))
+            return "--target: '" + parsed_.study.target->text + "' is not a share of the slab (0 to 100 %)";
         if (std::string problem = readPits(); !problem.empty()) return problem;
         if (std::string problem = readMats(); !problem.empty()) return problem;
         if (const std::string* jobs = single("--jobs")) {
@@ -305,11 +321,16 @@ class ValueReader {
             if (request_.pits.size() == kMaxPitOptions) return "--pit: at most 3 pits";
             const std::vector<std::string> parts = commaParts(value);
             std::optional<OptionNumber> x, y, pressure;
-            if (parts.size() == 3)
-                x = parseOptionNumber(parts[0]), y = parseOptionNumber(parts[1]),
-                pressure = parseOptionNumber(parts[2]);
+            std::string why;
+            if (parts.size() == 3) {
+                x = parseTypedNumber(parts[0], TypedKind::Distance, why);
+                if (x) y = parseTypedNumber(parts[1], TypedKind::Distance, why);
+                if (y) pressure = parseTypedNumber(parts[2], TypedKind::Suction, why);
+            }
+            if (why.find("a unit not understood") != std::string::npos) return "--pit: " + why;
             if (!x || !y || !pressure)
-                return "--pit: '" + value + "' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400";
+                return "--pit: '" + value +
+                       "' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400 or --pit 4.9m,6m,1.6inwc";
             request_.pits.push_back({*x, *y, *pressure});
         }
         return "";
@@ -329,8 +350,10 @@ class ValueReader {
                 } else {
                     position = parseOptionNumber(parts[0]);
                 }
-                length = parseOptionNumber(parts[1]);
-                distance = parseOptionNumber(parts[2]);
+                std::string why;
+                if ((length = parseTypedNumber(parts[1], TypedKind::Distance, why)))
+                    distance = parseTypedNumber(parts[2], TypedKind::Distance, why);
+                if (why.find("a unit not understood") != std::string::npos) return "--mat: " + why;
             }
             if (!position || !length || !distance)
                 return "--mat: '" + value +

@@ -15,10 +15,6 @@ namespace radon {
 
 namespace {
 
-const char* modelName(BatchModel model) {
-    return model == BatchModel::Pit ? "pit" : "mat";
-}
-
 // A run of a model: the inputs are written as a case first when asked for (a run the model then
 // refuses keeps them too), then the run as ever.
 int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, const BatchSession& session) {
@@ -27,7 +23,7 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
         std::string problem;
         // Inputs that cannot be settled are the run's to report.
         if (settledCaseJson(request, json, problem) && !writeJsonFile(*request.saveCase, json, problem)) {
-            err << "radon-model " << modelName(request.model) << ": --save-case " << problem << "\n";
+            err << "radon-model " << commandName(request) << ": --save-case " << problem << "\n";
             return kExitRefused;
         }
     }
@@ -66,6 +62,7 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
         return kExitRefused;
     }
     request.caseName = std::filesystem::path(file).filename().string();
+    request.command = "run";
     if (parsed.report) return runWithReportCommand(request, *parsed.report, out, err, session);
     return runModel(request, out, err, session);
 }

@@ -377,7 +377,7 @@ TEST(CalibrationRuns, ATestPointThePitModelRefusesIsSaidSo) {
     EXPECT_EQ(
         result.err,
         "radon-model calibrate: the test point as a pit: refused: pit radius 10 cm is outside the range of "
-        "the entry screen (30 <= v <= 50)\n");
+        "the entry screen (30 to 50 cm)\n");
 }
 
 }  // namespace

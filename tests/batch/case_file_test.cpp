@@ -149,17 +149,21 @@ TEST(CaseFile, CasesPassTheChecksOfEveryRun) {
     dir.put("edge.json", R"({"model": "pit", "pits": [{"x_ft": 1, "y_ft": 1, "suction_pa": 100}]})");
     dir.put("rules.json",
             R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 48, "distance_ft": 20}]})");
-    EXPECT_EQ(runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
-              "radon-model pit: refused: permeability 3.5 cm2 is outside the range of the entry screen (0 < "
-              "v <= 3)\n");
+    EXPECT_EQ(
+        runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
+        "radon-model run: refused: permeability 3.5 cm2 is outside the range of the entry screen (above "
+        "0 and up to 3 cm2)\n");
     const BatchResult edge =
         runRadonModel({"run", (dir / "edge.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(edge.status, 1);
-    EXPECT_EQ(edge.err, runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err);
+    // The same refusal, named by the command typed.
+    const auto asRun = [](const std::string& err) { return "radon-model run" + err.substr(15); };
+    EXPECT_EQ(edge.err, asRun(runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err));
     const BatchResult rules =
         runRadonModel({"run", (dir / "rules.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(rules.status, 1);
-    EXPECT_EQ(rules.err, runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err);
+    EXPECT_EQ(rules.err,
+              asRun(runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err));
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"edge.json", "range.json", "rules.json"}));
 }
 
