@@ -22,7 +22,7 @@ const char* modelUnitOf(TypedKind kind);
 
 // The number in the model's unit: a value in another unit converted (batch/flow_units.h) and kept
 // to 12 significant digits, so that a decimal of one unit that is a round figure of the other reads
-// as that figure (21.336 m is 70 ft); its text then gives both ("4.9 m (16.07612 ft)"). Nothing,
+// as that figure (21.336 m is 70 ft); its text then gives both ("4.9 m (16.07611 ft)"). Nothing,
 // with the reason, for a text that is no number or has a unit its kind does not take.
 std::optional<OptionNumber> parseTypedNumber(std::string_view text, TypedKind kind, std::string& problem);
 
