@@ -102,6 +102,9 @@ std::string placeOf(const std::string& parent, const std::string& name) {
 std::string didYouMean(const std::string& name, const std::vector<std::string>& known) {
     // A name far longer than any of the format's is no misspelling of one.
     if (name.size() > 64 || known.empty()) return "";
+    // A name without its unit is the input of that name ("suction" for suction_pa).
+    for (const std::string& field : known)
+        if (field.rfind(name + "_", 0) == 0) return " (did you mean " + field + "?)";
     const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
         return editDistance(name, a) < editDistance(name, b);
     });

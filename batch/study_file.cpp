@@ -1,5 +1,6 @@
 #include "batch/study_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,8 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
     const bool last = at + 1 == steps.size();
     if (!step.indexed) {
         if (last) {
+            // An input given in the other unit takes the place of the base's (x_m for x_ft).
+            for (const std::string& other : sameInputNames(step.name)) node.erase(other);
             node[step.name] = value;
             return true;
         }
@@ -159,6 +162,29 @@ bool combinations(const CaseJson& vary, Study& study, std::string& problem) {
     return true;
 }
 
+// "" when the place names an input of the case format of the model, or why not: an unknown field
+// (with the nearest name), a list named without its entry, or a field of a field that has none.
+std::string placeProblem(BatchModel model, const std::vector<PlaceStep>& steps) {
+    const std::vector<std::string>& top = caseObjectFields(model, "");
+    const PlaceStep& first = steps[0];
+    if (std::find(top.begin(), top.end(), first.name) == top.end())
+        return "unknown field" + didYouMean(first.name, top);
+    const bool list = first.name == "pits" || first.name == "mats";
+    if (first.indexed && !list) return shownText(first.name) + " is not a list, so it has no entries";
+    if (steps.size() == 1) return "";
+    const std::vector<std::string>& fields = caseObjectFields(model, first.name);
+    if (fields.empty()) return shownText(first.name) + " is a value, not an object of fields";
+    if (list && !first.indexed)
+        return first.name + " is a list: name one entry (" + first.name + "[0]." + shownText(steps[1].name) +
+               ") or every one (" + first.name + "[*]." + shownText(steps[1].name) + ")";
+    const PlaceStep& second = steps[1];
+    if (std::find(fields.begin(), fields.end(), second.name) == fields.end())
+        return "unknown field" + didYouMean(second.name, fields);
+    if (second.indexed || steps.size() > 2)
+        return shownText(second.name) + " is a value, not a list or an object";
+    return "";
+}
+
 bool listedCases(const CaseJson& cases, Study& study, std::string& problem) {
     if (!cases.is_array() || cases.empty()) {
         problem = "cases: give a list of cases, each an object of inputs and values";
@@ -223,10 +249,30 @@ bool readStudy(const CaseJson& json, Study& study, std::string& problem) {
     BatchRequest request;
     std::string ignored;
     if (caseToRequest(base, request, ignored)) settledCaseJson(request, base, ignored);
-    for (StudyCase& c : study.cases) {
+    // Every input named must be one of the case format, at a place the case has: a study that
+    // names another is refused before it runs (it would only run every case as refused).
+    const bool varied = json.contains("vary");
+    for (std::size_t n = 0; n < study.cases.size(); ++n) {
+        StudyCase& c = study.cases[n];
         c.json = base;
-        for (const auto& [input, value] : c.changes)
-            if (!setCaseInput(c.json, input, value, c.problem)) break;
+        for (const auto& [input, value] : c.changes) {
+            const std::string where = varied ? "vary: " : "cases[" + std::to_string(n) + "]: ";
+            std::vector<PlaceStep> steps;
+            const CaseJson model = c.json.is_object() ? c.json.value("model", CaseJson()) : CaseJson();
+            if (parsePlace(input, steps) && (model == "pit" || model == "mat")) {
+                const std::string why =
+                    placeProblem(model == "pit" ? BatchModel::Pit : BatchModel::Mat, steps);
+                if (!why.empty()) {
+                    problem = where + shownText(input) + ": " + why;
+                    return false;
+                }
+            }
+            if (!setCaseInput(c.json, input, value, problem)) {
+                problem = where + (problem.rfind(shownText(input), 0) == 0 ? "" : shownText(input) + ": ") +
+                          problem;
+                return false;
+            }
+        }
     }
     std::ostringstream fingerprint;
     fingerprint << std::hex << std::hash<std::string>{}(json.dump());

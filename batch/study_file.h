@@ -31,8 +31,10 @@ struct Study {
     std::string fingerprint;  // tells the tables of one study from those of another
 };
 
-// The cases of a study file's JSON. False, with the reason, for a study that cannot be read as one;
-// a case whose changes cannot be made is kept with its problem (it becomes a refused row).
+// The cases of a study file's JSON. False, with the reason, for a study that cannot be read as one,
+// and for one that names an input the case format does not have (pits[*].suction, with the
+// nearest name) or a place its case does not have (pits[2].y_ft on a base of two pits): checked
+// up front, so that it never runs every case as refused.
 bool readStudy(const CaseJson& json, Study& study, std::string& problem);
 
 // Sets the input at the place in the case; false, with the reason, when there is no such place.
