@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "batch/flow_units.h"
@@ -320,7 +321,6 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
                        std::to_string(counts.refused) + " refused";
     if (counts.notRun > 0) text += ", " + std::to_string(counts.notRun) + " not run";
     text += ")\n";
-    if (!table.at("complete").get<bool>()) text += "table        incomplete\n";
     const RankedColumns columns = rankedColumns(table);
     const bool fan = hasFan(table);
     const std::string atPoint = fan ? " at the fan's operating point" : "";
@@ -360,6 +360,47 @@ std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNu
         summary["targetCase"] = least ? least->at("case") : CaseJson(nullptr);
     }
     return jsonOutput(summary) + "\n";
+}
+
+std::string studyMissingText(const CaseJson& table, int shares, const std::vector<int>& sharesGiven) {
+    const long long cases = table.at("cases");
+    std::vector<std::string> parts;
+    // Whole shares missing, named by the share when every table was one of `shares`.
+    std::set<long long> present;
+    for (const CaseJson& row : table.at("rows")) present.insert(row.at("case").get<long long>());
+    const auto range = [](long long first, long long last) {
+        return first == last ? "case " + std::to_string(first)
+                             : "cases " + std::to_string(first) + " to " + std::to_string(last);
+    };
+    std::set<long long> named;
+    if (shares > 1) {
+        for (int k = 1; k <= shares; ++k) {
+            if (std::find(sharesGiven.begin(), sharesGiven.end(), k) != sharesGiven.end()) continue;
+            const long long first = (k - 1) * cases / shares, last = k * cases / shares;
+            if (first == last) continue;
+            parts.push_back("share " + std::to_string(k) + "/" + std::to_string(shares) + " (" +
+                            range(first + 1, last) + ")");
+            for (long long c = first + 1; c <= last; ++c) named.insert(c);
+        }
+    }
+    // Other cases missing from the table, in runs of neighbours.
+    for (long long c = 1; c <= cases; ++c) {
+        if (present.count(c) || named.count(c)) continue;
+        long long last = c;
+        while (last + 1 <= cases && !present.count(last + 1) && !named.count(last + 1)) ++last;
+        parts.push_back(range(c, last));
+        c = last;
+    }
+    long long notRun = 0;
+    for (const CaseJson& row : table.at("rows")) notRun += row.at("status") == "not run" ? 1 : 0;
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    if (!text.empty()) text += " missing";
+    if (notRun > 0)
+        text += (text.empty() ? "" : "; ") + std::to_string(notRun) + (notRun == 1 ? " case" : " cases") +
+                " not run";
+    return text;
 }
 
 std::vector<long long> studyShownCases(const CaseJson& table, const std::optional<OptionNumber>& target,

@@ -68,6 +68,11 @@ bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& ta
 bool mergeStudyTables(const std::vector<CaseJson>& tables, const std::vector<std::string>& names,
                       CaseJson& merged, std::string& problem);
 
+// What an incomplete table lacks, for the line that names it: the shares of `shares` not among
+// those given ("share 2/4 (cases 4 to 6) missing"), other cases missing, and the cases not run;
+// "" for a complete table.
+std::string studyMissingText(const CaseJson& table, int shares = 1, const std::vector<int>& sharesGiven = {});
+
 // The lines the study prints: the cases, the case of the highest efficiency and, given a target,
 // the one that reaches it with the least suction (then the least flow).
 std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target);

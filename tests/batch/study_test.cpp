@@ -226,6 +226,10 @@ TEST(Study, CtrlCWritesAnIncompleteTableAndNothingHalfWritten) {
         {"study", (dir / "study.json").string(), "--out", out.path().string()}, {false, &cancel});
     EXPECT_EQ(study.status, 130);
     EXPECT_NE(study.err.find("stopped by Ctrl+C"), std::string::npos);
+    // One line for the table: its files, and that it is incomplete.
+    EXPECT_EQ(study.out.find("table "), study.out.rfind("table ")) << study.out;
+    EXPECT_NE(study.out.find("table "), std::string::npos) << study.out;
+    EXPECT_NE(study.out.find(", incomplete: 12 cases not run\n"), std::string::npos) << study.out;
     EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"study.csv", "study.json"}));
     const CaseJson table = readTable(out);
     EXPECT_FALSE(table["complete"].get<bool>());
@@ -298,10 +302,16 @@ TEST(Study, SharesMergeIntoTheTableOfOneRun) {
     EXPECT_EQ(merged.read("study.json"), whole.read("study.json"));
     EXPECT_EQ(merged.read("study.csv"), whole.read("study.csv"));
 
-    // Two shares only: the table says it is incomplete.
+    // Two shares only: the table says it is incomplete, and the summary which share is missing.
     TempDir part;
-    ASSERT_EQ(runRadonModel({"merge", merge[1], merge[2], "--out", part.path().string()}).status, 0);
+    const BatchResult partial = runRadonModel({"merge", merge[1], merge[2], "--out", part.path().string()});
+    ASSERT_EQ(partial.status, 0);
     EXPECT_FALSE(readTable(part)["complete"].get<bool>());
+    EXPECT_NE(
+        partial.out.find("table        " + (part / "study.csv").string() + ", " +
+                         (part / "study.json").string() + ", incomplete: share 1/3 (cases 1 to 4) missing\n"),
+        std::string::npos)
+        << partial.out;
 }
 
 TEST(Study, MergeRefusesTablesOfAnotherStudy) {
