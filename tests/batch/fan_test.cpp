@@ -51,7 +51,8 @@ TEST(FanCurve, HeaderSaysTheUnitsAndEitherOrderReads) {
 TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
     const std::pair<const char*, const char*> bad[] = {
         {"pressure,flow\n1,2\n0,3\n",
-         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm or L/s)"},
+         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm, L/s or "
+         "m3/h)"},
         {"inwc,cfm\n1,2,3\n", "row 2: give two columns, the static pressure and the flow"},
         {"inwc,cfm\n1,x\n0,3\n", "row 2: not two numbers"},
         {"inwc,cfm\n1,2\n", "give at least two points of the curve after the header"},
@@ -69,6 +70,32 @@ TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
         std::string problem;
         EXPECT_FALSE(parseFanCurve(text, curve, problem)) << text;
         EXPECT_EQ(problem, message);
+    }
+}
+
+// A curve saved by a spreadsheet or typed from a European catalogue reads as the plain one: a
+// byte-order mark, a comment first, semicolons with decimal commas, flows in m3/h.
+TEST(FanCurve, ReadsTheFormsSpreadsheetsSaveAndFlowsInCubicMetresAnHour) {
+    const std::string plain = "static pressure (in. w.c.),flow (L/s)\n0,10\n1.5,2.5\n";
+    FanCurve expected;
+    std::string problem;
+    ASSERT_TRUE(parseFanCurve(plain, expected, problem)) << problem;
+    const std::pair<const char*, std::string> forms[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"a comment after a byte-order mark", "\xEF\xBB\xBF# RP145, from the catalogue\n" + plain},
+        {"semicolons and decimal commas", "static pressure (in. w.c.);flow (L/s)\n0;10\n1,5;2,5\n"},
+        // 36 m3/h = 10 L/s, 9 m3/h = 2.5 L/s.
+        {"m3/h", "static pressure (in. w.c.),flow (m3/h)\n0,36\n1.5,9\n"},
+        {"m\u00b3/h", "static pressure (in. w.c.),flow (m\u00b3/h)\n0,36\n1.5,9\n"},
+    };
+    for (const auto& [what, text] : forms) {
+        FanCurve curve;
+        ASSERT_TRUE(parseFanCurve(text, curve, problem)) << what << ": " << problem;
+        ASSERT_EQ(curve.points.size(), 2u) << what;
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(curve.points[i].pressurePa, expected.points[i].pressurePa) << what;
+            EXPECT_NEAR(curve.points[i].flowCm3s, expected.points[i].flowCm3s, 1e-9) << what;
+        }
     }
 }
 
