@@ -178,7 +178,8 @@ std::string calibrationText(const Calibration& c) {
              << floatJson(c.trialPermeability).dump() << " cm2 (the field does not depend on it)\n";
     }
     text << "cells        " << c.confirmingRun.cells << "\n"
-         << "sweeps       " << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
+         << (c.confirmingRun.converged ? "iterations   " : "sweeps       ")
+         << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
          << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
     text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   ratio\n";
     for (const HoleComparison& h : c.holes) {
@@ -208,13 +209,15 @@ std::string calibrationJson(const Calibration& c) {
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
     json["trial_flow_out_cm3s"] = exactJson(physicalFlowsOf(c.trialRun.flows).flowOutCm3s);
     json["trial_model_flow_out"] = floatJson(c.trialRun.flows.flowOut);
-    json["trial_sweeps"] = static_cast<long long>(c.trialRun.flows.counter);
+    // The converged solver counts iterations where the models count sweeps.
+    json[c.trialRun.converged ? "trial_iterations" : "trial_sweeps"] =
+        static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =
         c.fittedPermeability ? floatJson(*c.fittedPermeability) : CaseJson(nullptr);
     const FlowSummary& run = c.confirmingRun.flows;
     const double flowOut = physicalFlowsOf(run).flowOutCm3s;
     json["run"] = {{"cells", c.confirmingRun.cells},
-                   {"sweeps", static_cast<long long>(run.counter)},
+                   {c.confirmingRun.converged ? "iterations" : "sweeps", static_cast<long long>(run.counter)},
                    {"flow_out_cm3s", exactJson(flowOut)},
                    {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(flowOut))},
                    {"model_flow_out", floatJson(run.flowOut)},

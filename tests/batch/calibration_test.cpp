@@ -118,6 +118,17 @@ TEST_F(MadeUpTest, TheConvergedSolverFitsItsOwnFlow) {
     EXPECT_LT(std::fabs(fit["confirming_flow_difference_pct"].get<double>()), 1e-4);
     // For a pit the two solvers' flows agree to 0.05 %, and so do the permeabilities they fit.
     EXPECT_NEAR(fit["fitted_permeability_cm2"].get<float>(), kRunPermeability, kRunPermeability * 5e-4);
+    // It counts iterations, not sweeps, and says so in the JSON and in the summary.
+    EXPECT_FALSE(fit.contains("trial_sweeps"));
+    EXPECT_FALSE(fit["run"].contains("sweeps"));
+    EXPECT_GT(fit["trial_iterations"].get<long long>(), 0);
+    EXPECT_EQ(fit["run"]["iterations"], fit["trial_iterations"]);
+    const BatchResult text = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(),
+                                            "--permeability", "2e-8", "--solver", "converged"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\niterations   " + fit["run"]["iterations"].dump() + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("sweeps"), std::string::npos) << text.out;
 }
 
 TEST_F(MadeUpTest, HolesThatReadLessOrMoreGiveTheVerdictOfWhereTheModelReaches) {
