@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -10,6 +11,8 @@
 
 #include "batch/shown_text.h"
 #include "batch/typed_number.h"
+#include "model/mat_inputs.h"
+#include "model/pit_inputs.h"
 #include "records/number_parse.h"
 
 namespace radon {
@@ -172,6 +175,51 @@ struct CommandLine {
     bool version = false;
 };
 
+// A default as a case file writes it (6e-07, 46).
+std::string number(float value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), end.ptr);
+}
+
+// What an option's help says besides what it is: the default of the command's model, and the
+// units it may be typed in, so that --help says what a run without the option uses.
+std::string optionHelp(const std::string& command, const OptionText& option) {
+    const PitInputs pit = defaultPitInputs();
+    const MatInputs mat = defaultMatInputs();
+    const bool isMat = command == "mat";
+    const std::string name = option.name;
+    std::string more;
+    if (name == "--length")
+        more = "default " + number(isMat ? mat.slabLength : pit.slabLength) + " ft; or in m, e.g. 15.24m";
+    else if (name == "--width")
+        more = "default " + number(isMat ? mat.slabWidth : pit.slabWidth) + " ft; or in m, e.g. 12.2m";
+    else if (name == "--permeability")
+        more = std::string(command == "calibrate" ? "the trial one; " : "") + "default " +
+               number(isMat ? mat.permeability : pit.permeability) + " cm2";
+    else if (name == "--radius")
+        more = "default " + number(pit.pitRadius) + " cm; or in inches, e.g. 18in";
+    else if (name == "--pit")
+        more = "default one pit, " + number(pit.suctionX[0]) + "," + number(pit.suctionY[0]) + "," +
+               number(pit.appliedPressure[0]) + "; X and Y also in m, PA also in in. w.c.: 4.9m,6m,1.6inwc";
+    else if (name == "--pressure")
+        more = "default " + number(mat.pressure) + " Pa; or in in. w.c., e.g. 1.6inwc";
+    else if (name == "--mat-width")
+        more = "default " + number(mat.matWidth) + " cm; or in inches, e.g. 19in";
+    else if (name == "--mat")
+        more = std::string("default one mat, ") + (mat.matPosition[0] == kAxial ? "axial" : "transversal") +
+               "," + number(mat.matLength[0]) + "," + number(mat.matDistance[0]) + "; LEN and DIST also in m";
+    else if (name == "--cell-cm")
+        more = "default: the model's own grid; or in inches, e.g. 4in";
+    else if (name == "--target")
+        more = "0 to 100; default: none";
+    else if (name == "--shard")
+        more = "default 1/1, every case";
+    else if (name == "--from")
+        more = "default: the built-in inputs";
+    return more.empty() ? option.what : std::string(option.what) + " (" + more + ")";
+}
+
 std::unique_ptr<CommandLine> makeCommandLine() {
     auto line = std::make_unique<CommandLine>();
     line->app = std::make_unique<CLI::App>(
@@ -208,7 +256,9 @@ std::unique_ptr<CommandLine> makeCommandLine() {
             // Every value of the option is kept, so that one given twice is told (and --pit taken
             // once per pit).
             std::vector<std::string>& values = line->values[text.name][option->name];
-            command->add_option(option->name, line->lastValues[text.name][option->name], option->what)
+            command
+                ->add_option(option->name, line->lastValues[text.name][option->name],
+                             optionHelp(text.name, *option))
                 ->type_name(option->value)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
                 ->each([&values](const std::string& value) { values.push_back(value); });

@@ -45,6 +45,25 @@ TEST(BatchOptions, HelpAndVersionPrintAndSucceed) {
         EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
     }
 
+    // Each command's help gives the default of every input a run takes without it, and the units
+    // it may be typed in.
+    const std::pair<std::vector<std::string>, std::vector<std::string>> defaults[] = {
+        {{"pit", "--help"},
+         {"(default 50 ft; or in m", "(default 6e-07 cm2)", "(default 46 cm; or in inches",
+          "(default one pit, 25,25,400; X and Y also in m, PA also in in. w.c.: 4.9m,6m,1.6inwc)"}},
+        {{"mat", "--help"},
+         {"(default 50 ft; or in m", "(default 400 Pa; or in in. w.c.", "(default 48 cm; or in inches",
+          "(default one mat, axial,25,20; LEN and DIST also in m)"}},
+        {{"calibrate", "--help"}, {"(default 50 ft; or in m", "(the trial one; default 6e-07 cm2)"}},
+        {{"study", "--help"},
+         {"(default 1/1, every case)", "(0 to 100; default: none)", "(default: one per core)"}},
+        {{"run", "--help"}, {"(default: the current directory)", "exact (default)"}},
+        {{"merge", "--help"}, {"(default: the current directory)"}},
+    };
+    for (const auto& [args, parts] : defaults)
+        for (const std::string& part : parts)
+            EXPECT_NE(runRadonModel(args).out.find(part), std::string::npos) << args[0] << ": " << part;
+
     const BatchResult version = runRadonModel({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "radon-model " RADON_TEST_VERSION "\n");
