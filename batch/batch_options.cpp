@@ -2,12 +2,17 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "batch/shown_text.h"
+#include "batch/typed_number.h"
+#include "model/mat_inputs.h"
+#include "model/pit_inputs.h"
 #include "records/number_parse.h"
 
 namespace radon {
@@ -195,6 +200,51 @@ struct CommandLine {
     bool version = false;
 };
 
+// A default as a case file writes it (6e-07, 46).
+std::string number(float value) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), end.ptr);
+}
+
+// What an option's help says besides what it is: the default of the command's model, and the
+// units it may be typed in, so that --help says what a run without the option uses.
+std::string optionHelp(const std::string& command, const OptionText& option) {
+    const PitInputs pit = defaultPitInputs();
+    const MatInputs mat = defaultMatInputs();
+    const bool isMat = command == "mat";
+    const std::string name = option.name;
+    std::string more;
+    if (name == "--length")
+        more = "default " + number(isMat ? mat.slabLength : pit.slabLength) + " ft; or in m, e.g. 15.24m";
+    else if (name == "--width")
+        more = "default " + number(isMat ? mat.slabWidth : pit.slabWidth) + " ft; or in m, e.g. 12.2m";
+    else if (name == "--permeability")
+        more = std::string(command == "calibrate" ? "the trial one; " : "") + "default " +
+               number(isMat ? mat.permeability : pit.permeability) + " cm2";
+    else if (name == "--radius")
+        more = "default " + number(pit.pitRadius) + " cm; or in inches, e.g. 18in";
+    else if (name == "--pit")
+        more = "default one pit, " + number(pit.suctionX[0]) + "," + number(pit.suctionY[0]) + "," +
+               number(pit.appliedPressure[0]) + "; X and Y also in m, PA also in in. w.c.: 4.9m,6m,1.6inwc";
+    else if (name == "--pressure")
+        more = "default " + number(mat.pressure) + " Pa; or in in. w.c., e.g. 1.6inwc";
+    else if (name == "--mat-width")
+        more = "default " + number(mat.matWidth) + " cm; or in inches, e.g. 19in";
+    else if (name == "--mat")
+        more = std::string("default one mat, ") + (mat.matPosition[0] == kAxial ? "axial" : "transversal") +
+               "," + number(mat.matLength[0]) + "," + number(mat.matDistance[0]) + "; LEN and DIST also in m";
+    else if (name == "--cell-cm")
+        more = "default: the model's own grid; or in inches, e.g. 4in";
+    else if (name == "--target")
+        more = "0 to 100; default: none";
+    else if (name == "--shard")
+        more = "default 1/1, every case";
+    else if (name == "--from")
+        more = "default: the built-in inputs";
+    return more.empty() ? option.what : std::string(option.what) + " (" + more + ")";
+}
+
 std::unique_ptr<CommandLine> makeCommandLine() {
     auto line = std::make_unique<CommandLine>();
     line->app = std::make_unique<CLI::App>(
@@ -231,7 +281,9 @@ std::unique_ptr<CommandLine> makeCommandLine() {
             // Every value of the option is kept, so that one given twice is told (and --pit taken
             // once per pit).
             std::vector<std::string>& values = line->values[text.name][option->name];
-            command->add_option(option->name, line->lastValues[text.name][option->name], option->what)
+            command
+                ->add_option(option->name, line->lastValues[text.name][option->name],
+                             optionHelp(text.name, *option))
                 ->type_name(option->value)
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
                 ->each([&values](const std::string& value) { values.push_back(value); });
@@ -279,16 +331,30 @@ class ValueReader {
             request_.outDir = *out;
         }
         const std::pair<const char*, std::optional<OptionNumber>*> numbers[] = {
-            {"--length", &request_.slabLength},         {"--width", &request_.slabWidth},
-            {"--permeability", &request_.permeability}, {"--radius", &request_.pitRadius},
-            {"--pressure", &request_.pressure},         {"--mat-width", &request_.matWidth},
-            {"--target", &parsed_.study.target},        {"--cell-cm", &request_.cellCm}};
+            {"--permeability", &request_.permeability}, {"--target", &parsed_.study.target}};
         for (const auto& [name, field] : numbers) {
             const std::string* value = single(name);
             if (!value) continue;
             *field = parseOptionNumber(*value);
             if (!*field) return std::string(name) + ": '" + *value + "' is not a number";
         }
+        // Lengths, sizes and suctions may carry their unit (batch/typed_number.h).
+        const std::tuple<const char*, std::optional<OptionNumber>*, TypedKind> quantities[] = {
+            {"--length", &request_.slabLength, TypedKind::Distance},
+            {"--width", &request_.slabWidth, TypedKind::Distance},
+            {"--radius", &request_.pitRadius, TypedKind::SmallLength},
+            {"--pressure", &request_.pressure, TypedKind::Suction},
+            {"--mat-width", &request_.matWidth, TypedKind::SmallLength},
+            {"--cell-cm", &request_.cellCm, TypedKind::SmallLength}};
+        for (const auto& [name, field, kind] : quantities) {
+            const std::string* value = single(name);
+            if (!value) continue;
+            std::string why;
+            *field = parseTypedNumber(*value, kind, why);
+            if (!*field) return std::string(name) + ": " + why;
+        }
+        if (parsed_.study.target && !(parsed_.study.target->exact >= 0 && parsed_.study.target->exact <= 100))
+            return "--target: '" + parsed_.study.target->text + "' is not a share of the slab (0 to 100 %)";
         if (std::string problem = readPits(); !problem.empty()) return problem;
         if (std::string problem = readMats(); !problem.empty()) return problem;
         if (const std::string* jobs = single("--jobs")) {
@@ -346,11 +412,16 @@ class ValueReader {
             if (request_.pits.size() == kMaxPitOptions) return "--pit: at most 3 pits";
             const std::vector<std::string> parts = commaParts(value);
             std::optional<OptionNumber> x, y, pressure;
-            if (parts.size() == 3)
-                x = parseOptionNumber(parts[0]), y = parseOptionNumber(parts[1]),
-                pressure = parseOptionNumber(parts[2]);
+            std::string why;
+            if (parts.size() == 3) {
+                x = parseTypedNumber(parts[0], TypedKind::Distance, why);
+                if (x) y = parseTypedNumber(parts[1], TypedKind::Distance, why);
+                if (y) pressure = parseTypedNumber(parts[2], TypedKind::Suction, why);
+            }
+            if (why.find("a unit not understood") != std::string::npos) return "--pit: " + why;
             if (!x || !y || !pressure)
-                return "--pit: '" + value + "' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400";
+                return "--pit: '" + value +
+                       "' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400 or --pit 4.9m,6m,1.6inwc";
             request_.pits.push_back({*x, *y, *pressure});
         }
         return "";
@@ -370,8 +441,10 @@ class ValueReader {
                 } else {
                     position = parseOptionNumber(parts[0]);
                 }
-                length = parseOptionNumber(parts[1]);
-                distance = parseOptionNumber(parts[2]);
+                std::string why;
+                if ((length = parseTypedNumber(parts[1], TypedKind::Distance, why)))
+                    distance = parseTypedNumber(parts[2], TypedKind::Distance, why);
+                if (why.find("a unit not understood") != std::string::npos) return "--mat: " + why;
             }
             if (!position || !length || !distance)
                 return "--mat: '" + value +

@@ -21,6 +21,7 @@ struct OptionNumber {
     float value = 0;
     double exact = 0;
     std::string text;
+    bool givenInOtherUnit = false;  // typed in another unit than the model's (batch/typed_number.h)
 };
 
 struct PitPointOption {
@@ -80,7 +81,15 @@ struct BatchRequest {
     // for writing the case back.
     std::optional<BuildingInputs> building;
     std::string buildingJson;
+    // The command typed, which names the messages ("run"); empty: the model's (pit or mat).
+    std::string command;
 };
+
+// "pit", "mat", or the command typed.
+inline std::string commandName(const BatchRequest& request) {
+    if (!request.command.empty()) return request.command;
+    return request.model == BatchModel::Pit ? "pit" : "mat";
+}
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.

@@ -31,8 +31,8 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
     // Inputs that cannot be settled are the run's to report.
     if (request.saveCase && settledCaseJson(request, json, problem)) {
         saving.stageOutputs = [earlier = session.stageOutputs, file = *request.saveCase,
-                               text = json.dump(2) + "\n"](RunOutput& output, const FinishedRun& run,
-                                                           std::string& why) {
+                               text = jsonOutput(json, 2) + "\n"](RunOutput& output, const FinishedRun& run,
+                                                                  std::string& why) {
             if (earlier && !earlier(output, run, why)) return false;
             if (output.stageText(file, text, why)) return true;
             why = "--save-case " + why;
@@ -92,6 +92,7 @@ int runCaseFile(const ParsedCommandLine& parsed, std::ostream& out, std::ostream
         return kExitRefused;
     }
     request.caseName = std::filesystem::path(file).filename().string();
+    request.command = "run";
     if (parsed.report) return runWithReportCommand(request, *parsed.report, out, err, session);
     return runModel(request, out, err, session);
 }

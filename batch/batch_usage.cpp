@@ -102,7 +102,12 @@ const std::string kOptions =
     "  --version            show the version\n"
     "\n"
     "Options take their value as the next argument or after '=' (--length=60).\n"
-    "'radon-model COMMAND --help' shows the options of one command.\n"
+    "Lengths and places may be typed in m (4.9m), the pit radius, the mat width and\n"
+    "the cell in inches (18in), suctions in in. w.c. (1.6inwc): the unit follows\n"
+    "the number, a number alone is in the unit named above; case files name the\n"
+    "same inputs x_m, pit_radius_in, suction_inwc, ...\n"
+    "'radon-model COMMAND --help' shows the options of one command, with the\n"
+    "default of each input.\n"
     "Exit status: 0 done, 1 inputs refused or files not written, 2 usage error,\n"
     "130 stopped by Ctrl+C, 143 by SIGTERM, 129 by SIGHUP (nothing written).\n";
 

@@ -213,6 +213,7 @@ std::string calibrationJson(const Calibration& c) {
     json["trial_permeability_cm2"] = floatJson(c.trialPermeability);
     json["trial_flow_out_cm3s"] = exactJson(physicalFlowsOf(c.trialRun.flows).flowOutCm3s);
     json["trial_model_flow_out"] = floatJson(c.trialRun.flows.flowOut);
+    // The converged solver counts iterations where the models count sweeps.
     json[c.trialRun.converged ? "trial_iterations" : "trial_sweeps"] =
         static_cast<long long>(c.trialRun.flows.counter);
     json["fitted_permeability_cm2"] =

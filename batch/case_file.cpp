@@ -10,26 +10,83 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "batch/leftovers.h"
 #include "batch/record_file.h"
+#include "batch/typed_number.h"
 #include "records/temporary_file.h"
 
 namespace radon {
 
 namespace {
 
+// An input in the models' unit may be given in another unit instead, under its name with that
+// unit: x_ft or x_m, pit_radius_cm or pit_radius_in, suction_pa or suction_inwc.
+struct OtherUnit {
+    const char* modelSuffix;
+    const char* suffix;
+    TypedKind kind;
+    double (*toModel)(double);
+    const char* shown;
+};
+double feetOfMetres(double metres) {
+    return metresToFeet(metres);
+}
+double centimetresOfInches(double inches) {
+    return inchesToCentimetres(inches);
+}
+double pascalsOfInchesOfWater(double inches) {
+    return inchesOfWaterToPascals(inches);
+}
+const OtherUnit kOtherUnits[] = {{"_ft", "_m", TypedKind::Distance, feetOfMetres, "m"},
+                                 {"_cm", "_in", TypedKind::SmallLength, centimetresOfInches, "in."},
+                                 {"_pa", "_inwc", TypedKind::Suction, pascalsOfInchesOfWater, "in. w.c."}};
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The other name of an input in the models' unit, and its unit; nullptr for an input without one.
+const OtherUnit* otherUnitOf(const std::string& modelName, std::string& otherName) {
+    for (const OtherUnit& unit : kOtherUnits) {
+        if (!endsWith(modelName, unit.modelSuffix)) continue;
+        otherName =
+            modelName.substr(0, modelName.size() - std::string(unit.modelSuffix).size()) + unit.suffix;
+        return &unit;
+    }
+    return nullptr;
+}
+
+// The fields of one object of the format, each input's other name beside it.
+std::vector<std::string> withOtherUnits(std::vector<std::string> fields) {
+    const std::size_t count = fields.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string other;
+        if (otherUnitOf(fields[i], other)) fields.push_back(other);
+    }
+    return fields;
+}
+
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{
-    "model", "note", "project", "solver",    "slab",     "soil",  "pit_radius_cm",   "pits",
-    "grid",  "ground", "footprint", "footings", "leaks", "room_pressure_pa"};
-const std::vector<std::string> kMatFields{
-    "model", "note", "project", "solver", "slab", "soil",     "suction_pa", "mat_width_cm",
-    "mats",  "grid", "ground", "footprint", "footings", "leaks",      "room_pressure_pa"};
-const std::vector<std::string> kGridFields{"cell_cm", "refine"};
-const std::vector<std::string> kSlabFields{"length_ft", "width_ft", "thickness_cm"};
+// The building's fields (model/building.h, the fine grid only) come in the models' units alone.
+const std::vector<std::string> kBuildingFields{"ground", "footprint", "footings", "leaks",
+                                               "room_pressure_pa"};
+std::vector<std::string> withBuilding(std::vector<std::string> fields) {
+    fields.insert(fields.end(), kBuildingFields.begin(), kBuildingFields.end());
+    return fields;
+}
+const std::vector<std::string> kPitFields = withBuilding(
+    withOtherUnits({"model", "note", "project", "solver", "slab", "soil", "pit_radius_cm", "pits", "grid"}));
+const std::vector<std::string> kMatFields = withBuilding(withOtherUnits(
+    {"model", "note", "project", "solver", "slab", "soil", "suction_pa", "mat_width_cm", "mats", "grid"}));
+const std::vector<std::string> kGridFields = withOtherUnits({"cell_cm", "refine"});
+std::vector<std::string> withThickness(std::vector<std::string> fields) {
+    fields.push_back("thickness_cm");
+    return fields;
+}
+const std::vector<std::string> kSlabFields = withThickness(withOtherUnits({"length_ft", "width_ft"}));
 const std::vector<std::string> kSoilFields{"permeability_cm2", "layers"};
-// The building around the slab (model/building.h), on the fine grid only.
 const std::vector<std::string> kLayerFields{"thickness_cm", "permeability_cm2", "horizontal_to_vertical",
                                             "cells"};
 const std::vector<std::string> kGroundFields{"margin_ft", "footing_depth_cm", "depth_ft", "bottom",
@@ -39,12 +96,9 @@ const std::vector<std::string> kFootingFields{"x0_ft", "y0_ft", "x1_ft", "y1_ft"
 const std::vector<std::string> kLeakFields{"perimeter_gap_mm", "walls", "cracks", "openings"};
 const std::vector<std::string> kCrackFields{"x0_ft", "y0_ft", "x1_ft", "y1_ft", "width_mm"};
 const std::vector<std::string> kOpeningFields{"x_ft", "y_ft", "leakage_area_cm2", "conductance_lps_per_pa"};
-// The top-level fields of the building, and those inside the slab's and the soil's objects.
-const std::vector<std::string> kBuildingFields{"ground", "footprint", "footings", "leaks",
-                                               "room_pressure_pa"};
 const std::vector<std::string> kProjectFields{"client", "address", "date", "author"};
-const std::vector<std::string> kPitPointFields{"x_ft", "y_ft", "suction_pa"};
-const std::vector<std::string> kMatEntryFields{"orientation", "length_ft", "distance_ft"};
+const std::vector<std::string> kPitPointFields = withOtherUnits({"x_ft", "y_ft", "suction_pa"});
+const std::vector<std::string> kMatEntryFields = withOtherUnits({"orientation", "length_ft", "distance_ft"});
 
 // Edits (insert, delete, replace) that turn one name into the other.
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -66,19 +120,69 @@ std::string placeOf(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "." + name;
 }
 
+}  // namespace
+
+std::string didYouMean(const std::string& name, const std::vector<std::string>& known) {
+    // A name far longer than any of the format's is no misspelling of one.
+    if (name.size() > 64 || known.empty()) return "";
+    // A name without its unit is the input of that name ("suction" for suction_pa).
+    for (const std::string& field : known)
+        if (field.rfind(name + "_", 0) == 0) return " (did you mean " + field + "?)";
+    const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
+        return editDistance(name, a) < editDistance(name, b);
+    });
+    if (editDistance(name, *nearest) <= std::max<std::size_t>(2, name.size() / 3))
+        return " (did you mean " + *nearest + "?)";
+    return "";
+}
+
+const std::vector<std::string>& caseObjectFields(BatchModel model, const std::string& object) {
+    static const std::vector<std::string> none;
+    if (object.empty()) return model == BatchModel::Pit ? kPitFields : kMatFields;
+    if (object == "slab") return kSlabFields;
+    if (object == "soil") return kSoilFields;
+    if (object == "grid") return kGridFields;
+    if (object == "pits" && model == BatchModel::Pit) return kPitPointFields;
+    if (object == "mats" && model == BatchModel::Mat) return kMatEntryFields;
+    if (object == "project") return kProjectFields;
+    if (object == "soil.layers") return kLayerFields;
+    if (object == "ground") return kGroundFields;
+    if (object == "footprint") return kCornerFields;
+    if (object == "footings") return kFootingFields;
+    if (object == "leaks") return kLeakFields;
+    if (object == "leaks.cracks") return kCrackFields;
+    if (object == "leaks.openings") return kOpeningFields;
+    return none;
+}
+
+bool isCaseList(const std::string& place) {
+    static const std::vector<std::string> kLists{"pits",     "mats",         "soil.layers",    "footprint",
+                                                 "footings", "leaks.cracks", "leaks.openings", "leaks.walls"};
+    return std::find(kLists.begin(), kLists.end(), place) != kLists.end();
+}
+
+std::vector<std::string> sameInputNames(const std::string& field) {
+    for (const OtherUnit& unit : kOtherUnits) {
+        if (endsWith(field, unit.suffix)) {
+            const std::string stem = field.substr(0, field.size() - std::string(unit.suffix).size());
+            std::string other;
+            if (otherUnitOf(stem + unit.modelSuffix, other) == &unit && other == field)
+                return {stem + unit.modelSuffix};
+        }
+        std::string other;
+        if (otherUnitOf(field, other) == &unit) return {other};
+    }
+    return {};
+}
+
+namespace {
+
 // Checks that the object holds only known fields; the reason names the first other one.
 bool onlyKnownFields(const CaseJson& object, const std::vector<std::string>& known, const std::string& place,
                      std::string& problem) {
     for (const auto& [name, value] : object.items()) {
         if (std::find(known.begin(), known.end(), name) != known.end()) continue;
-        problem = placeOf(place, shownText(name)) + ": unknown field";
-        // A name far longer than any of the format's is no misspelling of one.
-        if (name.size() > 64) return false;
-        const auto nearest = std::min_element(known.begin(), known.end(), [&](const auto& a, const auto& b) {
-            return editDistance(name, a) < editDistance(name, b);
-        });
-        if (editDistance(name, *nearest) <= std::max<std::size_t>(2, name.size() / 3))
-            problem += " (did you mean " + *nearest + "?)";
+        problem = placeOf(place, shownText(name)) + ": unknown field" + didYouMean(name, known);
         return false;
     }
     return true;
@@ -96,29 +200,50 @@ std::string shortestDecimal(double value) {
     return std::string(text.data(), result.ptr);
 }
 
-// Reads a number field, if it is there, as the command line would read its decimal.
+// The name the object gives an input by: its name in the models' unit, or its other name.
+std::string givenName(const CaseJson& object, const std::string& name) {
+    std::string other;
+    if (otherUnitOf(name, other) && object.is_object() && !object.contains(name) && object.contains(other))
+        return other;
+    return name;
+}
+
+// Reads a number field, if it is there (under its name or its name in the other unit), as the
+// command line would read its decimal.
 bool readNumber(const CaseJson& object, const std::string& name, const std::string& place,
                 std::optional<OptionNumber>& number, std::string& problem) {
-    if (!object.contains(name)) return true;
-    const CaseJson& value = object.at(name);
-    const std::string where = placeOf(place, name);
+    std::string otherName;
+    const OtherUnit* other = otherUnitOf(name, otherName);
+    if (other && object.contains(name) && object.contains(otherName)) {
+        problem = placeOf(place, name) + " and " + otherName + ": give one of them";
+        return false;
+    }
+    const bool inOther = other && object.contains(otherName);
+    if (!object.contains(name) && !inOther) return true;
+    const std::string field = inOther ? otherName : name;
+    const CaseJson& value = object.at(field);
+    const std::string where = placeOf(place, field);
     if (!value.is_number()) {
         problem = where + ": give a number, not " + shownValue(value);
         return false;
     }
     number = value.is_number_float() ? parseOptionNumber(shortestDecimal(value.get<double>()))
                                      : parseOptionNumber(value.dump());
-    if (!number) problem = where + ": " + shownValue(value) + " is not a number the models can hold";
-    return number.has_value();
+    if (!number) {
+        problem = where + ": " + shownValue(value) + " is not a number the models can hold";
+        return false;
+    }
+    if (inOther)
+        number = convertedOptionNumber(other->toModel(number->exact), number->text + " " + other->shown,
+                                       other->kind);
+    return true;
 }
 
 bool readRequired(const CaseJson& object, const std::string& name, const std::string& place,
                   std::optional<OptionNumber>& number, std::string& problem) {
-    if (!object.contains(name)) {
-        problem = placeOf(place, name) + ": missing";
-        return false;
-    }
-    return readNumber(object, name, place, number, problem);
+    if (!readNumber(object, name, place, number, problem)) return false;
+    if (!number) problem = placeOf(place, name) + ": missing";
+    return number.has_value();
 }
 
 bool readSlabAndSoil(const CaseJson& json, BatchRequest& request, std::string& problem) {
@@ -387,7 +512,8 @@ bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& probl
         if (!isObject(pit, place, problem) || !onlyKnownFields(pit, kPitPointFields, place, problem) ||
             !readRequired(pit, "x_ft", place, x, problem) || !readRequired(pit, "y_ft", place, y, problem) ||
             !readRequired(pit, "suction_pa", place, suction, problem) ||
-            !isOnSlab(*x, length, place + ".x_ft", problem) || !isOnSlab(*y, width, place + ".y_ft", problem))
+            !isOnSlab(*x, length, place + "." + givenName(pit, "x_ft"), problem) ||
+            !isOnSlab(*y, width, place + "." + givenName(pit, "y_ft"), problem))
             return false;
         request.pits.push_back({*x, *y, *suction});
     }
@@ -442,7 +568,7 @@ bool readMatCase(const CaseJson& json, BatchRequest& request, std::string& probl
             return false;
         // An axial mat's distance is measured across the width, a transversal one's along the length.
         const float across = position.value == kTransversal ? length : width;
-        if (!isOnSlab(*distance, across, place + ".distance_ft", problem)) return false;
+        if (!isOnSlab(*distance, across, place + "." + givenName(mat, "distance_ft"), problem)) return false;
         request.mats.push_back({position, *matLength, *distance});
     }
     return true;

@@ -55,4 +55,18 @@ std::vector<std::string> caseFieldPlaces(BatchModel model);
 // A number read the way the command line reads one, from its shortest decimal.
 OptionNumber optionNumberOf(double value);
 
+// Every input in the models' unit may be given in another instead, under the name of its unit:
+// x_m for x_ft (positions and lengths in m), pit_radius_in, mat_width_in and cell_in for the cm
+// (in inches), suction_inwc for suction_pa (in inches of water); a case gives one of the two.
+
+// The fields the format knows in an object of a case of the model: "" the case itself, "slab",
+// "soil", "grid", "pits" (a pit) or "mats" (a mat); none for any other.
+const std::vector<std::string>& caseObjectFields(BatchModel model, const std::string& object);
+// Whether the place of the format ("pits", "soil.layers") is a list of entries.
+bool isCaseList(const std::string& place);
+// The other names of the same input ("x_ft" for "x_m", "x_m" for "x_ft"); none for most fields.
+std::vector<std::string> sameInputNames(const std::string& field);
+// " (did you mean NAME?)" for the known name nearest to a misspelt one, or "".
+std::string didYouMean(const std::string& name, const std::vector<std::string>& known);
+
 }  // namespace radon

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "batch/csv_rows.h"
 #include "batch/digest.h"
 #include "batch/flow_units.h"
 #include "batch/record_file.h"
@@ -18,13 +19,16 @@ namespace {
 
 constexpr double kLargestFanFigure = std::numeric_limits<float>::max();
 
-enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond };
+enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond, CubicMetresPerHour };
 
 // The unit a header cell names: its letters (and the slash of L/s), lower case.
 Column columnOf(const std::string& header) {
     std::string name;
-    for (unsigned char c : header)
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(header[i]);
         if (std::isalnum(c) || c == '/') name += static_cast<char>(std::tolower(c));
+        if (header.compare(i, 2, "\u00b3") == 0) name += '3';  // m\u00b3/h
+    }
     const auto has = [&name](const char* part) { return name.find(part) != std::string::npos; };
     const auto endsWith = [&name](const std::string& end) {
         return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
@@ -33,6 +37,7 @@ Column columnOf(const std::string& header) {
     if (endsWith("pa")) return Column::Pascals;
     if (has("cfm")) return Column::Cfm;
     if (has("l/s") || endsWith("ls") || endsWith("lps")) return Column::LitresPerSecond;
+    if (has("m3/h") || endsWith("m3h") || endsWith("cmh")) return Column::CubicMetresPerHour;
     return Column::Unknown;
 }
 
@@ -40,19 +45,13 @@ bool isPressure(Column c) {
     return c == Column::InchesOfWater || c == Column::Pascals;
 }
 bool isFlow(Column c) {
-    return c == Column::Cfm || c == Column::LitresPerSecond;
+    return c == Column::Cfm || c == Column::LitresPerSecond || c == Column::CubicMetresPerHour;
 }
 
-std::vector<std::string> cellsOf(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream parts(line);
-    std::string cell;
-    while (std::getline(parts, cell, ',')) {
-        const std::size_t first = cell.find_first_not_of(" \t\r");
-        const std::size_t last = cell.find_last_not_of(" \t\r");
-        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-    }
-    return cells;
+double flowCm3s(double flow, Column unit) {
+    if (unit == Column::Cfm) return cfmToCubicCmPerSecond(flow);
+    if (unit == Column::CubicMetresPerHour) return cubicMetresPerHourToCubicCmPerSecond(flow);
+    return litresPerSecondToCubicCmPerSecond(flow);
 }
 
 std::string number(double value) {
@@ -70,16 +69,12 @@ std::string pointText(double suctionPa, double flowCm3s) {
 
 bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& problem) {
     curve.points.clear();
-    std::istringstream lines(text);
-    std::string line;
-    int row = 0;
+    const CsvRows table = csvRows(text);
     Column first = Column::Unknown, second = Column::Unknown;
     bool headerRead = false;
-    while (std::getline(lines, line)) {
-        ++row;
-        const std::vector<std::string> cells = cellsOf(line);
-        if (cells.empty() || (cells.size() == 1 && cells[0].empty()) || cells[0].rfind('#', 0) == 0) continue;
-        const std::string where = "row " + std::to_string(row) + ": ";
+    for (const CsvRow& read : table.rows) {
+        const std::vector<std::string>& cells = read.cells;
+        const std::string where = "row " + std::to_string(read.row) + ": ";
         if (cells.size() != 2) {
             problem = where + "give two columns, the static pressure and the flow";
             return false;
@@ -91,13 +86,14 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
             if (!((isPressure(first) && isFlow(second)) || (isFlow(first) && isPressure(second)))) {
                 problem =
                     where +
-                    "the header names a pressure column (in. w.c. or Pa) and a flow column (cfm or L/s)";
+                    "the header names a pressure column (in. w.c. or Pa) and a flow column (cfm, L/s or "
+                    "m3/h)";
                 return false;
             }
             continue;
         }
         // The numbers as the check of their form reads them (1.245D2 is 124.5).
-        const std::optional<double> a = parseDecimal(cells[0]), b = parseDecimal(cells[1]);
+        const std::optional<double> a = csvNumber(cells[0], table), b = csvNumber(cells[1], table);
         if (!a || !b) {
             problem = where + "not two numbers";
             return false;
@@ -112,8 +108,7 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
         }
         const FanPoint point{
             pressureColumn == Column::InchesOfWater ? inchesOfWaterToPascals(pressure) : pressure,
-            flowColumn == Column::Cfm ? cfmToCubicCmPerSecond(flow)
-                                      : litresPerSecondToCubicCmPerSecond(flow)};
+            flowCm3s(flow, flowColumn)};
         // The operating point is run as a single-precision suction.
         if (!(point.pressurePa <= kLargestFanFigure && point.flowCm3s <= kLargestFanFigure)) {
             problem = where + "a pressure or a flow beyond single precision";

@@ -20,13 +20,14 @@ struct FanCurve {
 
 // Reads a curve from CSV: a header row that names the two columns with their units, then a row
 // per point. The pressure is in inches of water column ("in. w.c.", "inwc", "inH2O") or in Pa,
-// the flow in cfm or L/s, in either order:
+// the flow in cfm, L/s or m3/h, in either order:
 //
 //   static pressure (in. w.c.),flow (cfm)
 //   0,160
 //   1.0,110
 //
-// Empty rows and rows starting with # are skipped. False, with the reason (naming the row).
+// Read as batch/csv_rows.h reads a table (a byte-order mark, comments, semicolons and decimal
+// commas). False, with the reason (naming the row).
 bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem);
 bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& problem);
 

@@ -20,10 +20,6 @@ std::string fourDigits(double value) {
     return text;
 }
 
-const char* modelName(BatchModel model) {
-    return model == BatchModel::Pit ? "pit" : "mat";
-}
-
 }  // namespace
 
 double slabFlowPerPaCm3s(const FanCase& fan) {
@@ -109,7 +105,7 @@ CaseJson fanColumns(const FanCase& fan) {
 
 int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err,
                const BatchSession& session) {
-    const std::string prefix = std::string("radon-model ") + modelName(request.model) + ": ";
+    const std::string prefix = "radon-model " + commandName(request) + ": ";
     FanCurve curve;
     std::string problem;
     if (!readFanCurve(*request.fanCurve, curve, problem)) {

@@ -173,7 +173,7 @@ FineGridFigures figuresOf(double cell, const FineRun& run, bool building) {
 
 int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, std::ostream& err,
             const BatchSession& session) {
-    BatchMessages messages(err, c.model == BatchModel::Pit ? "pit" : "mat");
+    BatchMessages messages(err, commandName(request));
     if (!request.cellCm)
         return messages.refused(
             "--refine: give the cell to start from (--cell-cm, or a case's grid.cell_cm)");

@@ -9,6 +9,9 @@ inline constexpr double kPascalsPerInchOfWater = 249.0889;     // 1 in. w.c. (wa
 inline constexpr double kCubicCmPerSecondPerCfm = 471.947443;  // 1 ft3/min = 28316.846592 cm3 / 60 s
 inline constexpr double kCubicCmPerSecondPerLitrePerSecond = 1000;
 inline constexpr double kSquareMetresPerSquareFoot = 0.09290304;  // (0.3048 m)^2
+inline constexpr double kMetresPerFoot = 0.3048;
+inline constexpr double kCentimetresPerInch = 2.54;
+inline constexpr double kCubicCmPerSecondPerCubicMetrePerHour = 1e6 / 3600;  // 277.78 cm3/s
 
 // The models work a face's flow out as mobility x pressure difference x face area / cell size, the
 // mobility in cm3 s/g and the pressures in Pa; a Pa is 10 g/(cm s2), so the figure they label
@@ -49,6 +52,18 @@ inline double cubicCmPerSecondToLitresPerSecond(double flow) {
 }
 inline double litresPerSecondToCubicCmPerSecond(double litres) {
     return litres * kCubicCmPerSecondPerLitrePerSecond;
+}
+inline double metresToFeet(double metres) {
+    return metres / kMetresPerFoot;
+}
+inline double feetToMetres(double feet) {
+    return feet * kMetresPerFoot;
+}
+inline double inchesToCentimetres(double inches) {
+    return inches * kCentimetresPerInch;
+}
+inline double cubicMetresPerHourToCubicCmPerSecond(double cubicMetresPerHour) {
+    return cubicMetresPerHour * kCubicCmPerSecondPerCubicMetrePerHour;
 }
 inline double squareFeetToSquareMetres(double squareFeet) {
     return squareFeet * kSquareMetresPerSquareFoot;

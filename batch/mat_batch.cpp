@@ -10,6 +10,7 @@
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "batch/run_size.h"
+#include "batch/typed_number.h"
 #include "model/mat_analysis.h"
 #include "model/mat_model.h"
 #include "model/mat_rule_text.h"
@@ -32,16 +33,16 @@ std::string refusalLine(const MatRunRefusal& refusal) {
 // flows; neither is a suction design, so the batch tool refuses them. A value is named as typed
 // when it was given as an option, as stored when it came from the defaults or a file.
 std::optional<std::string> negativeInputProblem(const BatchRequest& request, const MatInputs& inputs) {
-    const auto named = [](const std::optional<OptionNumber>& option, float value) {
-        return option ? option->text : plainNumber(value);
+    const auto named = [](const std::optional<OptionNumber>& option, float value, const char* unit) {
+        return option ? numberWithUnit(*option, unit) : plainNumber(value) + " " + unit;
     };
     if (inputs.pressure < 0) {
-        return "pressure " + named(request.pressure, inputs.pressure) +
-               " Pa is an overpressure: the mat model analyses a suction, a pressure above 0 Pa";
+        return "pressure " + named(request.pressure, inputs.pressure, "Pa") +
+               " is an overpressure: the mat model analyses a suction, a pressure above 0 Pa";
     }
     if (inputs.permeability < 0) {
-        return "permeability " + named(request.permeability, inputs.permeability) +
-               " cm2 is negative: a soil's permeability is above 0 cm2";
+        return "permeability " + named(request.permeability, inputs.permeability, "cm2") +
+               " is negative: a soil's permeability is above 0 cm2";
     }
     return std::nullopt;
 }
@@ -105,7 +106,7 @@ void applyMatOptions(const BatchRequest& request, MatInputs& inputs) {
 
 int runMatBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
                 const BatchSession& session) {
-    BatchMessages messages(err, "mat", session.ending);
+    BatchMessages messages(err, commandName(request), session.ending);
     MatInputs given;
     std::string problem;
     if (!loadMatInputs(request, given, problem)) return messages.failed(problem);

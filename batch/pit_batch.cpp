@@ -11,6 +11,7 @@
 #include "batch/progress_line.h"
 #include "batch/record_file.h"
 #include "batch/run_size.h"
+#include "batch/typed_number.h"
 #include "model/pit_analysis.h"
 #include "model/pit_refusal_text.h"
 #include "model/pit_suction_place.h"
@@ -38,7 +39,8 @@ class PitInputsBuilder {
               int point = 0) {
         if (option) member = option->value;
         checks.push_back({&input, point, option ? option->exact : static_cast<double>(member),
-                          option ? option->text : plainNumber(member)});
+                          option ? numberWithUnit(*option, input.unit)
+                                 : plainNumber(member) + (*input.unit ? std::string(" ") + input.unit : "")});
     }
     std::vector<RangeCheck> checks;
 };
@@ -127,12 +129,22 @@ bool applyPitOptions(const BatchRequest& request, PitInputs& inputs, std::string
         if (slab && aboveOnly) problem += "; give --large to run a larger slab";
         return false;
     }
+    // A pit off the slab is said as such, as a case file says it, not as a cell too near the edge.
+    for (const RangeCheck& check : builder.checks) {
+        const bool alongLength = check.input == &kSuctionXInput;
+        if (!alongLength && check.input != &kSuctionYInput) continue;
+        const float slab = alongLength ? inputs.slabLength : inputs.slabWidth;
+        if (check.value >= 0 && check.value <= slab) continue;
+        problem = "point " + std::to_string(check.point + 1) + " " + check.input->name + " " + check.text +
+                  " is beyond the slab (0 to " + plainNumber(slab) + " ft)";
+        return false;
+    }
     return true;
 }
 
 int runPitBatch(const BatchRequest& request, std::ostream& out, std::ostream& err,
                 const BatchSession& session) {
-    BatchMessages messages(err, "pit", session.ending);
+    BatchMessages messages(err, commandName(request), session.ending);
     PitInputs inputs;
     std::string problem;
     if (!loadPitInputs(request, inputs, problem)) return messages.failed(problem);

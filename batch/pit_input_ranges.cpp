@@ -12,14 +12,19 @@ std::string boundText(double bound) {
 
 }  // namespace
 
-std::string pitRangeProblem(const PitInputRange& input, int point, const std::string& valueText) {
+std::string pitRangeText(const PitInputRange& input) {
     const InputRange& range = input.range;
-    std::string text = input.perPoint ? "point " + std::to_string(point + 1) + " " : "";
-    text += std::string(input.name) + " " + valueText;
-    if (*input.unit != '\0') text += std::string(" ") + input.unit;
-    return text + " is outside the range of the entry screen (" + boundText(range.low) +
-           (range.lowIncluded ? " <= " : " < ") + "v" + (range.highIncluded ? " <= " : " < ") +
-           boundText(range.high) + ")";
+    const std::string unit = *input.unit != '\0' ? std::string(" ") + input.unit : "";
+    if (range.lowIncluded && range.highIncluded)
+        return boundText(range.low) + " to " + boundText(range.high) + unit;
+    return std::string(range.lowIncluded ? "from " : "above ") + boundText(range.low) +
+           (range.highIncluded ? " and up to " : " and below ") + boundText(range.high) + unit;
+}
+
+std::string pitRangeProblem(const PitInputRange& input, int point, const std::string& valueText) {
+    const std::string text = input.perPoint ? "point " + std::to_string(point + 1) + " " : "";
+    return text + input.name + " " + valueText + " is outside the range of the entry screen (" +
+           pitRangeText(input) + ")";
 }
 
 }  // namespace radon

@@ -8,6 +8,8 @@
 #include "batch/report.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
+#include "batch/study_file.h"
+#include "batch/study_table.h"
 
 namespace radon {
 
@@ -99,7 +101,8 @@ StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& 
         const ScratchDirectory scratch;
         if (scratch.path().empty())
             return reportProblem(problem, reportFile + ": no directory for the runs of the best cases");
-        for (long long number : studyCasesToShow(table, target, kStudyMapsShown)) {
+        // The cases shown are those the summary names, judged at the fan's point when there is a fan.
+        for (long long number : studyShownCases(table, target, kStudyMapsShown)) {
             const StudyCase& c = study.cases.at(static_cast<std::size_t>(number - 1));
             BatchRequest request;
             if (!caseToRequest(c.json, request, why)) return reportProblem(problem, why);
@@ -107,6 +110,16 @@ StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& 
             request.caseName = "case " + std::to_string(number);
             RunReportFacts run;
             run.caseName = *request.caseName;
+            if (fanCurve) {
+                // With a fan the case is shown as the fan runs it: at its operating point.
+                if (!fanFacts(request, *fanCurve, session, run.fan, why))
+                    return reportProblem(problem, "case " + std::to_string(number) + ": " + why);
+                BatchRequest atPoint;
+                if (!run.fan->point.meets ||
+                    !requestAtSuction(request, static_cast<float>(run.fan->point.suctionPa), atPoint, why))
+                    return reportProblem(problem, "case " + std::to_string(number) + ": no operating point");
+                request = atPoint;
+            }
             BatchSession quiet = quietSession(session);
             quiet.map = &run.map;
             const CaseResult result = runCaseQuietly(request, quiet);
@@ -114,8 +127,6 @@ StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& 
                 return reportProblem(problem, "case " + std::to_string(number) + ": " + result.message);
             run.summary = result.summary;
             if (!settledCaseJson(request, run.inputs, why)) return reportProblem(problem, why);
-            if (fanCurve && !fanFacts(request, *fanCurve, session, run.fan, why))
-                return reportProblem(problem, "case " + std::to_string(number) + ": " + why);
             facts.shown.emplace_back(number, run);
         }
         const std::filesystem::path temporary = output.temporaryFor(reportFile);

@@ -1,5 +1,6 @@
 #include "batch/study_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +69,8 @@ bool setAt(CaseJson& node, const std::vector<PlaceStep>& steps, std::size_t at, 
     const bool last = at + 1 == steps.size();
     if (!step.indexed) {
         if (last) {
+            // An input given in the other unit takes the place of the base's (x_m for x_ft).
+            for (const std::string& other : sameInputNames(step.name)) node.erase(other);
             node[step.name] = value;
             return true;
         }
@@ -176,6 +179,33 @@ bool combinations(const CaseJson& vary, Study& study, std::vector<std::vector<Ca
         return false;
     }
     return true;
+}
+
+// "" when the place names an input of the case format of the model, or why not: an unknown field
+// (with the nearest name), a list named without its entry, or a field of a field that has none.
+std::string placeProblem(BatchModel model, const std::vector<PlaceStep>& steps) {
+    std::string object;  // the place of the object whose field the step names ("" for the case)
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const PlaceStep& step = steps[i];
+        const std::vector<std::string>& fields = caseObjectFields(model, object);
+        if (std::find(fields.begin(), fields.end(), step.name) == fields.end())
+            return "unknown field" + didYouMean(step.name, fields);
+        const std::string place = object.empty() ? step.name : object + "." + step.name;
+        const bool list = isCaseList(place);
+        if (step.indexed && !list)
+            return shownText(step.name) +
+                   (i == 0 ? " is not a list, so it has no entries" : " is a value, not a list or an object");
+        if (i + 1 == steps.size()) return "";
+        if (list && !step.indexed)
+            return step.name + " is a list: name one entry (" + step.name + "[0]." +
+                   shownText(steps[i + 1].name) + ") or every one (" + step.name + "[*]." +
+                   shownText(steps[i + 1].name) + ")";
+        if (caseObjectFields(model, place).empty())
+            return shownText(step.name) +
+                   (i == 0 ? " is a value, not an object of fields" : " is a value, not a list or an object");
+        object = place;
+    }
+    return "";
 }
 
 // The cases listed; their values are taken out of `taken` (the same list, the caller's to give up)
@@ -328,6 +358,40 @@ bool StudyReader::read(const CaseJson& json, CaseJson* taken, Study& study, std:
     BatchRequest request;
     std::string ignored;
     if (caseToRequest(cases.base_, request, ignored)) settledCaseJson(request, cases.base_, ignored);
+    // Every input named must be one of the case format, at a place the case has: a study that
+    // names another is refused before it runs (it would only run every case as refused). A vary
+    // input is tried with its first value, a listed case with all of its changes.
+    const bool varied = json.contains("vary");
+    const CaseJson model = cases.base_.is_object() ? cases.base_.value("model", CaseJson()) : CaseJson();
+    const auto tryChanges = [&](const CaseChanges& changes, const std::string& where) {
+        CaseJson tried = cases.base_;
+        for (const auto& [input, value] : changes) {
+            std::vector<PlaceStep> steps;
+            if (parsePlace(input, steps) && (model == "pit" || model == "mat")) {
+                const std::string why =
+                    placeProblem(model == "pit" ? BatchModel::Pit : BatchModel::Mat, steps);
+                if (!why.empty()) {
+                    problem = where + shownText(input) + ": " + why;
+                    return false;
+                }
+            }
+            if (!setCaseInput(tried, input, value, problem)) {
+                problem = where + (problem.rfind(shownText(input), 0) == 0 ? "" : shownText(input) + ": ") +
+                          problem;
+                return false;
+            }
+        }
+        return true;
+    };
+    if (varied) {
+        CaseChanges first;
+        for (std::size_t i = 0; i < cases.varied_.size(); ++i)
+            first.push_back({cases.varied_[i], cases.values_[i].front()});
+        if (!tryChanges(first, "vary: ")) return false;
+    } else {
+        for (std::size_t n = 0; n < cases.listed_.size(); ++n)
+            if (!tryChanges(cases.listed_[n], "cases[" + std::to_string(n) + "]: ")) return false;
+    }
     study.fingerprint = fingerprint.str();
     return true;
 }

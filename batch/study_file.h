@@ -82,8 +82,10 @@ struct Study {
 
 // The cases of a study file's JSON. False, with the reason, for a study that cannot be read as one
 // (more than kMostStudyCases cases or kMostStudyInputs inputs, or changes that written out would
-// come to more than 32 MB, a study file's worth); a case whose changes cannot be made is kept, and
-// says why when it is taken (it becomes a refused row).
+// come to more than 32 MB, a study file's worth), and for one that names an input the case format
+// does not have (pits[*].suction, with the nearest name) or a place its case does not have
+// (pits[2].y_ft on a base of two pits): checked up front, so that it never runs every case as
+// refused.
 bool readStudy(const CaseJson& json, Study& study, std::string& problem);
 // The same, taking the listed cases' values out of the JSON rather than copying them.
 bool readStudy(CaseJson&& json, Study& study, std::string& problem);

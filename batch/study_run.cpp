@@ -87,6 +87,14 @@ bool makeCaseFolder(const fs::path& folder, std::string& problem) {
     return true;
 }
 
+// The table's line of the summary: its files, and what an incomplete one lacks.
+std::string tableLine(const std::string& outDir, const CaseJson& table, const std::string& missing) {
+    const fs::path dir(outDir);
+    std::string line = "table        " + (dir / "study.csv").string() + ", " + (dir / "study.json").string();
+    if (!table.at("complete").get<bool>()) line += ", incomplete" + (missing.empty() ? "" : ": " + missing);
+    return line + "\n";
+}
+
 // A directory removed when the object goes (none for an empty path).
 struct RemovedAfterward {
     fs::path path;
@@ -325,9 +333,7 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
             << (complete ? "; the table is complete, the other outputs were not written\n"
                          : "; the table keeps the cases finished and is marked incomplete\n");
     out << (request.json ? studySummaryJson(table, options.target) : studySummaryText(table, options.target));
-    if (!request.json)
-        out << "table        " << (dir / "study.csv").string() << ", " << (dir / "study.json").string()
-            << "\n";
+    if (!request.json) out << tableLine(request.outDir, table, studyMissingText(table));
     if (interrupted) return kExitInterrupted;
     const bool anyFailed = std::any_of(table.at("rows").begin(), table.at("rows").end(),
                                        [](const CaseJson& row) { return row.at("status") == "failed"; });
@@ -356,8 +362,19 @@ int runMergeCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
         !output.stageText(dir / "study.csv", studyCsv(merged), problem))
         return fail(problem + "; no files written");
     if (!output.commit({})) return fail(output.problem() + "; no files written");
+    // The shares a table lacks are named, when every table is a share of one split.
+    int shares = 0;
+    std::vector<int> given;
+    for (const CaseJson& table : tables) {
+        const std::string shard = table["shard"];
+        const int n = std::stoi(shard.substr(shard.find('/') + 1));
+        shares = shares == 0 || shares == n ? n : -1;
+        given.push_back(std::stoi(shard.substr(0, shard.find('/'))));
+    }
     out << (parsed.request.json ? studySummaryJson(merged, std::nullopt)
-                                : studySummaryText(merged, std::nullopt));
+                                : studySummaryText(merged, std::nullopt) +
+                                      tableLine(parsed.request.outDir, merged,
+                                                studyMissingText(merged, std::max(shares, 1), given)));
     return kExitDone;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "batch/flow_units.h"
@@ -93,27 +94,56 @@ std::string inputsText(const CaseJson& row) {
     return text.empty() ? "" : " (" + text + ")";
 }
 
+// With a fan the cases are judged as the fan runs them, at its operating point; a case whose
+// curves do not meet has no point and reaches nothing.
+bool hasFan(const CaseJson& table) {
+    return table.contains("run") && table["run"].is_object() && table["run"].contains("fan") &&
+           !table["run"]["fan"].is_null();
+}
+
+struct RankedColumns {
+    const char* efficiency;
+    const char* suction;
+    const char* suctionInwc;
+};
+RankedColumns rankedColumns(const CaseJson& table) {
+    if (hasFan(table)) return {"fan_efficiency_pct", "fan_suction_pa", "fan_suction_inwc"};
+    return {"efficiency_pct", "suction_applied_pa", "suction_applied_inwc"};
+}
+
+bool isRanked(const CaseJson& row, const RankedColumns& columns) {
+    return isDone(row) && row.contains(columns.efficiency) && row[columns.efficiency].is_number();
+}
+
+// The flow drawn, a positive size, in the unit given ("cfm", "Ls", "cm3s" of the case's own run).
+double drawnFlow(const CaseJson& row, bool fan, const char* unit) {
+    if (fan) return numberIn(row, (std::string("fan_flow_") + unit).c_str());
+    return -numberIn(row, (std::string("flow_out_") + unit).c_str());
+}
+
 const CaseJson* bestEfficiency(const CaseJson& table) {
+    const RankedColumns columns = rankedColumns(table);
     const CaseJson* best = nullptr;
     for (const CaseJson& row : table.at("rows"))
-        if (isDone(row) && (!best || numberIn(row, "efficiency_pct") > numberIn(*best, "efficiency_pct")))
+        if (isRanked(row, columns) &&
+            (!best || numberIn(row, columns.efficiency) > numberIn(*best, columns.efficiency)))
             best = &row;
     return best;
 }
 
 const CaseJson* leastSuctionReaching(const CaseJson& table, double target) {
+    const RankedColumns columns = rankedColumns(table);
+    const bool fan = hasFan(table);
     const CaseJson* best = nullptr;
     for (const CaseJson& row : table.at("rows")) {
-        if (!isDone(row) || numberIn(row, "efficiency_pct") < target) continue;
+        if (!isRanked(row, columns) || numberIn(row, columns.efficiency) < target) continue;
         if (!best) {
             best = &row;
             continue;
         }
-        const double suction = numberIn(row, "suction_applied_pa"),
-                     bestSuction = numberIn(*best, "suction_applied_pa");
+        const double suction = numberIn(row, columns.suction), bestSuction = numberIn(*best, columns.suction);
         if (suction < bestSuction ||
-            (suction == bestSuction &&
-             std::fabs(numberIn(row, "flow_out_cm3s")) < std::fabs(numberIn(*best, "flow_out_cm3s"))))
+            (suction == bestSuction && drawnFlow(row, fan, "cfm") < drawnFlow(*best, fan, "cfm")))
             best = &row;
     }
     return best;
@@ -296,23 +326,25 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
     if (counts.failed > 0) text += ", " + std::to_string(counts.failed) + " failed";
     if (counts.notRun > 0) text += ", " + std::to_string(counts.notRun) + " not run";
     text += ")\n";
-    if (!table.at("complete").get<bool>()) text += "table        incomplete\n";
+    const RankedColumns columns = rankedColumns(table);
+    const bool fan = hasFan(table);
+    const std::string atPoint = fan ? " at the fan's operating point" : "";
     if (const CaseJson* best = bestEfficiency(table)) {
         text += "best         case " + best->at("case").dump() + ": efficiency " +
-                plainNumber(static_cast<float>(numberIn(*best, "efficiency_pct"))) + " %" +
+                plainNumber(static_cast<float>(numberIn(*best, columns.efficiency))) + " %" + atPoint +
                 inputsText(*best) + "\n";
     }
     if (target) {
         text += "target " + target->text + " %";
         if (const CaseJson* least = leastSuctionReaching(table, target->exact)) {
-            text += ": case " + least->at("case").dump() + ", suction " +
-                    jsonOutput(least->at("suction_applied_pa")) + " Pa (" +
-                    jsonOutput(least->at("suction_applied_inwc")) + " in. w.c.), flow drawn " +
-                    jsonOutput(derivedJson(-numberIn(*least, "flow_out_cfm"))) + " cfm (" +
-                    jsonOutput(derivedJson(-numberIn(*least, "flow_out_Ls"))) + " L/s), efficiency " +
-                    jsonOutput(least->at("efficiency_pct")) + " %" + inputsText(*least) + "\n";
+            text += ": case " + least->at("case").dump() + atPoint + ", suction " +
+                    jsonOutput(least->at(columns.suction)) + " Pa (" +
+                    jsonOutput(least->at(columns.suctionInwc)) + " in. w.c.), flow drawn " +
+                    jsonOutput(derivedJson(drawnFlow(*least, fan, "cfm"))) + " cfm (" +
+                    jsonOutput(derivedJson(drawnFlow(*least, fan, "Ls"))) + " L/s), efficiency " +
+                    jsonOutput(least->at(columns.efficiency)) + " %" + inputsText(*least) + "\n";
         } else {
-            text += ": no case reaches it\n";
+            text += ": no case reaches it" + atPoint + "\n";
         }
     }
     return text;
@@ -329,11 +361,72 @@ std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNu
     summary["complete"] = table.at("complete");
     const CaseJson* best = bestEfficiency(table);
     summary["bestEfficiencyCase"] = best ? best->at("case") : CaseJson(nullptr);
+    summary["atFanPoint"] = hasFan(table);
     if (target) {
         const CaseJson* least = leastSuctionReaching(table, target->exact);
         summary["targetCase"] = least ? least->at("case") : CaseJson(nullptr);
     }
     return jsonOutput(summary) + "\n";
+}
+
+std::string studyMissingText(const CaseJson& table, int shares, const std::vector<int>& sharesGiven) {
+    const long long cases = table.at("cases");
+    std::vector<std::string> parts;
+    // Whole shares missing, named by the share when every table was one of `shares`.
+    std::set<long long> present;
+    for (const CaseJson& row : table.at("rows")) present.insert(row.at("case").get<long long>());
+    const auto range = [](long long first, long long last) {
+        return first == last ? "case " + std::to_string(first)
+                             : "cases " + std::to_string(first) + " to " + std::to_string(last);
+    };
+    std::set<long long> named;
+    if (shares > 1) {
+        for (int k = 1; k <= shares; ++k) {
+            if (std::find(sharesGiven.begin(), sharesGiven.end(), k) != sharesGiven.end()) continue;
+            const long long first = (k - 1) * cases / shares, last = k * cases / shares;
+            if (first == last) continue;
+            parts.push_back("share " + std::to_string(k) + "/" + std::to_string(shares) + " (" +
+                            range(first + 1, last) + ")");
+            for (long long c = first + 1; c <= last; ++c) named.insert(c);
+        }
+    }
+    // Other cases missing from the table, in runs of neighbours.
+    for (long long c = 1; c <= cases; ++c) {
+        if (present.count(c) || named.count(c)) continue;
+        long long last = c;
+        while (last + 1 <= cases && !present.count(last + 1) && !named.count(last + 1)) ++last;
+        parts.push_back(range(c, last));
+        c = last;
+    }
+    long long notRun = 0;
+    for (const CaseJson& row : table.at("rows")) notRun += row.at("status") == "not run" ? 1 : 0;
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    if (!text.empty()) text += " missing";
+    if (notRun > 0)
+        text += (text.empty() ? "" : "; ") + std::to_string(notRun) + (notRun == 1 ? " case" : " cases") +
+                " not run";
+    return text;
+}
+
+std::vector<long long> studyShownCases(const CaseJson& table, const std::optional<OptionNumber>& target,
+                                       std::size_t count) {
+    const RankedColumns columns = rankedColumns(table);
+    std::vector<const CaseJson*> ranked;
+    for (const CaseJson& row : table.at("rows"))
+        if (isRanked(row, columns)) ranked.push_back(&row);
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const CaseJson* a, const CaseJson* b) {
+        return numberIn(*a, columns.efficiency) > numberIn(*b, columns.efficiency);
+    });
+    std::vector<long long> cases;
+    for (std::size_t i = 0; i < ranked.size() && i < count; ++i) cases.push_back(ranked[i]->at("case"));
+    if (target)
+        if (const CaseJson* least = leastSuctionReaching(table, target->exact)) {
+            const long long number = least->at("case");
+            if (std::find(cases.begin(), cases.end(), number) == cases.end()) cases.push_back(number);
+        }
+    return cases;
 }
 
 }  // namespace radon

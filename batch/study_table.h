@@ -70,10 +70,22 @@ bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& ta
 bool mergeStudyTables(const std::vector<CaseJson>& tables, const std::vector<std::string>& names,
                       CaseJson& merged, std::string& problem);
 
+// What an incomplete table lacks, for the line that names it: the shares of `shares` not among
+// those given ("share 2/4 (cases 4 to 6) missing"), other cases missing, and the cases not run;
+// "" for a complete table.
+std::string studyMissingText(const CaseJson& table, int shares = 1, const std::vector<int>& sharesGiven = {});
+
 // The lines the study prints: the cases, the case of the highest efficiency and, given a target,
 // the one that reaches it with the least suction (then the least flow).
 std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target);
 std::string studySummaryJson(const CaseJson& table, const std::optional<OptionNumber>& target);
+// With a fan (the table's run names one) every case is judged at the fan's operating point: its
+// efficiency, suction and flow there; a case whose curves do not meet reaches nothing.
+
+// The cases a study's report shows, judged as the summary judges them: the highest efficiencies
+// (up to `count`, best first), then the target's case when it is not among them.
+std::vector<long long> studyShownCases(const CaseJson& table, const std::optional<OptionNumber>& target,
+                                       std::size_t count);
 
 // A single-precision value as a JSON number that reads back the same: its shortest decimal.
 CaseJson floatJson(float value);

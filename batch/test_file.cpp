@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "batch/csv_rows.h"
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "batch/record_file.h"
@@ -21,7 +22,17 @@ namespace {
 
 enum class Part { None, Point, Holes };
 enum class Quantity { X, Y, Radius, Vacuum, Flow };
-enum class Unit { Feet, Centimetres, Pascals, InchesOfWater, Cfm, LitresPerSecond };
+enum class Unit {
+    Feet,
+    Metres,
+    Centimetres,
+    Inches,
+    Pascals,
+    InchesOfWater,
+    Cfm,
+    LitresPerSecond,
+    CubicMetresPerHour
+};
 
 struct Column {
     Quantity quantity;
@@ -35,22 +46,9 @@ std::string lowerLetters(const std::string& text, bool keepSlash) {
     return letters;
 }
 
-std::vector<std::string> cellsOf(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream parts(line);
-    std::string cell;
-    while (std::getline(parts, cell, ',')) {
-        const std::size_t first = cell.find_first_not_of(" \t\r");
-        const std::size_t last = cell.find_last_not_of(" \t\r");
-        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
-    }
+std::vector<std::string> withoutTrailingEmptyCells(std::vector<std::string> cells) {
     while (!cells.empty() && cells.back().empty()) cells.pop_back();
     return cells;
-}
-
-// A decimal as every table of the batch tool reads one: no nan, inf or hex.
-std::optional<double> numberOf(const std::string& text) {
-    return parseDecimal(text);
 }
 
 // The test's figures become single-precision inputs of a run.
@@ -75,12 +73,22 @@ std::string columnOf(const std::string& cell, Column& column) {
     const std::string quoted = "'" + shownText(cell) + "'";
     if (name == "x" || name == "y") {
         column.quantity = name == "x" ? Quantity::X : Quantity::Y;
-        column.unit = Unit::Feet;
-        if (!unitIs({"ft", "feet"})) return quoted + ": a unit not understood (positions in ft)";
+        if (unitIs({"ft", "feet"})) {
+            column.unit = Unit::Feet;
+        } else if (unitIs({"m"})) {
+            column.unit = Unit::Metres;
+        } else {
+            return quoted + ": a unit not understood (positions in ft or m)";
+        }
     } else if (name == "radius") {
         column.quantity = Quantity::Radius;
-        column.unit = Unit::Centimetres;
-        if (!unitIs({"cm"})) return quoted + ": a unit not understood (the radius in cm)";
+        if (unitIs({"cm"})) {
+            column.unit = Unit::Centimetres;
+        } else if (unitIs({"in", "inch", "inches"})) {
+            column.unit = Unit::Inches;
+        } else {
+            return quoted + ": a unit not understood (the radius in cm or in.)";
+        }
     } else if (name == "vacuum") {
         column.quantity = Quantity::Vacuum;
         if (unitIs({"pa"})) {
@@ -96,8 +104,10 @@ std::string columnOf(const std::string& cell, Column& column) {
             column.unit = Unit::Cfm;
         } else if (unitIs({"l/s", "ls", "lps"})) {
             column.unit = Unit::LitresPerSecond;
+        } else if (unitIs({"m3/h", "m3h", "cmh"})) {
+            column.unit = Unit::CubicMetresPerHour;
         } else {
-            return quoted + ": a unit not understood (a flow in cfm or L/s)";
+            return quoted + ": a unit not understood (a flow in cfm, L/s or m3/h)";
         }
     } else {
         return quoted + ": not a column of a test (x, y, radius, vacuum, flow)";
@@ -113,6 +123,12 @@ double inModelUnits(double value, Unit unit) {
             return cfmToCubicCmPerSecond(value);
         case Unit::LitresPerSecond:
             return litresPerSecondToCubicCmPerSecond(value);
+        case Unit::CubicMetresPerHour:
+            return cubicMetresPerHourToCubicCmPerSecond(value);
+        case Unit::Metres:
+            return metresToFeet(value);
+        case Unit::Inches:
+            return inchesToCentimetres(value);
         default:
             return value;
     }
@@ -164,7 +180,7 @@ class TestReader {
         return "";
     }
 
-    std::string data(const std::vector<std::string>& cells, int row) {
+    std::string data(const std::vector<std::string>& cells, int row, const CsvRows& table) {
         if (part_ == Part::None)
             return "a header row comes first (point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm))";
         std::map<Quantity, double> values;
@@ -177,7 +193,7 @@ class TestReader {
             const std::string cell = place.first < cells.size() ? cells[place.first] : "";
             if (cell.empty() && quantity == Quantity::Flow) continue;  // not measured
             const std::string cellShown = shownText(cell);
-            const std::optional<double> number = numberOf(cell);
+            const std::optional<double> number = csvNumber(cell, table);
             if (!number)
                 return shown + ": " + quantityName(quantity) + " " +
                        (cell.empty() ? "is empty" : "'" + cellShown + "' is not a number");
@@ -229,18 +245,15 @@ class TestReader {
 bool parseFieldTest(const std::string& text, FieldTest& test, std::string& problem) {
     test = FieldTest{};
     TestReader reader(test);
-    std::istringstream lines(text);
-    std::string line;
-    int row = 0;
-    while (std::getline(lines, line)) {
-        ++row;
-        const std::vector<std::string> cells = cellsOf(line);
-        if (cells.empty() || cells[0].rfind('#', 0) == 0) continue;
+    const CsvRows table = csvRows(text);
+    for (const CsvRow& read : table.rows) {
+        const std::vector<std::string> cells = withoutTrailingEmptyCells(read.cells);
+        if (cells.empty()) continue;
         const Part part = partOf(cells[0]);
-        const bool isHeader = part != Part::None && cells.size() > 1 && !numberOf(cells[1]);
-        const std::string why = isHeader ? reader.header(cells, part) : reader.data(cells, row);
+        const bool isHeader = part != Part::None && cells.size() > 1 && !csvNumber(cells[1], table);
+        const std::string why = isHeader ? reader.header(cells, part) : reader.data(cells, read.row, table);
         if (!why.empty()) {
-            problem = "row " + std::to_string(row) + ": " + why;
+            problem = "row " + std::to_string(read.row) + ": " + why;
             return false;
         }
     }

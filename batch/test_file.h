@@ -17,9 +17,10 @@ namespace radon {
 //   A,15,25,30.2
 //   B,5,25,6.1
 //
-// Vacuums are positive (Pa or in. w.c. below the room), in either column order; the flow (cfm or
-// L/s) may be left out or left empty when it was not measured. Empty rows and rows starting with #
-// are skipped. Positions are from the slab edge, as the pits' are.
+// Vacuums are positive (Pa or in. w.c. below the room), in either column order; the flow (cfm, L/s
+// or m3/h) may be left out or left empty when it was not measured. Positions (ft or m) are from the
+// slab edge, as the pits' are; the radius is in cm or in. The text is read as batch/csv_rows.h
+// reads a table (a byte-order mark, comments, semicolons and decimal commas).
 struct TestHole {
     std::string name;
     double xFt = 0;

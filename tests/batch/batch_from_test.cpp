@@ -66,8 +66,8 @@ TEST(BatchFrom, RecordValuesAreHeldToTheEntryScreenRanges) {
     const BatchRun run({"pit", "--from", (inputs / "SUCTPIT.TMP").string()});
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.err,
-              "radon-model pit: refused: pit radius 20 cm is outside the range of the entry screen (30 <= v "
-              "<= 50)\n");
+              "radon-model pit: refused: pit radius 20 cm is outside the range of the entry screen (30 to 50 "
+              "cm)\n");
     // The option puts it right.
     const BatchRun corrected({"pit", "--from", (inputs / "SUCTPIT.TMP").string(), "--radius", "46"});
     EXPECT_EQ(corrected.result.status, 0) << corrected.result.err;

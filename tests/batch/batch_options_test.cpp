@@ -45,6 +45,25 @@ TEST(BatchOptions, HelpAndVersionPrintAndSucceed) {
         EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
     }
 
+    // Each command's help gives the default of every input a run takes without it, and the units
+    // it may be typed in.
+    const std::pair<std::vector<std::string>, std::vector<std::string>> defaults[] = {
+        {{"pit", "--help"},
+         {"(default 50 ft; or in m", "(default 6e-07 cm2)", "(default 46 cm; or in inches",
+          "(default one pit, 25,25,400; X and Y also in m, PA also in in. w.c.: 4.9m,6m,1.6inwc)"}},
+        {{"mat", "--help"},
+         {"(default 50 ft; or in m", "(default 400 Pa; or in in. w.c.", "(default 48 cm; or in inches",
+          "(default one mat, axial,25,20; LEN and DIST also in m)"}},
+        {{"calibrate", "--help"}, {"(default 50 ft; or in m", "(the trial one; default 6e-07 cm2)"}},
+        {{"study", "--help"},
+         {"(default 1/1, every case)", "(0 to 100; default: none)", "(default: one per core)"}},
+        {{"run", "--help"}, {"(default: the current directory)", "exact (default)"}},
+        {{"merge", "--help"}, {"(default: the current directory)"}},
+    };
+    for (const auto& [args, parts] : defaults)
+        for (const std::string& part : parts)
+            EXPECT_NE(runRadonModel(args).out.find(part), std::string::npos) << args[0] << ": " << part;
+
     const BatchResult version = runRadonModel({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "radon-model " RADON_TEST_VERSION "\n");
@@ -69,9 +88,10 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"pit", "--length=5O"}, "--length: '5O' is not a number"},
         {{"pit", "--width", "50", "--width=40"}, "--width is given twice"},
         {{"pit", "--json=yes"}, "--json takes no value"},
-        {{"pit", "--pit", "25,25"}, "--pit: '25,25' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+        {{"pit", "--pit", "25,25"},
+         "--pit: '25,25' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400 or --pit 4.9m,6m,1.6inwc"},
         {{"pit", "--pit", "25,25,4OO"},
-         "--pit: '25,25,4OO' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400"},
+         "--pit: '25,25,4OO' is not X,Y,PA (ft, ft, Pa), e.g. --pit 25,25,400 or --pit 4.9m,6m,1.6inwc"},
         {{"pit", "--pit", "10,10,1", "--pit", "20,20,1", "--pit", "30,30,1", "--pit", "40,40,1"},
          "--pit: at most 3 pits"},
         {{"pit", "--pressure", "400"}, "--pressure is an option of the mat model"},
@@ -109,6 +129,17 @@ TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
         {{"study", "s.json", "--shard", "1"},
          "--shard: '1' is not K/N, the K-th of N shares (1 <= K <= N), e.g. --shard 3/8"},
         {{"study", "s.json", "--target", "most"}, "--target: 'most' is not a number"},
+        {{"study", "s.json", "--target", "150"}, "--target: '150' is not a share of the slab (0 to 100 %)"},
+        {{"study", "s.json", "--target", "-5"}, "--target: '-5' is not a share of the slab (0 to 100 %)"},
+        {{"pit", "--length", "16cm"}, "--length: '16cm': a unit not understood (ft or m, e.g. 16.5 or 4.9m)"},
+        {{"pit", "--radius", "1.5ft"},
+         "--radius: '1.5ft': a unit not understood (cm or in., e.g. 46 or 18in)"},
+        {{"pit", "--pit", "25,25,1.6cm"},
+         "--pit: '1.6cm': a unit not understood (Pa or in. w.c., e.g. 400 or 1.6inwc)"},
+        {{"mat", "--mat", "axial,25cm,20"},
+         "--mat: '25cm': a unit not understood (ft or m, e.g. 16.5 or 4.9m)"},
+        {{"mat", "--pressure", "2m"},
+         "--pressure: '2m': a unit not understood (Pa or in. w.c., e.g. 400 or 1.6inwc)"},
         {{"pit", "mat"}, "unexpected argument mat"},
         {{"merge"}, "merge: give the tables"},
         {{"merge", "a.json", "--fan", "f.csv"}, "--fan is not an option of merge"},

@@ -37,30 +37,71 @@ void expectRefused(const RefusalCase& c) {
 TEST(BatchRefusals, PitInputsOutsideTheEntryScreenRanges) {
     const RefusalCase cases[] = {
         {{"pit", "--length", "80"},
-         "slab length 80 ft is outside the range of the entry screen (0 < v <= 75); give --large to run a "
-         "larger "
-         "slab"},
+         "slab length 80 ft is outside the range of the entry screen (above 0 and up to 75 ft); give --large "
+         "to run "
+         "a larger slab"},
         {{"pit", "--length", "75.000001"},
-         "slab length 75.000001 ft is outside the range of the entry screen (0 < v <= 75); give --large to "
-         "run a "
-         "larger slab"},
-        {{"pit", "--width", "0"}, "slab width 0 ft is outside the range of the entry screen (0 < v <= 75)"},
+         "slab length 75.000001 ft is outside the range of the entry screen (above 0 and up to 75 "
+         "ft); give --large to run a larger slab"},
+        {{"pit", "--width", "0"},
+         "slab width 0 ft is outside the range of the entry screen (above 0 and up to 75 ft)"},
         {{"pit", "--permeability", "0"},
-         "permeability 0 cm2 is outside the range of the entry screen (0 < v <= 3)"},
+         "permeability 0 cm2 is outside the range of the entry screen (above 0 and up to 3 cm2)"},
         {{"pit", "--permeability", "3.5"},
-         "permeability 3.5 cm2 is outside the range of the entry screen (0 < v <= 3)"},
+         "permeability 3.5 cm2 is outside the range of the entry screen (above 0 and up to 3 cm2)"},
         {{"pit", "--radius", "29.9"},
-         "pit radius 29.9 cm is outside the range of the entry screen (30 <= v <= 50)"},
-        {{"pit", "--radius", "0"},
-         "pit radius 0 cm is outside the range of the entry screen (30 <= v <= 50)"},
+         "pit radius 29.9 cm is outside the range of the entry screen (30 to 50 cm)"},
+        {{"pit", "--radius", "0"}, "pit radius 0 cm is outside the range of the entry screen (30 to 50 cm)"},
         {{"pit", "--pit", "25,25,400", "--pit", "71,25,400"},
-         "point 2 X position 71 ft is outside the range of the entry screen (0 <= v <= 70)"},
+         "point 2 X position 71 ft is outside the range of the entry screen (0 to 70 ft)"},
         {{"pit", "--pit", "25,-1,400"},
-         "point 1 Y position -1 ft is outside the range of the entry screen (0 <= v <= 70)"},
+         "point 1 Y position -1 ft is outside the range of the entry screen (0 to 70 ft)"},
         {{"pit", "--pit", "25,25,2001"},
-         "point 1 applied pressure 2001 Pa is outside the range of the entry screen (0 <= v <= 2000)"},
+         "point 1 applied pressure 2001 Pa is outside the range of the entry screen (0 to 2000 Pa)"},
     };
     for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+// A pit off the slab is said to be off the slab, on the command line as in a case file, whatever
+// unit its place was typed in; within the entry screen's 0 to 70 ft it used to be named a cell
+// too near the edge.
+TEST(BatchRefusals, APitBeyondTheSlabIsSaidToBeSo) {
+    const RefusalCase cases[] = {
+        {{"pit", "--length", "64", "--width", "40", "--pit", "70,20,250"},
+         "point 1 X position 70 ft is beyond the slab (0 to 64 ft)"},
+        {{"pit", "--length", "64", "--width", "40", "--pit", "30,45,250"},
+         "point 1 Y position 45 ft is beyond the slab (0 to 40 ft)"},
+        {{"pit", "--length", "64", "--width", "40", "--pit", "20,20,250", "--pit", "20m,5,250"},
+         "point 2 X position 20 m (65.6168 ft) is beyond the slab (0 to 64 ft)"},
+        {{"pit", "--length", "20"}, "point 1 X position 25 ft is beyond the slab (0 to 20 ft)"},
+    };
+    for (const RefusalCase& c : cases) expectRefused(c);
+}
+
+// A run of a case file is refused as `run`, the command typed, with the range in words.
+TEST(BatchRefusals, ACaseFilesRefusalNamesTheCommandTyped) {
+    TempDir dir;
+    dir.put("c.json", R"({"model": "pit", "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 2500}]})");
+    dir.put("m.json", R"({"model": "mat", "suction_pa": -5})");
+    dir.put("fan.csv", "static pressure (in. w.c.),flow (cfm)\n0,172\n2.6,0\n");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"run", (dir / "c.json").string()},
+         "radon-model run: refused: point 1 applied pressure 2500 Pa is outside the range of the entry "
+         "screen (0 to 2000 Pa)\n"},
+        {{"run", (dir / "c.json").string(), "--fan", (dir / "fan.csv").string()},
+         "radon-model run: refused: point 1 applied pressure 2500 Pa is outside the range of the entry "
+         "screen (0 to 2000 Pa)\n"},
+        {{"run", (dir / "m.json").string()},
+         "radon-model run: refused: pressure -5 Pa is an overpressure: the mat model analyses a suction, a "
+         "pressure above 0 Pa\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::vector<std::string> withOut = args;
+        withOut.insert(withOut.end(), {"--out", dir.path().string()});
+        const BatchResult result = runRadonModel(withOut);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, message);
+    }
 }
 
 // Past the interactive programs' ranges a run asks for --large and says what it would take.

@@ -42,15 +42,15 @@ TEST(BuildingBatch, TheBuildingNeedsTheFineGridAndNamesItsField) {
         std::string text, error;
     } refused[] = {
         {R"({"model": "pit", "leaks": {"perimeter_gap_mm": 1}})",
-         "radon-model pit: refused: leaks: the exact solver keeps the models' uniform soil under a sealed "
+         "radon-model run: refused: leaks: the exact solver keeps the models' uniform soil under a sealed "
          "rectangle; the building is described on the converged solver's fine grid (\"solver\": "
          "\"converged\" "
          "with grid.cell_cm)\n"},
         {R"({"model": "mat", "solver": "converged", "soil": {"layers": [{"thickness_cm": 10, "permeability_cm2": 1e-5}]}})",
-         "radon-model mat: refused: soil.layers: the building is described on the fine grid, not the models' "
+         "radon-model run: refused: soil.layers: the building is described on the fine grid, not the models' "
          "own; give its cell (grid.cell_cm, or --cell-cm)\n"},
         {R"({"model": "pit", "solver": "converged", "slab": {"thickness_cm": 12}})",
-         "radon-model pit: refused: slab.thickness_cm: the building is described on the fine grid, not the "
+         "radon-model run: refused: slab.thickness_cm: the building is described on the fine grid, not the "
          "models' own; give its cell (grid.cell_cm, or --cell-cm)\n"},
         {caseText(R"("ground": {"margn_ft": 10})"),
          "radon-model run: CASE: ground.margn_ft: unknown field (did you mean margin_ft?)\n"},
@@ -63,13 +63,13 @@ TEST(BuildingBatch, TheBuildingNeedsTheFineGridAndNamesItsField) {
          "radon-model run: CASE: soil.layers[0].permeability_cm2: missing\n"},
         {caseText(R"("footprint": [{"x_ft": 0, "y_ft": 0}, {"x_ft": 20, "y_ft": 0}, {"x_ft": 20, "y_ft": 8},
                       {"x_ft": 0, "y_ft": 8}])"),
-         "radon-model pit: refused: grid.cell_cm: pits[0]: not within the footprint\n"},
+         "radon-model run: refused: grid.cell_cm: pits[0]: not within the footprint\n"},
         {caseText(R"("ground": {"margin_ft": -1})"),
-         "radon-model pit: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
+         "radon-model run: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
         {caseText(R"("ground": {"margin_ft": 1e12})"),
-         "radon-model pit: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
+         "radon-model run: refused: grid.cell_cm: ground.margin_ft: give 0 to 1000 ft\n"},
         {caseText(R"("ground": {"depth_ft": 1e30})"),
-         "radon-model pit: refused: grid.cell_cm: ground.depth_ft: give a depth above 0, up to 1000 ft\n"},
+         "radon-model run: refused: grid.cell_cm: ground.depth_ft: give a depth above 0, up to 1000 ft\n"},
     };
     for (const auto& c : refused) {
         const std::string path = written(cases, "case.json", c.text);

@@ -119,14 +119,20 @@ TEST_F(MadeUpTest, TheConvergedSolverFitsItsOwnFlow) {
     EXPECT_TRUE(fit["run"].contains("iterations"));
     EXPECT_FALSE(fit["run"].contains("sweeps"));
     EXPECT_TRUE(fit.contains("trial_iterations"));
-    const BatchResult text = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(),
-                                            "--permeability", "2e-8", "--solver", "converged"});
-    ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("\niterations   "), std::string::npos) << text.out;
-    EXPECT_EQ(text.out.find("\nsweeps"), std::string::npos) << text.out;
     EXPECT_LT(std::fabs(fit["confirming_flow_difference_pct"].get<double>()), 1e-4);
     // For a pit the two solvers' flows agree to 0.05 %, and so do the permeabilities they fit.
     EXPECT_NEAR(fit["fitted_permeability_cm2"].get<float>(), kRunPermeability, kRunPermeability * 5e-4);
+    // It counts iterations, not sweeps, and says so in the JSON and in the summary.
+    EXPECT_FALSE(fit.contains("trial_sweeps"));
+    EXPECT_FALSE(fit["run"].contains("sweeps"));
+    EXPECT_GT(fit["trial_iterations"].get<long long>(), 0);
+    EXPECT_EQ(fit["run"]["iterations"], fit["trial_iterations"]);
+    const BatchResult text = runRadonModel({"calibrate", "--test", (dir / "test.csv").string(),
+                                            "--permeability", "2e-8", "--solver", "converged"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\niterations   " + fit["run"]["iterations"].dump() + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("sweeps"), std::string::npos) << text.out;
 }
 
 TEST_F(MadeUpTest, HolesThatReadLessOrMoreGiveTheVerdictOfWhereTheModelReaches) {
@@ -300,10 +306,12 @@ TEST(CalibrationTestFile, EachKindOfBadFileGetsItsRowAndReason) {
          "row 3: a missing column: the test holes' header has no vacuum (Pa or in. w.c.) column"},
         {"a vacuum unit not understood", point + "hole,x (ft),y (ft),vacuum (mbar)\nA,10,25,5\n",
          "row 3: 'vacuum (mbar)': a unit not understood (a vacuum in Pa or in. w.c.)"},
-        {"a flow unit not understood", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (m3/h)\n",
-         "row 1: 'flow (m3/h)': a unit not understood (a flow in cfm or L/s)"},
-        {"a position in metres", "point,x (m),y (ft),radius (cm),vacuum (Pa)\n",
-         "row 1: 'x (m)': a unit not understood (positions in ft)"},
+        {"a flow unit not understood", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (gpm)\n",
+         "row 1: 'flow (gpm)': a unit not understood (a flow in cfm, L/s or m3/h)"},
+        {"a position in yards", "point,x (yd),y (ft),radius (cm),vacuum (Pa)\n",
+         "row 1: 'x (yd)': a unit not understood (positions in ft or m)"},
+        {"a radius in mm", "point,x (ft),y (ft),radius (mm),vacuum (Pa)\n",
+         "row 1: 'radius (mm)': a unit not understood (the radius in cm or in.)"},
         {"a column no test has", "point,x (ft),y (ft),radius (cm),vacuum (Pa),depth (ft)\n",
          "row 1: 'depth (ft)': not a column of a test (x, y, radius, vacuum, flow)"},
         {"not a number", point + holes + "A,10,25,five\n",
@@ -338,6 +346,47 @@ TEST(CalibrationTestFile, EachKindOfBadFileGetsItsRowAndReason) {
         EXPECT_EQ(result.err, "radon-model calibrate: " + file + ": " + c.message + "\n");
         EXPECT_EQ(result.out, "");
     }
+}
+
+// A test saved by a spreadsheet or written by hand reads as the plain one: a byte-order mark, a
+// comment first (after the mark too), semicolons with decimal commas, positions in m, the radius
+// in inches, the flow in m3/h. Each used to get "a header row comes first" or a unit refused.
+TEST(CalibrationTestFile, ReadsTheFormsSpreadsheetsSaveAndTheUnitsOfTheField) {
+    const std::string plain =
+        "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (L/s)\nT,25,25,45.72,250,2.5\n"
+        "hole,x (ft),y (ft),vacuum (Pa)\nA,12.5,25,7.5\n";
+    FieldTest expected;
+    std::string problem;
+    ASSERT_TRUE(parseFieldTest(plain, expected, problem)) << problem;
+    const std::pair<const char*, std::string> forms[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"a comment first", "# pfe test, 3 May\n" + plain},
+        {"a comment after a byte-order mark", "\xEF\xBB\xBF# pfe test, 3 May\n" + plain},
+        {"semicolons and decimal commas",
+         "point;x (ft);y (ft);radius (cm);vacuum (Pa);flow (L/s)\nT;25;25;45,72;250;2,5\n"
+         "hole;x (ft);y (ft);vacuum (Pa)\nA;12,5;25;7,5\n"},
+        // 7.62 m = 25 ft, 3.81 m = 12.5 ft, 18 in. = 45.72 cm, 9 m3/h = 2.5 L/s.
+        {"metres, inches and m3/h",
+         "point,x (m),y (ft),radius (in.),vacuum (Pa),flow (m3/h)\nT,7.62,25,18,250,9\n"
+         "hole,x (m),y (ft),vacuum (Pa)\nA,3.81,25,7.5\n"},
+    };
+    for (const auto& [what, text] : forms) {
+        FieldTest test;
+        ASSERT_TRUE(parseFieldTest(text, test, problem)) << what << ": " << problem;
+        EXPECT_NEAR(test.xFt, expected.xFt, 1e-12) << what;
+        EXPECT_EQ(test.yFt, expected.yFt) << what;
+        EXPECT_NEAR(test.radiusCm, expected.radiusCm, 1e-12) << what;
+        EXPECT_EQ(test.vacuumPa, expected.vacuumPa) << what;
+        EXPECT_NEAR(*test.flowCm3s, *expected.flowCm3s, 1e-9) << what;
+        ASSERT_EQ(test.holes.size(), 1u) << what;
+        EXPECT_NEAR(test.holes[0].xFt, 12.5, 1e-12) << what;
+        EXPECT_EQ(test.holes[0].vacuumPa, 7.5) << what;
+    }
+    // A decimal comma is a separator's in a table of commas.
+    FieldTest test;
+    EXPECT_FALSE(
+        parseFieldTest("point,x (ft),y (ft),radius (cm),vacuum (Pa)\nT,25,25,45,72,250\n", test, problem));
+    EXPECT_EQ(problem, "row 2: T: more cells than the header names");
 }
 
 TEST(CalibrationTestFile, ReadsEitherUnitAndAnEmptyFlow) {
@@ -386,7 +435,7 @@ TEST(CalibrationRuns, ATestPointThePitModelRefusesIsSaidSo) {
     EXPECT_EQ(
         result.err,
         "radon-model calibrate: the test point as a pit: refused: pit radius 10 cm is outside the range of "
-        "the entry screen (30 <= v <= 50)\n");
+        "the entry screen (30 to 50 cm)\n");
 }
 
 }  // namespace

@@ -154,18 +154,74 @@ TEST(CaseFile, CasesPassTheChecksOfEveryRun) {
     dir.put("edge.json", R"({"model": "pit", "pits": [{"x_ft": 1, "y_ft": 1, "suction_pa": 100}]})");
     dir.put("rules.json",
             R"({"model": "mat", "mats": [{"orientation": "axial", "length_ft": 48, "distance_ft": 20}]})");
-    EXPECT_EQ(runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
-              "radon-model pit: refused: permeability 3.5 cm2 is outside the range of the entry screen (0 < "
-              "v <= 3)\n");
+    EXPECT_EQ(
+        runRadonModel({"run", (dir / "range.json").string(), "--out", dir.path().string()}).err,
+        "radon-model run: refused: permeability 3.5 cm2 is outside the range of the entry screen (above "
+        "0 and up to 3 cm2)\n");
     const BatchResult edge =
         runRadonModel({"run", (dir / "edge.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(edge.status, 1);
-    EXPECT_EQ(edge.err, runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err);
+    // The same refusal, named by the command typed.
+    const auto asRun = [](const std::string& err) { return "radon-model run" + err.substr(15); };
+    EXPECT_EQ(edge.err, asRun(runRadonModel({"pit", "--pit", "1,1,100", "--out", dir.path().string()}).err));
     const BatchResult rules =
         runRadonModel({"run", (dir / "rules.json").string(), "--out", dir.path().string()});
     EXPECT_EQ(rules.status, 1);
-    EXPECT_EQ(rules.err, runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err);
+    EXPECT_EQ(rules.err,
+              asRun(runRadonModel({"mat", "--mat", "axial,48,20", "--out", dir.path().string()}).err));
     EXPECT_EQ(testing::namesIn(dir), (std::vector<std::string>{"edge.json", "range.json", "rules.json"}));
+}
+
+// Each input may be named in the unit it was measured in (x_m, suction_inwc, pit_radius_in,
+// mat_width_in, ...): the case runs as the one in the models' units, and a case that gives an
+// input in both units, or under a name the format does not know, is refused.
+TEST(CaseFile, InputsMayBeGivenInTheUnitsTheyWereMeasuredIn) {
+    TempDir dir, metric, feet;
+    // 15.24 m = 50 ft, 7.62 m = 25 ft, 6.096 m = 20 ft exactly.
+    dir.put("metric.json", R"({"model": "pit", "slab": {"length_m": 15.24, "width_m": 15.24},
+        "pits": [{"x_m": 7.62, "y_ft": 25, "suction_inwc": 1.6}], "pit_radius_in": 18})");
+    dir.put("feet.json", R"({"model": "pit", "slab": {"length_ft": 50, "width_ft": 50},
+        "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 398.54224}], "pit_radius_cm": 45.72})");
+    const BatchResult a =
+        runRadonModel({"run", (dir / "metric.json").string(), "--json", "--out", metric.path().string()});
+    const BatchResult b =
+        runRadonModel({"run", (dir / "feet.json").string(), "--json", "--out", feet.path().string()});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(filesIn(metric), filesIn(feet));
+    dir.put("mat-metric.json", R"({"model": "mat", "suction_inwc": 1.6, "mat_width_in": 19,
+        "mats": [{"orientation": "axial", "length_m": 7.62, "distance_m": 6.096}]})");
+    dir.put("mat-feet.json", R"({"model": "mat", "suction_pa": 398.54224, "mat_width_cm": 48.26,
+        "mats": [{"orientation": "axial", "length_ft": 25, "distance_ft": 20}]})");
+    EXPECT_EQ(
+        runRadonModel({"run", (dir / "mat-metric.json").string(), "--json", "--out", metric.path().string()})
+            .out,
+        runRadonModel({"run", (dir / "mat-feet.json").string(), "--json", "--out", feet.path().string()})
+            .out);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"model": "pit", "pits": [{"x_ft": 25, "x_m": 7.62, "y_ft": 25, "suction_pa": 400}]})",
+         "pits[0].x_ft and x_m: give one of them"},
+        {R"({"model": "pit", "slab": {"length_ft": 50, "length_m": 15}})",
+         "slab.length_ft and length_m: give one of them"},
+        {R"({"model": "mat", "suction_pa": 400, "suction_inwc": 1.6})",
+         "suction_pa and suction_inwc: give one of them"},
+        {R"({"model": "pit", "pits": [{"x_m": 22, "y_ft": 25, "suction_pa": 400}]})",
+         "pits[0].x_m: 22 m (72.17847 ft) is beyond the slab (0 to 50 ft)"},
+        {R"({"model": "pit", "pits": [{"x_mm": 22, "y_ft": 25, "suction_pa": 400}]})",
+         "pits[0].x_mm: unknown field (did you mean x_m?)"},
+        {R"({"model": "pit", "pits": [{"x_m": "7", "y_ft": 25, "suction_pa": 400}]})",
+         "pits[0].x_m: give a number, not \"7\""},
+        {R"({"model": "pit", "pit_radius_mm": 460})",
+         "pit_radius_mm: unknown field (did you mean pit_radius_cm?)"},
+    };
+    for (const auto& [json, message] : refused) {
+        dir.put("bad.json", json);
+        const BatchResult result =
+            runRadonModel({"run", (dir / "bad.json").string(), "--out", dir.path().string()});
+        EXPECT_EQ(result.status, 1) << json;
+        EXPECT_EQ(result.err, "radon-model run: " + (dir / "bad.json").string() + ": " + message + "\n");
+    }
 }
 
 TEST(CaseFile, MissingFileIsReported) {

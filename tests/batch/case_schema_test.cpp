@@ -145,7 +145,10 @@ std::string unitOfName(const std::string& place) {
                  {"_cm", "cm"},
                  {"_ft", "ft"},
                  {"_mm", "mm"},
-                 {"_pa", "Pa"}};
+                 {"_pa", "Pa"},
+                 {"_inwc", "in. w.c."},
+                 {"_in", "in."},
+                 {"_m", "m"}};
     for (const auto& u : units) {
         const std::string s = u.suffix;
         if (place.size() > s.size() && place.compare(place.size() - s.size(), s.size(), s) == 0)

@@ -51,7 +51,8 @@ TEST(FanCurve, HeaderSaysTheUnitsAndEitherOrderReads) {
 TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
     const std::pair<const char*, const char*> bad[] = {
         {"pressure,flow\n1,2\n0,3\n",
-         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm or L/s)"},
+         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm, L/s or "
+         "m3/h)"},
         {"inwc,cfm\n1,2,3\n", "row 2: give two columns, the static pressure and the flow"},
         {"inwc,cfm\n1,x\n0,3\n", "row 2: not two numbers"},
         {"inwc,cfm\n1,2\n", "give at least two points of the curve after the header"},
@@ -69,6 +70,32 @@ TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
         std::string problem;
         EXPECT_FALSE(parseFanCurve(text, curve, problem)) << text;
         EXPECT_EQ(problem, message);
+    }
+}
+
+// A curve saved by a spreadsheet or typed from a European catalogue reads as the plain one: a
+// byte-order mark, a comment first, semicolons with decimal commas, flows in m3/h.
+TEST(FanCurve, ReadsTheFormsSpreadsheetsSaveAndFlowsInCubicMetresAnHour) {
+    const std::string plain = "static pressure (in. w.c.),flow (L/s)\n0,10\n1.5,2.5\n";
+    FanCurve expected;
+    std::string problem;
+    ASSERT_TRUE(parseFanCurve(plain, expected, problem)) << problem;
+    const std::pair<const char*, std::string> forms[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + plain},
+        {"a comment after a byte-order mark", "\xEF\xBB\xBF# RP145, from the catalogue\n" + plain},
+        {"semicolons and decimal commas", "static pressure (in. w.c.);flow (L/s)\n0;10\n1,5;2,5\n"},
+        // 36 m3/h = 10 L/s, 9 m3/h = 2.5 L/s.
+        {"m3/h", "static pressure (in. w.c.),flow (m3/h)\n0,36\n1.5,9\n"},
+        {"m\u00b3/h", "static pressure (in. w.c.),flow (m\u00b3/h)\n0,36\n1.5,9\n"},
+    };
+    for (const auto& [what, text] : forms) {
+        FanCurve curve;
+        ASSERT_TRUE(parseFanCurve(text, curve, problem)) << what << ": " << problem;
+        ASSERT_EQ(curve.points.size(), 2u) << what;
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(curve.points[i].pressurePa, expected.points[i].pressurePa) << what;
+            EXPECT_NEAR(curve.points[i].flowCm3s, expected.points[i].flowCm3s, 1e-9) << what;
+        }
     }
 }
 
@@ -217,6 +244,55 @@ TEST(FanCurve, StudyRowsCarryTheOperatingPoint) {
                   .find(",fan_suction_pa,fan_suction_inwc,fan_flow_cfm,fan_flow_Ls,"
                         "fan_efficiency_pct,fan_note,reason"),
               std::string::npos);
+}
+
+// With a fan every case runs at the fan's point, whatever its own suction: the best case, the
+// target's and the report's maps are judged there. Case 1 is the better at its own 800 Pa (74.5 %
+// against 19.6 %), case 2 at the fan's point (71.6 % against 68.6 %), and only case 2 reaches 70 %
+// there.
+TEST(FanCurve, StudyJudgesEveryCaseAtTheFansPoint) {
+    TempDir dir, out;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("study.json", R"({"base": {"model": "pit"},
+        "cases": [{"pits": [{"x_ft": 20, "y_ft": 25, "suction_pa": 800}]},
+                  {"pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 100}]}]})");
+    const std::vector<std::string> study{"study",    (dir / "study.json").string(),
+                                         "--fan",    (dir / "fan.csv").string(),
+                                         "--target", "70",
+                                         "--out",    out.path().string()};
+    const BatchResult text = runRadonModel(study);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const CaseJson rows = CaseJson::parse(out.read("study.json"))["rows"];
+    ASSERT_GT(rows[0]["efficiency_pct"].get<double>(), rows[1]["efficiency_pct"].get<double>());
+    ASSERT_LT(rows[0]["fan_efficiency_pct"].get<double>(), 70);
+    ASSERT_GT(rows[1]["fan_efficiency_pct"].get<double>(), 70);
+    EXPECT_NE(text.out.find("best         case 2: efficiency 71.60493 % at the fan's operating point"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("target 70 %: case 2 at the fan's operating point, suction 635.1069 Pa (2.54972 "
+                            "in. w.c.), flow drawn 7.039231 cfm (3.322147 L/s), efficiency 71.604935 %"),
+              std::string::npos)
+        << text.out;
+
+    std::vector<std::string> asJson = study;
+    asJson.push_back("--json");
+    const BatchResult json = runRadonModel(asJson);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const CaseJson summary = CaseJson::parse(json.out);
+    EXPECT_EQ(summary["bestEfficiencyCase"], 2);
+    EXPECT_EQ(summary["targetCase"], 2);
+
+    // The report shows the cases as the fan runs them: case 2 at 635 Pa, not at its own 100 Pa.
+    std::vector<std::string> reported = study;
+    reported.insert(reported.end(), {"--report", (out / "r.html").string()});
+    ASSERT_EQ(runRadonModel(reported).status, 0);
+    const std::string html = out.read("r.html");
+    const std::size_t section = html.find("id=\"case-2\"");
+    ASSERT_NE(section, std::string::npos);
+    const std::string shown = html.substr(section, html.find("</section>", section) - section);
+    EXPECT_NE(shown.find("71.6"), std::string::npos) << "the efficiency at the fan's point";
+    EXPECT_EQ(shown.find("19.6"), std::string::npos) << "not the efficiency at the case's own suction";
+    EXPECT_NE(html.find("id=\"case-1\""), std::string::npos);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(FineBatch, RefusesWhatTheFineGridCannotRun) {
          "converged "
          "(or a case's \"solver\": \"converged\")\n"},
         {{"run", exactCase},
-         "radon-model pit: refused: grid.cell_cm: the fine grid is the converged solver's; give --solver "
+         "radon-model run: refused: grid.cell_cm: the fine grid is the converged solver's; give --solver "
          "converged (or a case's \"solver\": \"converged\")\n"},
         {{"pit", "--solver", "converged", "--refine"},
          "radon-model pit: refused: --refine: give the cell to start from (--cell-cm, or a case's "
@@ -163,7 +163,8 @@ TEST(FineBatch, RefineExtrapolatesToAZeroCellWithTheGridsShare) {
     const BatchResult fromCase = runRadonModel({"run", caseFile, "--out", dir.path().string()});
     ASSERT_EQ(fromCase.status, 0) << fromCase.err;
     EXPECT_NE(fromCase.out.find("refined on 3 grids:\n"), std::string::npos) << fromCase.out;
-    EXPECT_NE(fromCase.out.find("flow out     " + fixed(-refined.value, 1) + " cm3/s drawn"), std::string::npos)
+    EXPECT_NE(fromCase.out.find("flow out     " + fixed(-refined.value, 1) + " cm3/s drawn"),
+              std::string::npos)
         << fromCase.out;
     EXPECT_NE(fromCase.out.find("% from the grid (at a zero cell, order "), std::string::npos);
 }

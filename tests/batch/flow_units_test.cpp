@@ -31,6 +31,13 @@ TEST(FlowUnits, ConversionsAgreeWithHandWorkedValues) {
         // 1 ft2 = 0.3048 m x 0.3048 m = 0.09290304 m2; a 50 ft square slab is 232.2576 m2.
         {"ft2 to m2", squareFeetToSquareMetres, 1, 0.09290304},
         {"ft2 to m2", squareFeetToSquareMetres, 2500, 232.2576},
+        // 1 ft = 0.3048 m: 4.9 m = 16.076115... ft; 1 in. = 2.54 cm: 18 in. = 45.72 cm.
+        {"m to ft", metresToFeet, 4.9, 16.07611549},
+        {"ft to m", feetToMetres, 64, 19.5072},
+        {"in. to cm", inchesToCentimetres, 18, 45.72},
+        // 1 m3/h = 1,000,000 cm3 / 3600 s = 277.777... cm3/s; 36 m3/h = 10 L/s.
+        {"m3/h to cm3/s", cubicMetresPerHourToCubicCmPerSecond, 36, 10000},
+        {"m3/h to cm3/s", cubicMetresPerHourToCubicCmPerSecond, 1, 277.7777778},
     };
     for (const Conversion& c : conversions) {
         EXPECT_NEAR(c.convert(c.from), c.to, 1e-7 * std::max(1.0, std::abs(c.to))) << c.what << " " << c.from;

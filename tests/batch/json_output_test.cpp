@@ -1,10 +1,9 @@
 // JSON written in the fewest digits that read back as the same double: nlohmann's own writer
 // gives 17 digits for some values (22.439330000000002 for 22.43933), which a reader takes for a
 // figure of that precision.
-#include "batch/json_text.h"
-
 #include <gtest/gtest.h>
 
+#include "batch/json_text.h"
 #include "batch/study_table.h"
 
 namespace radon {

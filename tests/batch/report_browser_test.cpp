@@ -290,7 +290,7 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
     const std::string point = titleName("P") + scriptName("Q");
     const std::vector<std::string> holes{imageName("H1"), scriptName("H2"),
                                          titleName("H3") + handlerName("H4")};
-    const std::string input = imageName("I");  // its dots make it a place the case does not have
+    const std::string input = imageName("I");  // a value no pit can take: its row is refused
     const std::vector<std::string> notes{scriptName("N1"), titleName("N2") + handlerName("N3")};
     const std::string client = scriptName("K") + imageName("L");
     dir.put(caseFile, nlohmann::json{{"model", "pit"}, {"project", {{"client", client}}}}.dump());
@@ -300,8 +300,9 @@ TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
     dir.put(testFile, "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (cfm)\n" + point +
                           ",25,25,46,250,0.5\nhole,x (ft),y (ft),vacuum (Pa)\n" + holes[0] +
                           ",10.5,25.5,3\n" + holes[1] + ",17.5,25.5,10\n" + holes[2] + ",25.5,8.9,2\n");
-    nlohmann::json study = {{"base", {{"model", "pit"}}},
-                            {"cases", {{{"note", notes[0]}}, {{input, 1}}, {{"note", notes[1]}}}}};
+    nlohmann::json study = {
+        {"base", {{"model", "pit"}}},
+        {"cases", {{{"note", notes[0]}}, {{"pits[0].x_ft", input}}, {{"note", notes[1]}}}}};
     dir.put(studyFile, study.dump());
     const std::string out = dir.path().string();
     const std::vector<std::vector<std::string>> runs{

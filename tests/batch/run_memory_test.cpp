@@ -127,7 +127,7 @@ TEST(RunMemory, ARunThatCannotBeHadIsRefusedWithBothFigures) {
          "the pressure field)" +
              limit},
         {{"run", (files / "mat.json").string(), "--out"},
-         "radon-model mat: refused: the run would take about 12.2 MB (14,415 cells, 83.7 kB for the pressure "
+         "radon-model run: refused: the run would take about 12.2 MB (14,415 cells, 83.7 kB for the pressure "
          "field)" +
              limit},
     };

@@ -106,16 +106,17 @@ TEST(StudyCsv, QuotesFieldsAndKeepsTextFromBeingAFormula) {
     }
 }
 
-// A study whose case value is a formula and whose refused case has a CR in its reason: read back
-// as a spreadsheet reads it, each case is one record with the table's columns, the formula is
-// text and the reason whole.
+// A study whose case value is a formula and whose refused case has a CR in its reason (a pit's
+// field named with one; a study's own input names are the format's, checked before it runs):
+// read back as a spreadsheet reads it, each case is one record with the table's columns, the
+// formula is text and the reason whole.
 TEST(StudyCsv, AStudyReadsBackRowByRow) {
     TempDir dir;
     const std::string formula = "=HYPERLINK(\"http://example.invalid/\",\"open\")";
     nlohmann::json study = {{"base", {{"model", "pit"}}},
                             {"cases",
                              {{{"note", formula}},
-                              {{"slab.length\r_ft", 40}},
+                              {{"pits", {{{"x_ft", 25}, {"y\r_ft", 25}, {"suction_pa", 400}}}}},
                               {{"pits[0].suction_pa", -5}},
                               {{"note", "-the note, with a comma"}}}}};
     dir.put("formulas.json", study.dump());
@@ -133,14 +134,14 @@ TEST(StudyCsv, AStudyReadsBackRowByRow) {
     const auto column = [&header](const std::string& name) {
         return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
     };
-    ASSERT_LT(column("slab.length\r_ft"), header.size()) << "the input's name, with its CR";
+    ASSERT_LT(column("pits"), header.size());
     EXPECT_EQ(records[1][column("note")], "'" + formula);
     EXPECT_EQ(records[1][column("status")], "done");
     EXPECT_EQ(records[2][column("status")], "refused");
     const std::string reason = table["rows"][1]["reason"];
     ASSERT_NE(reason.find('\r'), std::string::npos) << reason;
     EXPECT_EQ(records[2][column("reason")], reason);
-    EXPECT_EQ(records[2][column("slab.length\r_ft")], "40");
+    EXPECT_EQ(records[2][column("pits")], study["cases"][1]["pits"].dump());
     EXPECT_EQ(records[3][column("pits[0].suction_pa")], "-5") << "a number as it is";
     EXPECT_EQ(records[4][column("note")], "'-the note, with a comma");
     EXPECT_EQ(records[1][column("flow_out_cm3s")], table["rows"][0]["flow_out_cm3s"].dump())

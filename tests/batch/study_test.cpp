@@ -226,6 +226,10 @@ TEST(Study, CtrlCWritesAnIncompleteTableAndNothingHalfWritten) {
         {"study", (dir / "study.json").string(), "--out", out.path().string()}, {false, &cancel});
     EXPECT_EQ(study.status, 130);
     EXPECT_NE(study.err.find("stopped by Ctrl+C"), std::string::npos);
+    // One line for the table: its files, and that it is incomplete.
+    EXPECT_EQ(study.out.find("table "), study.out.rfind("table ")) << study.out;
+    EXPECT_NE(study.out.find("table "), std::string::npos) << study.out;
+    EXPECT_NE(study.out.find(", incomplete: 12 cases not run\n"), std::string::npos) << study.out;
     EXPECT_EQ(testing::namesIn(out), (std::vector<std::string>{"study.csv", "study.json"}));
     const CaseJson table = readTable(out);
     EXPECT_FALSE(table["complete"].get<bool>());
@@ -298,10 +302,16 @@ TEST(Study, SharesMergeIntoTheTableOfOneRun) {
     EXPECT_EQ(merged.read("study.json"), whole.read("study.json"));
     EXPECT_EQ(merged.read("study.csv"), whole.read("study.csv"));
 
-    // Two shares only: the table says it is incomplete.
+    // Two shares only: the table says it is incomplete, and the summary which share is missing.
     TempDir part;
-    ASSERT_EQ(runRadonModel({"merge", merge[1], merge[2], "--out", part.path().string()}).status, 0);
+    const BatchResult partial = runRadonModel({"merge", merge[1], merge[2], "--out", part.path().string()});
+    ASSERT_EQ(partial.status, 0);
     EXPECT_FALSE(readTable(part)["complete"].get<bool>());
+    EXPECT_NE(
+        partial.out.find("table        " + (part / "study.csv").string() + ", " +
+                         (part / "study.json").string() + ", incomplete: share 1/3 (cases 1 to 4) missing\n"),
+        std::string::npos)
+        << partial.out;
 }
 
 // A case that failed in one share (a full disk, say) and ran in the share run again is taken from
@@ -576,6 +586,26 @@ TEST(Study, BadStudiesAreRefusedWithTheReason) {
         {R"({"cases": [{}]})", "base: give the base case ({\"model\": ...})"},
         {R"({"base": {"model": "pit"}, "case": []})",
          "case: unknown field (a study has base, and vary or cases)"},
+        // Inputs the case format does not have, or places the case does not have, are found before
+        // anything runs.
+        {R"({"base": {"model": "pit"}, "vary": {"pits[*].suction": [100, 200]}})",
+         "vary: pits[*].suction: unknown field (did you mean suction_pa?)"},
+        {R"({"base": {"model": "pit", "pits": [{"x_ft": 15, "y_ft": 25, "suction_pa": 300},
+                                               {"x_ft": 35, "y_ft": 25, "suction_pa": 300}]},
+             "vary": {"pits[2].y_ft": [10, 20]}})",
+         "vary: pits[2].y_ft: pits[2]: the case has 2 pits"},
+        {R"({"base": {"model": "pit"}, "cases": [{"pits[0].x_ft": 20}, {"slab.lenght_ft": 40}]})",
+         "cases[1]: slab.lenght_ft: unknown field (did you mean length_ft?)"},
+        {R"({"base": {"model": "pit"}, "vary": {"pits.x_ft": [10]}})",
+         "vary: pits.x_ft: pits is a list: name one entry (pits[0].x_ft) or every one (pits[*].x_ft)"},
+        {R"({"base": {"model": "pit"}, "vary": {"pit_radius_cm.x": [10]}})",
+         "vary: pit_radius_cm.x: pit_radius_cm is a value, not an object of fields"},
+        {R"({"base": {"model": "mat"}, "vary": {"pits[0].x_ft": [10]}})",
+         "vary: pits[0].x_ft: unknown field (did you mean mats?)"},
+        {R"({"base": {"model": "mat"}, "vary": {"suction_pa[0]": [10]}})",
+         "vary: suction_pa[0]: suction_pa is not a list, so it has no entries"},
+        {R"({"base": {"model": "pit"}, "cases": [{"pits[2].x_ft": 10}]})",
+         "cases[0]: pits[2].x_ft: pits[2]: the case has 1 pits"},
     };
     for (const BadStudy& s : studies) {
         Study study;
@@ -583,12 +613,30 @@ TEST(Study, BadStudiesAreRefusedWithTheReason) {
         EXPECT_FALSE(readStudy(CaseJson::parse(s.json), study, problem));
         EXPECT_EQ(problem, s.message);
     }
-    // An input with no place in the case is that case's problem.
+    // Inputs of either unit may be varied: the base's input in the other unit gives way.
     Study study;
     std::string problem;
-    ASSERT_TRUE(readStudy(CaseJson::parse(R"({"base": {"model": "pit"}, "cases": [{"pits[2].x_ft": 10}]})"),
-                          study, problem));
-    EXPECT_EQ(study.cases[0].problem, "pits[2]: the case has 1 pits");
+    ASSERT_TRUE(readStudy(
+        CaseJson::parse(
+            R"({"base": {"model": "pit"}, "vary": {"pits[*].suction_inwc": [1, 1.6], "slab.width_m": [15]}})"),
+        study, problem))
+        << problem;
+    EXPECT_EQ(study.cases[1].json["pits"][0].dump(), R"({"x_ft":25,"y_ft":25,"suction_inwc":1.6})");
+    EXPECT_EQ(study.cases[1].json["slab"].dump(), R"({"length_ft":50,"width_m":15})");
+}
+
+// A study that names an input the case format does not have is refused before any case runs, as
+// the run of a case file would be; it used to run every case as refused and exit 0.
+TEST(Study, AStudyNamingNoInputIsRefusedUpFront) {
+    TempDir dir, out;
+    dir.put("study.json", R"({"base": {"model": "pit"}, "vary": {"pits[*].suction": [100, 200]}})");
+    const BatchResult result =
+        runRadonModel({"study", (dir / "study.json").string(), "--out", out.path().string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "radon-model study: " + (dir / "study.json").string() +
+                              ": vary: pits[*].suction: unknown field (did you mean suction_pa?)\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(testing::namesIn(out).empty()) << "no table";
 }
 
 TEST(Study, SummaryNamesTheBestCaseAndTheLeastSuctionThatReachesTheTarget) {
