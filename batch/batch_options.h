@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/installed_system.h"
+
 namespace radon {
 
 enum class BatchModel { Pit, Mat };
@@ -63,6 +65,9 @@ struct BatchRequest {
     std::optional<OptionNumber> cellCm;
     std::string cellCmName = "--cell-cm";
     bool refine = false;  // the same case on finer grids too, extrapolated to a zero cell
+    // The pipes from the fan to the pits (or the mat), from a case's "pipes": with --fan the run
+    // solves the fan, the pipes and the slab together.
+    std::optional<PipeNetwork> pipes;
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join

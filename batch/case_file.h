@@ -43,6 +43,9 @@ bool writeJsonFile(const std::filesystem::path& file, const CaseJson& json, std:
 CaseJson pitCaseJson(const PitInputs& inputs);
 CaseJson matCaseJson(const MatInputs& inputs);
 
+// The pipes as a case holds them (each bore as diameter_in); a riser that loses nothing is left out.
+CaseJson pipesCaseJson(const PipeNetwork& pipes);
+
 // A number read the way the command line reads one, from its shortest decimal.
 OptionNumber optionNumberOf(double value);
 

@@ -73,6 +73,7 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     if (request.solver == BatchSolver::Converged) json["solver"] = "converged";
     if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
     if (request.refine) json["grid"]["refine"] = true;
+    if (request.pipes) json["pipes"] = pipesCaseJson(*request.pipes);
     return true;
 }
 
