@@ -74,6 +74,17 @@ const OptionText kMaps{"--maps", "DIR", "also draw each case's map, DIR/case-N.p
 const OptionText kFiles{"--files", "DIR", "also write each case's files into DIR/case-N"};
 const OptionText kJobs{"--jobs", "N", "cases at a time (default: one per core)"};
 const OptionText kShard{"--shard", "K/N", "run only the K-th of N equal shares of the cases"};
+const OptionText kPricePerKWh{"--price-per-kwh", "PRICE",
+                              "with --fan and a power column in the fan's curve: the price of a kWh for "
+                              "the running cost (default 0.15)"};
+const OptionText kCriterion{"--criterion-pa", "PA",
+                            "count the slab as covered where the pressure under it is at or below PA "
+                            "(default -4, the models' own)"};
+const OptionText kLayout{"--layout", "FILE.png",
+                         "also draw the plan of the case (slab, pits, mats, pipes) before anything runs"};
+const OptionText kLayoutMap{"--map", "FILE.png", "the picture of the plan"};
+const OptionText kLayoutTest{"--test", "TEST.csv",
+                             "also draw the holes of this pressure field extension test"};
 const OptionText kTarget{
     "--target", "PERCENT",
     "name the case that reaches PERCENT efficiency with the least suction (then the least flow)"};
@@ -85,18 +96,22 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kRadius, &kPit,    &kOut,    &kMap,
-                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,  &kReport, &kCellCm, &kRefine};
+        return {&kFrom,   &kLength, &kWidth,       &kPermeability, &kRadius, &kPit,   &kOut,
+                &kMap,    &kJson,   &kSaveCase,    &kFan,          &kSolver, &kLarge, &kReport,
+                &kCellCm, &kRefine, &kPricePerKWh, &kCriterion,    &kLayout};
     if (command == "mat")
-        return {&kFrom, &kLength,   &kWidth, &kPermeability, &kPressure, &kMatWidth, &kMat,    &kOut,   &kMap,
-                &kJson, &kSaveCase, &kFan,   &kSolver,       &kLarge,    &kReport,   &kCellCm, &kRefine};
+        return {&kFrom,   &kLength, &kWidth,  &kPermeability, &kPressure,  &kMatWidth, &kMat,
+                &kOut,    &kMap,    &kJson,   &kSaveCase,     &kFan,       &kSolver,   &kLarge,
+                &kReport, &kCellCm, &kRefine, &kPricePerKWh,  &kCriterion, &kLayout};
     if (command == "run")
-        return {&kOut, &kMap, &kJson, &kSaveCase, &kFan, &kSolver, &kLarge, &kReport, &kCellCm, &kRefine};
+        return {&kOut,    &kMap,    &kJson,   &kSaveCase,    &kFan,       &kSolver, &kLarge,
+                &kReport, &kCellCm, &kRefine, &kPricePerKWh, &kCriterion, &kLayout};
     if (command == "study")
-        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
+        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport, &kCriterion};
     if (command == "calibrate")
         return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
-                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
+                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kCriterion};
+    if (command == "layout") return {&kLayoutMap, &kLayoutTest};
     return {&kOut, &kJson};  // merge
 }
 
@@ -118,6 +133,9 @@ const CommandText kCommands[] = {
      "Fits the soil permeability to a pressure field extension test (the test point modelled as a pit on the "
      "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
      "vacuum with the test holes'.",
+     "CASE.json"},
+    {"layout",
+     "Draws the plan of a case file (slab, pits, mats, pipes, test holes) to scale, running nothing.",
      "CASE.json"},
 };
 
@@ -186,9 +204,9 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         if (text.files) {
             const std::string name = text.name;
             std::vector<std::string>& files = line->files[name];
-            const char* what = name == "run" || name == "calibrate" ? "the case file"
-                               : name == "study"                    ? "the study file"
-                                                                    : "the tables to join";
+            const char* what = name == "run" || name == "calibrate" || name == "layout" ? "the case file"
+                               : name == "study"                                        ? "the study file"
+                                                 : "the tables to join";
             if (name == "merge") {
                 command->add_option(text.files, files, what)->type_name("");
             } else {
@@ -240,7 +258,8 @@ class ValueReader {
             {"--files", &parsed_.study.filesDir},
             {"--test", &parsed_.calibrate.testFile},
             {"--design", &parsed_.calibrate.design},
-            {"--report", &parsed_.report}};
+            {"--report", &parsed_.report},
+            {"--layout", &request_.layoutFile}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {
@@ -251,7 +270,8 @@ class ValueReader {
             {"--length", &request_.slabLength},         {"--width", &request_.slabWidth},
             {"--permeability", &request_.permeability}, {"--radius", &request_.pitRadius},
             {"--pressure", &request_.pressure},         {"--mat-width", &request_.matWidth},
-            {"--target", &parsed_.study.target},        {"--cell-cm", &request_.cellCm}};
+            {"--target", &parsed_.study.target},        {"--cell-cm", &request_.cellCm},
+            {"--price-per-kwh", &request_.pricePerKWh}, {"--criterion-pa", &request_.criterionPa}};
         for (const auto& [name, field] : numbers) {
             const std::string* value = single(name);
             if (!value) continue;
@@ -372,7 +392,8 @@ std::string notTaken(const std::string& command, const std::string& arg) {
         return name + " is not an option of run (the case file gives the inputs)";
     if (command == "calibrate" && (name == "--radius" || name == "--pit"))
         return name + " is not an option of calibrate (the test file gives the test point)";
-    if ((command == "study" || command == "merge" || command == "calibrate") && isOptionName(name))
+    if ((command == "study" || command == "merge" || command == "calibrate" || command == "layout") &&
+        isOptionName(name))
         return name + " is not an option of " + command;
     return "unknown option " + name;
 }
@@ -423,8 +444,10 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     for (const auto& [name, app] : line->commands)
         if (app->parsed()) command = name;
     if (command.empty()) {
-        if (args.empty()) return usageError("say what to run: pit, mat, run, study, merge or calibrate");
-        return usageError("unknown command " + args[0] + " (pit, mat, run, study, merge or calibrate)");
+        if (args.empty())
+            return usageError("say what to run: pit, mat, run, study, merge, calibrate or layout");
+        return usageError("unknown command " + args[0] +
+                          " (pit, mat, run, study, merge, calibrate or layout)");
     }
     ValueReader reader(parsed, line->values[command]);
     if (std::string problem = reader.checkAll(); !problem.empty()) return usageError(problem);
@@ -435,17 +458,19 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                   : command == "run"                   ? BatchTask::Case
                   : command == "study"                 ? BatchTask::Study
                   : command == "calibrate"             ? BatchTask::Calibrate
+                  : command == "layout"                ? BatchTask::Layout
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
     parsed.request.large = line->flags[command]["--large"];
     parsed.request.refine = line->flags[command]["--refine"];
     parsed.files = line->files[command];
-    if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
+    if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study ||
+        parsed.task == BatchTask::Layout) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);
         if (parsed.files.empty())
             return usageError(command +
-                              (command == "run" ? ": give the case file" : ": give the study file"));
+                              (command == "study" ? ": give the study file" : ": give the case file"));
     }
     if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
     if (parsed.task == BatchTask::Calibrate && parsed.files.size() > 1)
@@ -453,6 +478,8 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     if (std::string problem = reader.readAll(); !problem.empty()) return usageError(problem);
     if (parsed.task == BatchTask::Calibrate && !parsed.calibrate.testFile)
         return usageError("calibrate: give the test file (--test TEST.csv)");
+    if (parsed.task == BatchTask::Layout && !parsed.request.mapFile)
+        return usageError("layout: give the picture to draw (--map plan.png)");
     return parsed;
 }
 

@@ -68,11 +68,16 @@ struct BatchRequest {
     // The pipes from the fan to the pits (or the mat), from a case's "pipes": with --fan the run
     // solves the fan, the pipes and the slab together.
     std::optional<PipeNetwork> pipes;
+    std::optional<OptionNumber> pricePerKWh;  // of electricity, for the fan's running cost
+    // The pressure (Pa, negative under suction) the efficiency counts the slab at or below; the
+    // models' own is -4 Pa.
+    std::optional<OptionNumber> criterionPa;
+    std::optional<std::string> layoutFile;  // the plan of the case drawn before anything runs
 };
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.
-enum class BatchTask { Model, Case, Study, Merge, Calibrate };
+enum class BatchTask { Model, Case, Study, Merge, Calibrate, Layout };
 
 // The options of a study besides those of a run.
 struct StudyOptions {

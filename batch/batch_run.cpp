@@ -7,6 +7,7 @@
 #include "batch/case_file.h"
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/layout_run.h"
 #include "batch/report_run.h"
 #include "batch/shown_text.h"
 #include "batch/study_run.h"
@@ -28,6 +29,14 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
         // Inputs that cannot be settled are the run's to report.
         if (settledCaseJson(request, json, problem) && !writeJsonFile(*request.saveCase, json, problem)) {
             err << "radon-model " << modelName(request.model) << ": --save-case " << problem << "\n";
+            return kExitRefused;
+        }
+    }
+    if (request.layoutFile) {
+        // The plan goes first: a wrong slab or a pit in the wrong place shows before the run.
+        std::string problem;
+        if (!drawLayout(request, std::nullopt, *request.layoutFile, problem)) {
+            err << "radon-model " << modelName(request.model) << ": --layout " << problem << "\n";
             return kExitRefused;
         }
     }
@@ -95,6 +104,8 @@ int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream&
             return runCalibrate(calibrateRequestOf(parsed), out, err, session);
         case BatchTask::Merge:
             return runMergeCommand(parsed, out, err);
+        case BatchTask::Layout:
+            return runLayoutCommand(parsed.files[0], parsed.request, parsed.calibrate.testFile, out, err);
         case BatchTask::Model:
             break;
     }

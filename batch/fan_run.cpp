@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/installed_run.h"
 #include "batch/json_text.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
@@ -116,6 +117,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         err << prefix << "--fan " << problem << "\n";
         return kExitRefused;
     }
+    if (request.pipes) return runInstalledSystem(request, curve, out, err, session);
     const ScratchDirectory scratch;
     if (scratch.path().empty()) {
         err << prefix << "no directory for the run of the slab's line can be made\n";
@@ -143,6 +145,11 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
     std::ostringstream printed;
     const int status = runModelRequest(operating, printed, err, withResult);
     if (status != kExitDone) return status;
+    // The fan's power at the flow of the run at its operating point, when its curve gives it.
+    const bool hasPower = !curve.power.empty();
+    const double price = request.pricePerKWh ? request.pricePerKWh->exact : kDefaultPricePerKWh;
+    const RunningCost cost =
+        runningCost(fanPowerAt(curve.power, std::fabs(physicalFlowsOf(summary.flows).flowOutCm3s)), price);
     FanCase confirmed = fan;
     confirmed.operatingRun.status = kExitDone;
     confirmed.operatingRun.summary = summary;
@@ -152,9 +159,16 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         const std::size_t brace = text.rfind('}');
         CaseJson fields = fanColumns(confirmed);
         fields["fan_slab_flow_per_pa_cm3s"] = derivedJson(slabFlowPerPaCm3s(fan));
+        if (hasPower) {
+            fields["fan_power_w"] = derivedJson(cost.powerW);
+            fields["energy_kwh_per_year"] = derivedJson(cost.energyKWhPerYear);
+            fields["cost_per_year"] = derivedJson(cost.costPerYear);
+            fields["price_per_kwh"] = derivedJson(price);
+        }
         text = text.substr(0, brace) + ",\"fan\":" + jsonOutput(fields) + "}\n";
     } else {
         text += fanSummaryLine(confirmed);
+        if (hasPower) text += runningCostLine(cost, price);
     }
     out << text;
     return kExitDone;
