@@ -107,10 +107,10 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
         return {&kOut,    &kMap,    &kJson,   &kSaveCase,    &kFan,       &kSolver, &kLarge,
                 &kReport, &kCellCm, &kRefine, &kPricePerKWh, &kCriterion, &kLayout};
     if (command == "study")
-        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport, &kCriterion};
+        return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
     if (command == "calibrate")
         return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
-                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kCriterion};
+                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
     if (command == "layout") return {&kLayoutMap, &kLayoutTest};
     return {&kOut, &kJson};  // merge
 }
@@ -478,6 +478,11 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     if (std::string problem = reader.readAll(); !problem.empty()) return usageError(problem);
     if (parsed.task == BatchTask::Calibrate && !parsed.calibrate.testFile)
         return usageError("calibrate: give the test file (--test TEST.csv)");
+    if (const auto& c = parsed.request.criterionPa; c && !(c->exact >= -2000 && c->exact <= 0))
+        return usageError("--criterion-pa: " + c->text +
+                          " is not a pressure from -2000 to 0 Pa (negative under suction)");
+    if (const auto& p = parsed.request.pricePerKWh; p && !(p->exact >= 0 && p->exact <= 1000))
+        return usageError("--price-per-kwh: " + p->text + " is not a price from 0 to 1000 a kWh");
     if (parsed.task == BatchTask::Layout && !parsed.request.mapFile)
         return usageError("layout: give the picture to draw (--map plan.png)");
     return parsed;

@@ -397,6 +397,15 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
         }
     }
     if (!readGrid(json, request, problem)) return false;
+    // The criterion of the efficiency; --criterion-pa wins over it.
+    std::optional<OptionNumber> criterion;
+    if (!readNumber(json, "criterion_pa", "", criterion, problem)) return false;
+    if (criterion && !(criterion->exact >= -2000 && criterion->exact <= 0)) {
+        problem = "criterion_pa: " + criterion->text +
+                  " is not a pressure from -2000 to 0 Pa (negative under suction)";
+        return false;
+    }
+    if (criterion && !request.criterionPa) request.criterionPa = criterion;
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;

@@ -74,6 +74,7 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
     if (request.cellCm) json["grid"]["cell_cm"] = request.cellCm->exact;
     if (request.refine) json["grid"]["refine"] = true;
     if (request.pipes) json["pipes"] = pipesCaseJson(*request.pipes);
+    if (request.criterionPa) json["criterion_pa"] = request.criterionPa->exact;
     return true;
 }
 

@@ -104,7 +104,9 @@ CaseJson fanColumns(const FanCase& fan) {
     // The fan's flow: what the pits or mats draw, as a positive number.
     columns["fan_flow_cfm"] = derivedJson(cubicCmPerSecondToCfm(drawn));
     columns["fan_flow_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(drawn));
-    columns["fan_efficiency_pct"] = floatJson(flows.efficiency);
+    const RunSummary& summary = fan.operatingRun.summary;
+    columns["fan_efficiency_pct"] =
+        floatJson(summary.criterionPa ? summary.criterionEfficiency : flows.efficiency);
     return columns;
 }
 
