@@ -18,10 +18,11 @@ namespace radon {
 namespace {
 
 // The fields of one object of the format, for refusing the others.
-const std::vector<std::string> kPitFields{"model",         "note", "solver", "slab", "soil",
-                                          "pit_radius_cm", "pits", "grid",   "pipes"};
-const std::vector<std::string> kMatFields{"model",      "note",         "solver", "slab", "soil",
-                                          "suction_pa", "mat_width_cm", "mats",   "grid", "pipes"};
+const std::vector<std::string> kPitFields{"model",         "note", "solver", "slab",  "soil",
+                                          "pit_radius_cm", "pits", "grid",   "pipes", "criterion_pa"};
+const std::vector<std::string> kMatFields{"model", "note",       "solver",       "slab",
+                                          "soil",  "suction_pa", "mat_width_cm", "mats",
+                                          "grid",  "pipes",      "criterion_pa"};
 const std::vector<std::string> kGridFields{"cell_cm", "refine"};
 const std::vector<std::string> kSlabFields{"length_ft", "width_ft"};
 const std::vector<std::string> kSoilFields{"permeability_cm2"};
