@@ -61,10 +61,30 @@ FanCase runFanCase(const BatchRequest& request, const FanCurve& curve, const std
     slab.mapFile.reset();
     fan.slabRun = runCaseQuietly(slab, quiet);
     if (fan.slabRun.status != kExitDone) return fan;
+    BatchRequest operating;
+    if (request.pipes) {
+        SlabResponse response;
+        if (!slabResponseOf(slab, quiet, response, problem)) {
+            fan.point.why = problem.empty() ? "the slab's response could not be found" : problem;
+            return fan;
+        }
+        fan.installed = solveInstalledSystem(response, curve, *request.pipes);
+        fan.point.meets = fan.installed->solved;
+        fan.point.why = fan.installed->why;
+        fan.point.suctionPa = fan.installed->fanSuctionPa;
+        fan.point.flowCm3s = fan.installed->fanFlowCm3s;
+        if (!fan.point.meets) return fan;
+        std::vector<float> suctions;
+        for (double s : fan.installed->suctionPa) suctions.push_back(static_cast<float>(s));
+        if (!requestAtSuctions(slab, suctions, operating, problem)) return fan;
+        operating.fanCurve.reset();
+        fan.operatingRun = runCaseQuietly(operating, quiet);
+        fan.operatingRunDone = true;
+        return fan;
+    }
     // The fan's curve is of physical flows, and so is the slab's line.
     fan.point = fanOperatingPoint(curve, slabFlowPerPaCm3s(fan));
     if (!fan.point.meets) return fan;
-    BatchRequest operating;
     if (!requestAtSuction(slab, static_cast<float>(fan.point.suctionPa), operating, problem)) return fan;
     fan.operatingRun = runCaseQuietly(operating, quiet);
     fan.operatingRunDone = true;

@@ -137,6 +137,26 @@ TEST(InstalledRun, TwoPitsOnAManifoldAgreeWithTwoConvergedSolvesAndEveryEquation
     EXPECT_EQ(CaseJson::parse(again.out)["installed"], installed);
 }
 
+// A study's fan on a case with pipes is the installed system's, as the case's own run finds it.
+TEST(InstalledRun, AStudysFanOnPipedCasesIsTheInstalledSystem) {
+    TempDir dir, out, caseOut;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("house.json", kTwoPitCase);
+    dir.put("study.json",
+            std::string(R"({"base": )") + kTwoPitCase + R"(, "cases": [{"soil.permeability_cm2": 3e-06}]})");
+    const BatchResult one =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", caseOut.path().string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const BatchResult study = runRadonModel({"study", (dir / "study.json").string(), "--fan",
+                                             (dir / "fan.csv").string(), "--out", out.path().string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const CaseJson row = CaseJson::parse(out.read("study.json"))["rows"][0];
+    const CaseJson run = CaseJson::parse(one.out);
+    EXPECT_NEAR(row["fan_suction_pa"].get<double>(), run["installed"]["fan_suction_pa"].get<double>(), 1e-3);
+    EXPECT_EQ(row["fan_efficiency_pct"], run["efficiency"]) << "the run at each pit's own suction";
+}
+
 TEST(InstalledRun, PipesThatLoseNothingGiveTheFansOwnOperatingPoint) {
     TempDir dir, out;
     dir.put("fan.csv", kFanCurve);
