@@ -133,13 +133,13 @@ std::string runningCostLine(const RunningCost& cost, double pricePerKWh) {
 
 std::string installedSummaryText(const InstalledResult& result, BatchModel model) {
     const InstalledPoint& p = result.point;
-    std::string text = "fan          " + suctionText(p.fanSuctionPa) + " at its inlet, flow drawn " +
+    std::string text = "fan          suction " + suctionText(p.fanSuctionPa) + " at its inlet, flow drawn " +
                        flowText(p.fanFlowCm3s) + (p.withinFanRange ? "" : ", beyond the fan's curve") + "\n";
     text += "riser        loses " + suctionText(p.riserLossPa) + "\n";
     for (std::size_t i = 0; i < p.suctionPa.size(); ++i) {
         std::string name = model == BatchModel::Pit ? "pit " + std::to_string(i + 1) : std::string("mats");
         name.resize(13, ' ');
-        text += name + suctionText(p.suctionPa[i]) + ", flow drawn " + flowText(p.flowCm3s[i]) +
+        text += name + "suction " + suctionText(p.suctionPa[i]) + ", flow drawn " + flowText(p.flowCm3s[i]) +
                 ", its pipe loses " + fourDigits(p.branchLossPa[i]) + " Pa\n";
     }
     if (result.hasPower) text += runningCostLine(result.cost, result.pricePerKWh);
