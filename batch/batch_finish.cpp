@@ -30,7 +30,9 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
     RunSummary counted = summary;
     if (request.criterionPa) {
         counted.criterionPa = request.criterionPa->value;
-        counted.criterionEfficiency = efficiencyAtCriterion(map, request.criterionPa->value);
+        counted.criterionEfficiency =
+            summary.fine ? static_cast<float>(areaShareAtCriterion(map, request.criterionPa->value))
+                         : efficiencyAtCriterion(map, request.criterionPa->value);
     }
     if (request.mapFile) {
         const std::filesystem::path temporary = output.temporaryFor(*request.mapFile);

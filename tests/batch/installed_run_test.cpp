@@ -311,6 +311,14 @@ TEST(Criterion, TheEfficiencyAtACriterionFallsAsTheCriterionDeepens) {
             EXPECT_EQ(json["efficiency_at_criterion"], json["efficiency"]) << "the models' own criterion";
         }
     }
+    // On the fine grid the efficiency is the share of the whole area under the slab, and so is the
+    // criterion's.
+    const BatchResult fine = runRadonModel({"pit", "--solver", "converged", "--cell-cm", "30",
+                                            "--criterion-pa", "-4", "--json", "--out", out.path().string()});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    const CaseJson fineJson = CaseJson::parse(fine.out);
+    EXPECT_NEAR(fineJson["efficiency_at_criterion"].get<double>(), fineJson["efficiency"].get<double>(),
+                0.05);
     const BatchResult text = runRadonModel({"pit", "--criterion-pa", "-10", "--out", out.path().string()});
     EXPECT_NE(text.out.find("\ncriterion    -10 Pa: efficiency "), std::string::npos) << text.out;
     // Without the option the summary is as ever.
