@@ -135,7 +135,8 @@ std::string installedSummaryText(const InstalledResult& result, BatchModel model
     const InstalledPoint& p = result.point;
     std::string text = "fan          suction " + suctionText(p.fanSuctionPa) + " at its inlet, flow drawn " +
                        flowText(p.fanFlowCm3s) + (p.withinFanRange ? "" : ", beyond the fan's curve") + "\n";
-    text += "riser        loses " + suctionText(p.riserLossPa) + "\n";
+    // A case without a riser (the fan at the manifold) has no riser's line.
+    if (p.riserLossPa != 0) text += "riser        loses " + suctionText(p.riserLossPa) + "\n";
     for (std::size_t i = 0; i < p.suctionPa.size(); ++i) {
         std::string name = model == BatchModel::Pit ? "pit " + std::to_string(i + 1) : std::string("mats");
         name.resize(13, ' ');

@@ -157,6 +157,27 @@ TEST(InstalledRun, AStudysFanOnPipedCasesIsTheInstalledSystem) {
     EXPECT_EQ(row["fan_efficiency_pct"], run["efficiency"]) << "the run at each pit's own suction";
 }
 
+// The mats draw through one pipe: its loss at the whole flow is what the fan's suction loses.
+TEST(InstalledRun, AMatsPipeTakesItsLossFromTheFansSuction) {
+    TempDir dir, out;
+    dir.put("fan.csv", kFanCurve);
+    dir.put("mat.json", R"({"model": "mat", "soil": {"permeability_cm2": 3e-06},
+        "pipes": {"branches": [{"length_ft": 15, "nominal_in": 3, "elbows_90": 2}]}})");
+    const BatchResult run =
+        runRadonModel({"run", (dir / "mat.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson json = CaseJson::parse(run.out);
+    const CaseJson& installed = json["installed"];
+    ASSERT_EQ(installed["branches"].size(), 1u);
+    const double flow = installed["fan_flow_cm3s"], suction = installed["branches"][0]["suction_pa"];
+    const double loss = pipeLoss(pipeOf(15, 2), flow).totalPa();
+    EXPECT_GT(loss, 50) << "3 in. pipe at over 80 cfm";
+    EXPECT_NEAR(suction, fanPa(flow) - loss, 2e-3);
+    // The run is the mats at that suction, drawing the system's flow.
+    EXPECT_NEAR(-json["flow_out_cm3s"].get<double>(), flow, 1e-5 * flow);
+}
+
 TEST(InstalledRun, PipesThatLoseNothingGiveTheFansOwnOperatingPoint) {
     TempDir dir, out;
     dir.put("fan.csv", kFanCurve);
