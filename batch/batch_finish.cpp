@@ -1,5 +1,6 @@
 #include "batch/batch_finish.h"
 
+#include "batch/criterion.h"
 #include "picture/picture_png.h"
 
 namespace radon {
@@ -26,6 +27,13 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
                    const BatchRequest& request, const PressureMapData& map, const RunSummary& summary,
                    std::ostream& out, BatchMessages& messages, const BatchSession& session) {
     const PressureMapData titled = titledMap(map, request, summary);
+    RunSummary counted = summary;
+    if (request.criterionPa) {
+        counted.criterionPa = request.criterionPa->value;
+        counted.criterionEfficiency =
+            summary.fine ? static_cast<float>(areaShareAtCriterion(map, request.criterionPa->value))
+                         : efficiencyAtCriterion(map, request.criterionPa->value);
+    }
     if (request.mapFile) {
         const std::filesystem::path temporary = output.temporaryFor(*request.mapFile);
         if (!writeRgbPng(renderPressureMap(titled), temporary).written())
@@ -42,9 +50,9 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
     if (!output.commit(session.keepDataFiles ? dataFileNames : std::vector<std::string>{}))
         return messages.failed(output.problem() + "; no files written");
     if (session.ending != nullptr) *session.ending = RunEnding::Done;
-    if (session.result != nullptr) *session.result = summary;
+    if (session.result != nullptr) *session.result = counted;
     if (session.map != nullptr) *session.map = titled;
-    out << (request.json ? summaryJson(summary) : summaryText(summary));
+    out << (request.json ? summaryJson(counted) : summaryText(counted));
     return kExitDone;
 }
 

@@ -83,6 +83,17 @@ const OptionText kMaps{"--maps", "DIR", "also draw each case's map, DIR/case-N.p
 const OptionText kFiles{"--files", "DIR", "also write each case's files into DIR/case-N"};
 const OptionText kJobs{"--jobs", "N", "cases at a time (default: one per core)"};
 const OptionText kShard{"--shard", "K/N", "run only the K-th of N equal shares of the cases"};
+const OptionText kPricePerKWh{"--price-per-kwh", "PRICE",
+                              "with --fan and a power column in the fan's curve: the price of a kWh for "
+                              "the running cost (default 0.15)"};
+const OptionText kCriterion{"--criterion-pa", "PA",
+                            "count the slab as covered where the pressure under it is at or below PA "
+                            "(default -4, the models' own)"};
+const OptionText kLayout{"--layout", "FILE.png",
+                         "also draw the plan of the case (slab, pits, mats, pipes) before anything runs"};
+const OptionText kLayoutMap{"--map", "FILE.png", "the picture of the plan"};
+const OptionText kLayoutTest{"--test", "TEST.csv",
+                             "also draw the holes of this pressure field extension test"};
 const OptionText kTarget{
     "--target", "PERCENT",
     "name the case that reaches PERCENT efficiency with the least suction (then the least flow)"};
@@ -100,16 +111,18 @@ const std::vector<const OptionText*> kModelInputs{&kFrom, &kLength,   &kWidth,  
 
 std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "pit")
-        return {&kFrom,   &kLength, &kWidth,    &kPermeability, &kRadius, &kPit,   &kOut,
-                &kMap,    &kJson,   &kSaveCase, &kFan,          &kSolver, &kLarge, &kReport,
-                &kCellCm, &kRefine, &kClient,   &kAddress,      &kDate,   &kAuthor};
+        return {&kFrom,   &kLength,   &kWidth, &kPermeability, &kRadius,      &kPit,       &kOut,    &kMap,
+                &kJson,   &kSaveCase, &kFan,   &kSolver,       &kLarge,       &kReport,    &kCellCm, &kRefine,
+                &kClient, &kAddress,  &kDate,  &kAuthor,       &kPricePerKWh, &kCriterion, &kLayout};
     if (command == "mat")
-        return {&kFrom,   &kLength, &kWidth,  &kPermeability, &kPressure, &kMatWidth, &kMat,
-                &kOut,    &kMap,    &kJson,   &kSaveCase,     &kFan,      &kSolver,   &kLarge,
-                &kReport, &kCellCm, &kRefine, &kClient,       &kAddress,  &kDate,     &kAuthor};
+        return {&kFrom,    &kLength, &kWidth,  &kPermeability, &kPressure,  &kMatWidth,
+                &kMat,     &kOut,    &kMap,    &kJson,         &kSaveCase,  &kFan,
+                &kSolver,  &kLarge,  &kReport, &kCellCm,       &kRefine,    &kClient,
+                &kAddress, &kDate,   &kAuthor, &kPricePerKWh,  &kCriterion, &kLayout};
     if (command == "run")
-        return {&kOut,    &kMap,    &kJson,   &kSaveCase, &kFan,     &kSolver, &kLarge,
-                &kReport, &kCellCm, &kRefine, &kClient,   &kAddress, &kDate,   &kAuthor};
+        return {&kOut,   &kMap,    &kJson,        &kSaveCase,  &kFan,    &kSolver,
+                &kLarge, &kReport, &kCellCm,      &kRefine,    &kClient, &kAddress,
+                &kDate,  &kAuthor, &kPricePerKWh, &kCriterion, &kLayout};
     if (command == "study")
         return {&kOut,  &kMaps,   &kFiles,  &kJobs,    &kShard, &kTarget, &kFan,
                 &kJson, &kReport, &kClient, &kAddress, &kDate,  &kAuthor};
@@ -118,6 +131,7 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
                 &kDesign,  &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kClient,
                 &kAddress, &kDate,         &kAuthor};
     if (command == "serve") return {&kPort, &kDir, &kHost, &kOpen};
+    if (command == "layout") return {&kLayoutMap, &kLayoutTest};
     return {&kOut, &kJson};  // merge
 }
 
@@ -144,6 +158,9 @@ const CommandText kCommands[] = {
      "Serves the workbench to a browser on this computer: the cases of a folder, run as radon-model runs "
      "them.",
      nullptr},
+    {"layout",
+     "Draws the plan of a case file (slab, pits, mats, pipes, test holes) to scale, running nothing.",
+     "CASE.json"},
 };
 
 const char* const kFooter =
@@ -261,9 +278,9 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         if (text.files) {
             const std::string name = text.name;
             std::vector<std::string>& files = line->files[name];
-            const char* what = name == "run" || name == "calibrate" ? "the case file"
-                               : name == "study"                    ? "the study file"
-                                                                    : "the tables to join";
+            const char* what = name == "run" || name == "calibrate" || name == "layout" ? "the case file"
+                               : name == "study"                                        ? "the study file"
+                                                 : "the tables to join";
             if (name == "merge") {
                 command->add_option(text.files, files, what)->type_name("");
             } else {
@@ -323,7 +340,8 @@ class ValueReader {
             {"--date", &request_.project.date},
             {"--author", &request_.project.author},
             {"--dir", &parsed_.serve.dir},
-            {"--host", &parsed_.serve.host}};
+            {"--host", &parsed_.serve.host},
+            {"--layout", &request_.layoutFile}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;
         if (const std::string* out = single("--out")) {
@@ -331,7 +349,10 @@ class ValueReader {
             request_.outDir = *out;
         }
         const std::pair<const char*, std::optional<OptionNumber>*> numbers[] = {
-            {"--permeability", &request_.permeability}, {"--target", &parsed_.study.target}};
+            {"--permeability", &request_.permeability},
+            {"--target", &parsed_.study.target},
+            {"--price-per-kwh", &request_.pricePerKWh},
+            {"--criterion-pa", &request_.criterionPa}};
         for (const auto& [name, field] : numbers) {
             const std::string* value = single(name);
             if (!value) continue;
@@ -486,7 +507,8 @@ std::string notTaken(const std::string& command, const std::string& arg) {
         return name + " is not an option of run (the case file gives the inputs)";
     if (command == "calibrate" && (name == "--radius" || name == "--pit"))
         return name + " is not an option of calibrate (the test file gives the test point)";
-    if ((command == "study" || command == "merge" || command == "calibrate" || command == "serve") &&
+    if ((command == "study" || command == "merge" || command == "calibrate" || command == "serve" ||
+         command == "layout") &&
         isOptionName(name))
         return name + " is not an option of " + command;
     return "unknown option " + name;
@@ -538,8 +560,10 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     for (const auto& [name, app] : line->commands)
         if (app->parsed()) command = name;
     if (command.empty()) {
-        if (args.empty()) return usageError("say what to run: pit, mat, run, study, merge or calibrate");
-        return usageError("unknown command " + args[0] + " (pit, mat, run, study, merge or calibrate)");
+        if (args.empty())
+            return usageError("say what to run: pit, mat, run, study, merge, calibrate or layout");
+        return usageError("unknown command " + args[0] +
+                          " (pit, mat, run, study, merge, calibrate or layout)");
     }
     ValueReader reader(parsed, line->values[command]);
     if (std::string problem = reader.checkAll(); !problem.empty()) return usageError(problem);
@@ -551,6 +575,7 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
                   : command == "study"                 ? BatchTask::Study
                   : command == "calibrate"             ? BatchTask::Calibrate
                   : command == "serve"                 ? BatchTask::Serve
+                  : command == "layout"                ? BatchTask::Layout
                                                        : BatchTask::Merge;
     parsed.request.model = command == "mat" ? BatchModel::Mat : BatchModel::Pit;
     parsed.request.json = line->flags[command]["--json"];
@@ -558,11 +583,12 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     parsed.request.refine = line->flags[command]["--refine"];
     parsed.serve.open = line->flags[command]["--open"];
     parsed.files = line->files[command];
-    if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study) {
+    if (parsed.task == BatchTask::Case || parsed.task == BatchTask::Study ||
+        parsed.task == BatchTask::Layout) {
         if (parsed.files.size() > 1) return usageError("unexpected argument " + parsed.files[1]);
         if (parsed.files.empty())
             return usageError(command +
-                              (command == "run" ? ": give the case file" : ": give the study file"));
+                              (command == "study" ? ": give the study file" : ": give the case file"));
     }
     if (parsed.task == BatchTask::Merge && parsed.files.empty()) return usageError("merge: give the tables");
     if (parsed.task == BatchTask::Calibrate && parsed.files.size() > 1)
@@ -570,6 +596,13 @@ ParsedCommandLine parseBatchArguments(const std::vector<std::string>& args) {
     if (std::string problem = reader.readAll(); !problem.empty()) return usageError(problem);
     if (parsed.task == BatchTask::Calibrate && !parsed.calibrate.testFile)
         return usageError("calibrate: give the test file (--test TEST.csv)");
+    if (const auto& c = parsed.request.criterionPa; c && !(c->exact >= -2000 && c->exact <= 0))
+        return usageError("--criterion-pa: " + c->text +
+                          " is not a pressure from -2000 to 0 Pa (negative under suction)");
+    if (const auto& p = parsed.request.pricePerKWh; p && !(p->exact >= 0 && p->exact <= 1000))
+        return usageError("--price-per-kwh: " + p->text + " is not a price from 0 to 1000 a kWh");
+    if (parsed.task == BatchTask::Layout && !parsed.request.mapFile)
+        return usageError("layout: give the picture to draw (--map plan.png)");
     return parsed;
 }
 

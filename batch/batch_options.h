@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/building.h"
+#include "batch/installed_system.h"
 
 namespace radon {
 
@@ -83,6 +84,14 @@ struct BatchRequest {
     std::string buildingJson;
     // The command typed, which names the messages ("run"); empty: the model's (pit or mat).
     std::string command;
+    // The pipes from the fan to the pits (or the mat), from a case's "pipes": with --fan the run
+    // solves the fan, the pipes and the slab together.
+    std::optional<PipeNetwork> pipes;
+    std::optional<OptionNumber> pricePerKWh;  // of electricity, for the fan's running cost
+    // The pressure (Pa, negative under suction) the efficiency counts the slab at or below; the
+    // models' own is -4 Pa.
+    std::optional<OptionNumber> criterionPa;
+    std::optional<std::string> layoutFile;  // the plan of the case drawn before anything runs
 };
 
 // "pit", "mat", or the command typed.
@@ -93,7 +102,7 @@ inline std::string commandName(const BatchRequest& request) {
 
 // What radon-model is asked to do: run a model from options, run a case file, run a study, or join
 // the tables of a study's shares.
-enum class BatchTask { Model, Case, Study, Merge, Calibrate, Serve };
+enum class BatchTask { Model, Case, Study, Merge, Calibrate, Serve, Layout };
 
 // The most cases a study runs at a time: far more than any machine has cores, and few enough
 // threads for a system to make.

@@ -7,6 +7,7 @@
 #include "batch/case_file.h"
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/layout_run.h"
 #include "batch/output_plan.h"
 #include "batch/report_pdf.h"
 #include "batch/report_run.h"
@@ -39,6 +40,14 @@ int runModel(const BatchRequest& request, std::ostream& out, std::ostream& err, 
             return false;
         };
     }
+    if (request.layoutFile) {
+        // The plan goes first: a wrong slab or a pit in the wrong place shows before the run.
+        std::string problem;
+        if (!drawLayout(request, std::nullopt, *request.layoutFile, problem)) {
+            err << "radon-model " << commandName(request) << ": --layout " << problem << "\n";
+            return kExitRefused;
+        }
+    }
     if (request.fanCurve) return runWithFan(request, out, err, saving);
     return runModelRequest(request, out, err, saving);
 }
@@ -55,6 +64,8 @@ const char* commandName(const ParsedCommandLine& parsed) {
             return "calibrate";
         case BatchTask::Serve:
             return "serve";
+        case BatchTask::Layout:
+            return "layout";
         case BatchTask::Model:
             break;
     }
@@ -139,6 +150,8 @@ int runCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ostream&
             if (session.serve) return session.serve(parsed, out, err, session);
             err << "radon-model serve: this program was built without the web server\n";
             return kExitRefused;
+        case BatchTask::Layout:
+            return runLayoutCommand(parsed.files[0], parsed.request, parsed.calibrate.testFile, out, err);
         case BatchTask::Model:
             break;
     }

@@ -76,10 +76,12 @@ std::vector<std::string> withBuilding(std::vector<std::string> fields) {
     fields.insert(fields.end(), kBuildingFields.begin(), kBuildingFields.end());
     return fields;
 }
-const std::vector<std::string> kPitFields = withBuilding(
-    withOtherUnits({"model", "note", "project", "solver", "slab", "soil", "pit_radius_cm", "pits", "grid"}));
-const std::vector<std::string> kMatFields = withBuilding(withOtherUnits(
-    {"model", "note", "project", "solver", "slab", "soil", "suction_pa", "mat_width_cm", "mats", "grid"}));
+const std::vector<std::string> kPitFields =
+    withBuilding(withOtherUnits({"model", "note", "project", "solver", "slab", "soil", "pit_radius_cm",
+                                 "pits", "grid", "pipes", "criterion_pa"}));
+const std::vector<std::string> kMatFields =
+    withBuilding(withOtherUnits({"model", "note", "project", "solver", "slab", "soil", "suction_pa",
+                                 "mat_width_cm", "mats", "grid", "pipes", "criterion_pa"}));
 const std::vector<std::string> kGridFields = withOtherUnits({"cell_cm", "refine"});
 std::vector<std::string> withThickness(std::vector<std::string> fields) {
     fields.push_back("thickness_cm");
@@ -99,6 +101,9 @@ const std::vector<std::string> kOpeningFields{"x_ft", "y_ft", "leakage_area_cm2"
 const std::vector<std::string> kProjectFields{"client", "address", "date", "author"};
 const std::vector<std::string> kPitPointFields = withOtherUnits({"x_ft", "y_ft", "suction_pa"});
 const std::vector<std::string> kMatEntryFields = withOtherUnits({"orientation", "length_ft", "distance_ft"});
+const std::vector<std::string> kPipesFields{"riser", "branches"};
+const std::vector<std::string> kPipeFields{"length_ft", "diameter_in", "nominal_in",
+                                           "elbows_90", "elbows_45",   "other_k"};
 
 // Edits (insert, delete, replace) that turn one name into the other.
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -152,12 +157,15 @@ const std::vector<std::string>& caseObjectFields(BatchModel model, const std::st
     if (object == "leaks") return kLeakFields;
     if (object == "leaks.cracks") return kCrackFields;
     if (object == "leaks.openings") return kOpeningFields;
+    if (object == "pipes") return kPipesFields;
+    if (object == "pipes.riser" || object == "pipes.branches") return kPipeFields;
     return none;
 }
 
 bool isCaseList(const std::string& place) {
-    static const std::vector<std::string> kLists{"pits",     "mats",         "soil.layers",    "footprint",
-                                                 "footings", "leaks.cracks", "leaks.openings", "leaks.walls"};
+    static const std::vector<std::string> kLists{"pits",           "mats",        "soil.layers",
+                                                 "footprint",      "footings",    "leaks.cracks",
+                                                 "leaks.openings", "leaks.walls", "pipes.branches"};
     return std::find(kLists.begin(), kLists.end(), place) != kLists.end();
 }
 
@@ -493,12 +501,92 @@ bool readGrid(const CaseJson& json, BatchRequest& request, std::string& problem)
     return true;
 }
 
+// A count of fittings: a whole number, 0 or more.
+bool readCount(const CaseJson& pipe, const std::string& name, const std::string& place, int& count,
+               std::string& problem) {
+    if (!pipe.contains(name)) return true;
+    const CaseJson& value = pipe.at(name);
+    if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000) {
+        problem = placeOf(place, name) + ": give a whole number from 0 to 1000, not " + shownValue(value);
+        return false;
+    }
+    count = static_cast<int>(value.get<long long>());
+    return true;
+}
+
+// One pipe: its length, its bore (the inside diameter, or a nominal size of schedule 40 PVC) and
+// its fittings.
+bool readPipe(const CaseJson& pipe, const std::string& place, PipeRun& run, std::string& problem) {
+    std::optional<OptionNumber> length, diameter, nominal, other;
+    if (!isObject(pipe, place, problem) || !onlyKnownFields(pipe, kPipeFields, place, problem) ||
+        !readRequired(pipe, "length_ft", place, length, problem) ||
+        !readNumber(pipe, "diameter_in", place, diameter, problem) ||
+        !readNumber(pipe, "nominal_in", place, nominal, problem) ||
+        !readNumber(pipe, "other_k", place, other, problem) ||
+        !readCount(pipe, "elbows_90", place, run.elbows90, problem) ||
+        !readCount(pipe, "elbows_45", place, run.elbows45, problem))
+        return false;
+    if (diameter.has_value() == nominal.has_value()) {
+        problem = place + ": give diameter_in (the bore) or nominal_in (schedule 40 PVC), one of them";
+        return false;
+    }
+    run.lengthFt = length->exact;
+    if (diameter) {
+        run.insideDiameterIn = diameter->exact;
+    } else {
+        const std::optional<double> bore = schedule40InsideDiameterIn(nominal->exact);
+        if (!bore) {
+            problem = place + ".nominal_in: " + nominal->text +
+                      " is no schedule 40 size here (1.5, 2, 3, 4 or 6 in.)";
+            return false;
+        }
+        run.insideDiameterIn = *bore;
+    }
+    if (other) run.otherLossCoefficient = other->exact;
+    const std::string why = pipeProblem(run);
+    if (!why.empty()) problem = place + ": " + why;
+    return why.empty();
+}
+
+// The pipes: a riser to the fan (none when left out) and a branch for every pit (one for the mats).
+bool readPipes(const CaseJson& json, std::size_t branchCount, BatchRequest& request, std::string& problem) {
+    if (!json.contains("pipes")) return true;
+    const CaseJson& pipes = json.at("pipes");
+    PipeNetwork network;
+    // No riser: a length of no pipe, which loses nothing.
+    network.riser.insideDiameterIn = 3;
+    if (!isObject(pipes, "pipes", problem) || !onlyKnownFields(pipes, kPipesFields, "pipes", problem) ||
+        (pipes.contains("riser") && !readPipe(pipes.at("riser"), "pipes.riser", network.riser, problem)))
+        return false;
+    const CaseJson empty = CaseJson::array();
+    const CaseJson& branches = pipes.contains("branches") ? pipes.at("branches") : empty;
+    const bool counted = branchCount == 0 ? branches.size() >= 1 && branches.size() <= kMaxPitOptions
+                                          : branches.size() == branchCount;
+    if (!branches.is_array() || !counted) {
+        problem =
+            "pipes.branches: give a list ([...]) of " +
+            (branchCount == 0   ? std::string("a pipe for each pit")
+             : branchCount == 1 ? std::string("1 pipe")
+                                : std::to_string(branchCount) + " pipes, one for each pit in its order");
+        return false;
+    }
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        network.branches.emplace_back();
+        if (!readPipe(branches[i], "pipes.branches[" + std::to_string(i) + "]", network.branches.back(),
+                      problem))
+            return false;
+    }
+    request.pipes = network;
+    return true;
+}
+
 bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& problem) {
     if (!onlyKnownFields(json, kPitFields, "", problem) || !readSlabAndSoil(json, request, problem) ||
         !readBuilding(json, request, problem) ||
         !readNumber(json, "pit_radius_cm", "", request.pitRadius, problem))
         return false;
-    if (!json.contains("pits")) return true;
+    // The pits of the defaults or --from: the run checks that there is a branch for each.
+    if (!json.contains("pits")) return readPipes(json, 0, request, problem);
     if (!isEntryList(json, "pits", kMaxPitOptions, problem)) return false;
     const PitInputs defaults = defaultPitInputs();
     const float length = sizeOr(request.slabLength, defaults.slabLength);
@@ -517,7 +605,7 @@ bool readPitCase(const CaseJson& json, BatchRequest& request, std::string& probl
             return false;
         request.pits.push_back({*x, *y, *suction});
     }
-    return true;
+    return readPipes(json, request.pits.size(), request, problem);
 }
 
 bool readOrientation(const CaseJson& mat, const std::string& place, OptionNumber& position,
@@ -549,7 +637,7 @@ bool readMatCase(const CaseJson& json, BatchRequest& request, std::string& probl
         !readNumber(json, "suction_pa", "", request.pressure, problem) ||
         !readNumber(json, "mat_width_cm", "", request.matWidth, problem))
         return false;
-    if (!json.contains("mats")) return true;
+    if (!json.contains("mats")) return readPipes(json, 1, request, problem);
     if (!isEntryList(json, "mats", kMaxMatOptions, problem)) return false;
     const MatInputs defaults = defaultMatInputs();
     const float length = sizeOr(request.slabLength, defaults.slabLength);
@@ -571,7 +659,8 @@ bool readMatCase(const CaseJson& json, BatchRequest& request, std::string& probl
         if (!isOnSlab(*distance, across, place + "." + givenName(mat, "distance_ft"), problem)) return false;
         request.mats.push_back({position, *matLength, *distance});
     }
-    return true;
+    // One fan draws on the mats through one pipe.
+    return readPipes(json, 1, request, problem);
 }
 
 // A single-precision value as a JSON number that reads back as the same value: whole numbers as
@@ -622,8 +711,30 @@ std::vector<std::string> caseFieldPlaces(BatchModel model) {
     add("leaks.", kLeakFields);
     add("leaks.cracks[].", kCrackFields);
     add("leaks.openings[].", kOpeningFields);
+    add("pipes.", kPipesFields);
+    add("pipes.riser.", kPipeFields);
+    add("pipes.branches[].", kPipeFields);
     std::sort(places.begin(), places.end());
     return places;
+}
+
+CaseJson pipesCaseJson(const PipeNetwork& pipes) {
+    const auto pipeJson = [](const PipeRun& run) {
+        CaseJson pipe;
+        pipe["length_ft"] = run.lengthFt;
+        pipe["diameter_in"] = run.insideDiameterIn;
+        if (run.elbows90 != 0) pipe["elbows_90"] = run.elbows90;
+        if (run.elbows45 != 0) pipe["elbows_45"] = run.elbows45;
+        if (run.otherLossCoefficient != 0) pipe["other_k"] = run.otherLossCoefficient;
+        return pipe;
+    };
+    CaseJson json;
+    const PipeRun& riser = pipes.riser;
+    if (riser.lengthFt != 0 || riser.elbows90 != 0 || riser.elbows45 != 0 || riser.otherLossCoefficient != 0)
+        json["riser"] = pipeJson(riser);
+    json["branches"] = CaseJson::array();
+    for (const PipeRun& branch : pipes.branches) json["branches"].push_back(pipeJson(branch));
+    return json;
 }
 
 OptionNumber optionNumberOf(double value) {
@@ -652,6 +763,15 @@ bool caseToRequest(const CaseJson& json, BatchRequest& request, std::string& pro
     }
     if (!readGrid(json, request, problem)) return false;
     if (!readReportProject(json, request.project, problem)) return false;
+    // The criterion of the efficiency; --criterion-pa wins over it.
+    std::optional<OptionNumber> criterion;
+    if (!readNumber(json, "criterion_pa", "", criterion, problem)) return false;
+    if (criterion && !(criterion->exact >= -2000 && criterion->exact <= 0)) {
+        problem = "criterion_pa: " + criterion->text +
+                  " is not a pressure from -2000 to 0 Pa (negative under suction)";
+        return false;
+    }
+    if (criterion && !request.criterionPa) request.criterionPa = criterion;
     const CaseJson& model = json.at("model");
     if (model == "pit") {
         request.model = BatchModel::Pit;

@@ -52,6 +52,9 @@ CaseJson matCaseJson(const MatInputs& inputs);
 // entry of a list is "[]"); a field holding an object or a list is a place too ("soil.layers").
 std::vector<std::string> caseFieldPlaces(BatchModel model);
 
+// The pipes as a case holds them (each bore as diameter_in); a riser that loses nothing is left out.
+CaseJson pipesCaseJson(const PipeNetwork& pipes);
+
 // A number read the way the command line reads one, from its shortest decimal.
 OptionNumber optionNumberOf(double value);
 

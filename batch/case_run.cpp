@@ -90,6 +90,8 @@ bool settledCaseJson(const BatchRequest& request, CaseJson& json, std::string& p
             json[name] = value;
         }
     }
+    if (request.pipes) json["pipes"] = pipesCaseJson(*request.pipes);
+    if (request.criterionPa) json["criterion_pa"] = request.criterionPa->exact;
     return true;
 }
 

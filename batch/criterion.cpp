@@ -11,4 +11,12 @@ float efficiencyAtCriterion(const PressureMapData& map, float criterionPa) {
     return efficiencyPercent(count, map.rows, map.columns);
 }
 
+double areaShareAtCriterion(const PressureMapData& map, float criterionPa) {
+    if (map.pressure.empty()) return 0;
+    std::size_t count = 0;
+    for (const float pressure : map.pressure)
+        if (pressure <= criterionPa) ++count;
+    return 100.0 * static_cast<double>(count) / static_cast<double>(map.pressure.size());
+}
+
 }  // namespace radon

@@ -12,4 +12,8 @@ inline constexpr float kModelsCriterionPa = -4.0f;
 
 float efficiencyAtCriterion(const PressureMapData& map, float criterionPa);
 
+// The same for the fine grid, whose efficiency is the share of the whole area under the slab: every
+// cell of the map counts.
+double areaShareAtCriterion(const PressureMapData& map, float criterionPa);
+
 }  // namespace radon

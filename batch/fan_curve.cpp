@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kLargestFanFigure = std::numeric_limits<float>::max();
 
-enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond, CubicMetresPerHour };
+enum class Column { Unknown, InchesOfWater, Pascals, Cfm, LitresPerSecond, CubicMetresPerHour, Watts };
 
 // The unit a header cell names: its letters (and the slash of L/s), lower case.
 Column columnOf(const std::string& header) {
@@ -38,6 +38,7 @@ Column columnOf(const std::string& header) {
     if (has("cfm")) return Column::Cfm;
     if (has("l/s") || endsWith("ls") || endsWith("lps")) return Column::LitresPerSecond;
     if (has("m3/h") || endsWith("m3h") || endsWith("cmh")) return Column::CubicMetresPerHour;
+    if (has("power") || has("watt") || endsWith("w")) return Column::Watts;
     return Column::Unknown;
 }
 
@@ -69,41 +70,53 @@ std::string pointText(double suctionPa, double flowCm3s) {
 
 bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& problem) {
     curve.points.clear();
+    curve.power.clear();
     const CsvRows table = csvRows(text);
-    Column first = Column::Unknown, second = Column::Unknown;
+    // Where each column is: the pressure's and the flow's, and the power's when there is one.
+    std::size_t pressureAt = 0, flowAt = 0, powerAt = 0, columns = 0;
+    Column pressureColumn = Column::Unknown, flowColumn = Column::Unknown;
     bool headerRead = false;
     for (const CsvRow& read : table.rows) {
         const std::vector<std::string>& cells = read.cells;
         const std::string where = "row " + std::to_string(read.row) + ": ";
-        if (cells.size() != 2) {
-            problem = where + "give two columns, the static pressure and the flow";
-            return false;
-        }
         if (!headerRead) {
             headerRead = true;
-            first = columnOf(cells[0]);
-            second = columnOf(cells[1]);
-            if (!((isPressure(first) && isFlow(second)) || (isFlow(first) && isPressure(second)))) {
+            columns = cells.size();
+            int pressures = 0, flows = 0, powers = 0;
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const Column c = columnOf(cells[i]);
+                if (isPressure(c)) ++pressures, pressureAt = i, pressureColumn = c;
+                if (isFlow(c)) ++flows, flowAt = i, flowColumn = c;
+                if (c == Column::Watts) ++powers, powerAt = i;
+            }
+            if ((columns != 2 && columns != 3) || pressures != 1 || flows != 1 ||
+                powers != static_cast<int>(columns) - 2) {
                 problem =
                     where +
                     "the header names a pressure column (in. w.c. or Pa) and a flow column (cfm, L/s or "
                     "m3/h)";
+                if (columns != 2) problem += ", and a third may give the fan's power (W)";
                 return false;
             }
             continue;
         }
-        // The numbers as the check of their form reads them (1.245D2 is 124.5).
-        const std::optional<double> a = csvNumber(cells[0], table), b = csvNumber(cells[1], table);
-        if (!a || !b) {
-            problem = where + "not two numbers";
+        if (cells.size() != columns) {
+            problem = where + (columns == 2 ? "give two columns, the static pressure and the flow"
+                                            : "give three columns, as the header names them");
             return false;
         }
-        const Column pressureColumn = isPressure(first) ? first : second;
-        const Column flowColumn = isFlow(first) ? first : second;
-        const double pressure = isPressure(first) ? *a : *b;
-        const double flow = isFlow(first) ? *a : *b;
-        if (pressure < 0 || flow < 0) {
-            problem = where + "a fan's pressure and flow are not negative";
+        // The numbers as the check of their form reads them (1.245D2 is 124.5).
+        const std::optional<double> pressureRead = csvNumber(cells[pressureAt], table),
+                                    flowRead = csvNumber(cells[flowAt], table);
+        const std::optional<double> powerRead = columns == 3 ? csvNumber(cells[powerAt], table) : 0.0;
+        if (!pressureRead || !flowRead || !powerRead) {
+            problem = where + (columns == 2 ? "not two numbers" : "not three numbers");
+            return false;
+        }
+        const double pressure = *pressureRead, flow = *flowRead;
+        if (pressure < 0 || flow < 0 || *powerRead < 0) {
+            problem = where + (*powerRead < 0 ? "a fan's power is not negative"
+                                              : "a fan's pressure and flow are not negative");
             return false;
         }
         const FanPoint point{
@@ -114,7 +127,12 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
             problem = where + "a pressure or a flow beyond single precision";
             return false;
         }
+        if (!(*powerRead <= kLargestFanFigure)) {
+            problem = where + "a power beyond single precision";
+            return false;
+        }
         curve.points.push_back(point);
+        if (columns == 3) curve.power.push_back({point.flowCm3s, *powerRead});
     }
     if (curve.points.size() < 2) {
         problem = "give at least two points of the curve after the header";
@@ -122,6 +140,8 @@ bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& proble
     }
     std::sort(curve.points.begin(), curve.points.end(),
               [](const FanPoint& a, const FanPoint& b) { return a.flowCm3s < b.flowCm3s; });
+    std::sort(curve.power.begin(), curve.power.end(),
+              [](const FanPowerPoint& a, const FanPowerPoint& b) { return a.flowCm3s < b.flowCm3s; });
     for (std::size_t i = 1; i < curve.points.size(); ++i) {
         if (curve.points[i].flowCm3s == curve.points[i - 1].flowCm3s ||
             curve.points[i].pressurePa > curve.points[i - 1].pressurePa) {

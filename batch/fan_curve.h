@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/running_cost.h"
+
 namespace radon {
 
 // A fan's published curve: static pressure against flow, in the model's units (Pa, cm3/s),
@@ -16,6 +18,8 @@ struct FanPoint {
 struct FanCurve {
     std::vector<FanPoint> points;
     std::string sha256 = "";  // of the file read, which tells the curves of two runs apart
+    // The fan's power at the same flows, when the curve gives it (for its running cost).
+    std::vector<FanPowerPoint> power = {};
 };
 
 // Reads a curve from CSV: a header row that names the two columns with their units, then a row
@@ -27,7 +31,8 @@ struct FanCurve {
 //   1.0,110
 //
 // Read as batch/csv_rows.h reads a table (a byte-order mark, comments, semicolons and decimal
-// commas). False, with the reason (naming the row).
+// commas). A third column may give the fan's power in W at each point ("power (W)"), for its
+// running cost. False, with the reason (naming the row).
 bool readFanCurve(const std::filesystem::path& file, FanCurve& curve, std::string& problem);
 bool parseFanCurve(const std::string& text, FanCurve& curve, std::string& problem);
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/flow_units.h"
+#include "batch/installed_run.h"
 #include "batch/json_text.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
@@ -56,10 +57,30 @@ FanCase runFanCase(const BatchRequest& request, const FanCurve& curve, const std
     slab.mapFile.reset();
     fan.slabRun = runCaseQuietly(slab, quiet);
     if (fan.slabRun.status != kExitDone) return fan;
+    BatchRequest operating;
+    if (request.pipes) {
+        SlabResponse response;
+        if (!slabResponseOf(slab, quiet, response, problem)) {
+            fan.point.why = problem.empty() ? "the slab's response could not be found" : problem;
+            return fan;
+        }
+        fan.installed = solveInstalledSystem(response, curve, *request.pipes);
+        fan.point.meets = fan.installed->solved;
+        fan.point.why = fan.installed->why;
+        fan.point.suctionPa = fan.installed->fanSuctionPa;
+        fan.point.flowCm3s = fan.installed->fanFlowCm3s;
+        if (!fan.point.meets) return fan;
+        std::vector<float> suctions;
+        for (double s : fan.installed->suctionPa) suctions.push_back(static_cast<float>(s));
+        if (!requestAtSuctions(slab, suctions, operating, problem)) return fan;
+        operating.fanCurve.reset();
+        fan.operatingRun = runCaseQuietly(operating, quiet);
+        fan.operatingRunDone = true;
+        return fan;
+    }
     // The fan's curve is of physical flows, and so is the slab's line.
     fan.point = fanOperatingPoint(curve, slabFlowPerPaCm3s(fan));
     if (!fan.point.meets) return fan;
-    BatchRequest operating;
     if (!requestAtSuction(slab, static_cast<float>(fan.point.suctionPa), operating, problem)) return fan;
     fan.operatingRun = runCaseQuietly(operating, quiet);
     fan.operatingRunDone = true;
@@ -99,7 +120,9 @@ CaseJson fanColumns(const FanCase& fan) {
     // The fan's flow: what the pits or mats draw, as a positive number.
     columns["fan_flow_cfm"] = derivedJson(cubicCmPerSecondToCfm(drawn));
     columns["fan_flow_Ls"] = derivedJson(cubicCmPerSecondToLitresPerSecond(drawn));
-    columns["fan_efficiency_pct"] = floatJson(flows.efficiency);
+    const RunSummary& summary = fan.operatingRun.summary;
+    columns["fan_efficiency_pct"] =
+        floatJson(summary.criterionPa ? summary.criterionEfficiency : flows.efficiency);
     return columns;
 }
 
@@ -112,6 +135,7 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         err << prefix << "--fan " << problem << "\n";
         return kExitRefused;
     }
+    if (request.pipes) return runInstalledSystem(request, curve, out, err, session);
     const ScratchDirectory scratch;
     if (scratch.path().empty()) {
         err << prefix << "no directory for the run of the slab's line can be made\n";
@@ -140,6 +164,11 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
     std::ostringstream printed;
     const int status = runModelRequest(operating, printed, err, withResult);
     if (status != kExitDone) return status;
+    // The fan's power at the flow of the run at its operating point, when its curve gives it.
+    const bool hasPower = !curve.power.empty();
+    const double price = request.pricePerKWh ? request.pricePerKWh->exact : kDefaultPricePerKWh;
+    const RunningCost cost =
+        runningCost(fanPowerAt(curve.power, std::fabs(physicalFlowsOf(summary.flows).flowOutCm3s)), price);
     FanCase confirmed = fan;
     confirmed.operatingRun.status = kExitDone;
     confirmed.operatingRun.summary = summary;
@@ -149,9 +178,16 @@ int runWithFan(const BatchRequest& request, std::ostream& out, std::ostream& err
         const std::size_t brace = text.rfind('}');
         CaseJson fields = fanColumns(confirmed);
         fields["fan_slab_flow_per_pa_cm3s"] = derivedJson(slabFlowPerPaCm3s(fan));
+        if (hasPower) {
+            fields["fan_power_w"] = derivedJson(cost.powerW);
+            fields["energy_kwh_per_year"] = derivedJson(cost.energyKWhPerYear);
+            fields["cost_per_year"] = derivedJson(cost.costPerYear);
+            fields["price_per_kwh"] = derivedJson(price);
+        }
         text = text.substr(0, brace) + ",\"fan\":" + jsonOutput(fields) + "}\n";
     } else {
         text += fanSummaryLine(confirmed);
+        if (hasPower) text += runningCostLine(cost, price);
     }
     out << text;
     return kExitDone;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "batch/batch_run.h"
 #include "batch/case_run.h"
 #include "batch/fan_curve.h"
+#include "batch/installed_system.h"
 
 namespace radon {
 
@@ -19,10 +21,13 @@ bool requestAtSuction(const BatchRequest& request, float suctionPa, BatchRequest
 // comes from a run of the case with every pit at the case's highest suction (the flows scale with
 // the suction), the operating point from where it meets the fan's curve, and a second run at that
 // suction confirms it.
+// With the case's pipes the point is the installed system's: the fan's inlet suction and its whole
+// flow, the pits each at the suction that reaches it.
 struct FanCase {
     CaseResult slabRun;  // at the case's suction
     CaseFacts facts;
     FanOperatingPoint point;
+    std::optional<InstalledPoint> installed;  // with pipes
     bool operatingRunDone = false;
     CaseResult operatingRun;  // at the operating suction, when the curves meet
 };

@@ -15,6 +15,7 @@ constexpr int kPlotWidth = 680, kPlotHeight = 440;
 constexpr int kMarginLeft = 64, kMarginTop = 48, kMarginRight = 40, kMarginBottom = 64;
 constexpr Rgb kPaper{255, 255, 255};
 constexpr Rgb kGrid{200, 200, 196};
+constexpr int kKeyLinePixels = kGlyphHeight + 6;
 
 int textWidth(const std::string& text) {
     return static_cast<int>(text.size()) * kGlyphWidth;
@@ -67,21 +68,21 @@ int LayoutScale::yPixel(double feet) const {
     return slabBottom - static_cast<int>(std::lround(feet * pixelsPerFoot));
 }
 
-LayoutScale layoutScale(double lengthFt, double widthFt) {
+LayoutScale layoutScale(double lengthFt, double widthFt, int keyLines) {
     LayoutScale scale;
     const double length = std::max(lengthFt, 1e-9), width = std::max(widthFt, 1e-9);
     scale.pixelsPerFoot = std::min(kPlotWidth / length, kPlotHeight / width);
     const int slabWidthPixels = static_cast<int>(std::lround(length * scale.pixelsPerFoot));
     const int slabHeightPixels = static_cast<int>(std::lround(width * scale.pixelsPerFoot));
     scale.width = kMarginLeft + std::max(slabWidthPixels, 360) + kMarginRight;
-    scale.height = kMarginTop + slabHeightPixels + kMarginBottom;
+    scale.height = kMarginTop + slabHeightPixels + kMarginBottom + keyLines * kKeyLinePixels;
     scale.slabLeft = kMarginLeft;
     scale.slabBottom = kMarginTop + slabHeightPixels;
     return scale;
 }
 
 RgbImage renderLayout(const LayoutPlan& plan) {
-    const LayoutScale s = layoutScale(plan.lengthFt, plan.widthFt);
+    const LayoutScale s = layoutScale(plan.lengthFt, plan.widthFt, static_cast<int>(plan.key.size()));
     RgbImage image(s.width, s.height, kPaper);
     const int right = s.xPixel(plan.lengthFt), top = s.yPixel(plan.widthFt);
     image.fill(s.slabLeft, top, right - s.slabLeft + 1, s.slabBottom - top + 1, kPlanSlab);
@@ -123,6 +124,9 @@ RgbImage renderLayout(const LayoutPlan& plan) {
         disc(image, s.xPixel(hole.xFt), s.yPixel(hole.yFt), 3.5, kPlanHole);
         label(image, s.xPixel(hole.xFt) + 6, s.yPixel(hole.yFt) - kGlyphHeight, hole.name, kPlanInk);
     }
+    for (std::size_t i = 0; i < plan.key.size(); ++i)
+        image.text(8, s.slabBottom + kMarginBottom - 8 + static_cast<int>(i) * kKeyLinePixels, plan.key[i],
+                   kPlanInk);
     return image;
 }
 

@@ -39,6 +39,7 @@ struct LayoutPlan {
     std::vector<PlanPit> pits;
     std::vector<PlanMat> mats;
     std::vector<PlanHole> holes;
+    std::vector<std::string> key;  // lines under the plan: the pipes, what the marks are
 };
 
 // Where the slab goes on the picture: x and y in ft to pixels (y upwards on the slab, downwards in
@@ -50,7 +51,8 @@ struct LayoutScale {
     int xPixel(double feet) const;
     int yPixel(double feet) const;
 };
-LayoutScale layoutScale(double lengthFt, double widthFt);
+// `keyLines` under the plan make the picture taller.
+LayoutScale layoutScale(double lengthFt, double widthFt, int keyLines = 0);
 
 inline constexpr Rgb kPlanSlab{232, 232, 226};
 inline constexpr Rgb kPlanInk{0, 0, 0};

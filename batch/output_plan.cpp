@@ -105,6 +105,7 @@ Plan planOf(const ParsedCommandLine& parsed) {
             }
             addOutput(plan, "--map", request.mapFile);
             addOutput(plan, "--save-case", request.saveCase);
+            addOutput(plan, "--layout", request.layoutFile);
             plan.folders.push_back({"--out", out});
             break;
         }
@@ -131,6 +132,11 @@ Plan planOf(const ParsedCommandLine& parsed) {
             break;
         case BatchTask::Serve:
             // The server writes only the cases it is asked to save, each whole, in its own folder.
+            break;
+        case BatchTask::Layout:
+            addInput(plan, "the case file", parsed.files.at(0));
+            addInput(plan, "--test", parsed.calibrate.testFile);
+            addOutput(plan, "--map", request.mapFile);
             break;
     }
     // The outputs the user named come after those of fixed names, so that a message names them.

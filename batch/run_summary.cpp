@@ -82,7 +82,9 @@ std::string flowJsonFields(const FlowSummary& modelFigures) {
            ",\"model_flow_out\":" + jsonNumber(modelFigures.flowOut);
 }
 
-std::string summaryText(const RunSummary& s) {
+namespace {
+
+std::string modelSummaryText(const RunSummary& s) {
     if (s.fine) return fineSummaryText(s);
     if (s.converged) return convergedSummaryText(s);
     std::string text = "cells        " + std::to_string(s.cells) + "\n";
@@ -93,13 +95,33 @@ std::string summaryText(const RunSummary& s) {
     return text + "efficiency   " + plainNumber(s.flows.efficiency) + " %\n";
 }
 
-std::string summaryJson(const RunSummary& s) {
+std::string modelSummaryJson(const RunSummary& s) {
     if (s.fine) return fineSummaryJson(s);
     if (s.converged) return convergedSummaryJson(s);
     return std::string("{\"model\":\"") + (s.model == BatchModel::Pit ? "pit" : "mat") +
            "\",\"cells\":" + std::to_string(s.cells) +
            ",\"sweeps\":" + std::to_string(wholeNumber(s.flows.counter)) + "," + flowJsonFields(s.flows) +
            ",\"efficiency\":" + jsonNumber(s.flows.efficiency) + "}\n";
+}
+
+}  // namespace
+
+std::string summaryText(const RunSummary& s) {
+    std::string text = modelSummaryText(s);
+    if (s.criterionPa)
+        text += "criterion    " + plainNumber(*s.criterionPa) + " Pa: efficiency " +
+                plainNumber(s.criterionEfficiency) + " % (the slab at or below it)\n";
+    return text;
+}
+
+std::string summaryJson(const RunSummary& s) {
+    std::string text = modelSummaryJson(s);
+    if (s.criterionPa) {
+        // Still one object: the criterion's fields go in before its closing brace.
+        text = text.substr(0, text.rfind('}')) + ",\"criterion_pa\":" + jsonNumber(*s.criterionPa) +
+               ",\"efficiency_at_criterion\":" + jsonNumber(s.criterionEfficiency) + "}\n";
+    }
+    return text;
 }
 
 }  // namespace radon

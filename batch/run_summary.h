@@ -24,10 +24,15 @@ struct RunSummary {
     // then holds the flows in the models' own unit (a tenth of the physical flow), as every other
     // run's do, so that what converts the models' figures converts these alike.
     std::optional<FineSummary> fine = std::nullopt;
+    // With a criterion other than the models' own asked for (--criterion-pa, a case's
+    // "criterion_pa"): the pressure and the share of the slab at or below it, %.
+    std::optional<float> criterionPa = std::nullopt;
+    float criterionEfficiency = 0;
 };
 
 // Cells, sweeps, the physical flows in and out (drawn, in cm3/s, L/s and cfm), the flow out as the
 // model's program shows it, and the efficiency, with the numbers as the files write them.
+// With a criterion asked for, a line of the efficiency at it after the rest.
 std::string summaryText(const RunSummary& summary);
 
 // The same as one JSON object on one line: the physical flows (flow_in_cm3s, flow_out_cm3s, with

@@ -9,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "batch/criterion.h"
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "model/plain_number.h"
@@ -34,6 +35,7 @@ const std::vector<std::string> kResultColumns{"status",
                                               "model_flow_in",
                                               "model_flow_out",
                                               "efficiency_pct",
+                                              "criterion_pa",
                                               "area_ft2",
                                               "area_m2",
                                               "suction_applied_pa",
@@ -242,9 +244,14 @@ CaseJson studyRow(const StudyRowFacts& facts) {
         row["flow_out_cfm"] = derivedJson(cubicCmPerSecondToCfm(physical.flowOutCm3s));
         row["model_flow_in"] = floatJson(flows.flowIn);
         row["model_flow_out"] = floatJson(flows.flowOut);
-        row["efficiency_pct"] = floatJson(flows.efficiency);
+        // The efficiency at the criterion asked for (the models' -4 Pa unless another is given): the
+        // best case and the target go by it.
+        const RunSummary& summary = facts.result->summary;
+        const float efficiency = summary.criterionPa ? summary.criterionEfficiency : flows.efficiency;
+        row["efficiency_pct"] = floatJson(efficiency);
+        row["criterion_pa"] = floatJson(summary.criterionPa.value_or(kModelsCriterionPa));
         // The share of the slab the efficiency counts, as an area of the slab.
-        const double areaFt2 = flows.efficiency / 100.0 * facts.facts.slabAreaFt2;
+        const double areaFt2 = efficiency / 100.0 * facts.facts.slabAreaFt2;
         row["area_ft2"] = derivedJson(areaFt2);
         row["area_m2"] = derivedJson(squareFeetToSquareMetres(areaFt2));
         row["suction_applied_pa"] = floatJson(facts.facts.suctionPa);

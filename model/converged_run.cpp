@@ -17,7 +17,8 @@ FlowSummary ConvergedRun::summary() const {
 
 std::optional<ConvergedRun> solveConvergedField(PressureField& field, const TopLayerMask& fixed,
                                                 float faceFactor, float faceArea,
-                                                const ConvergedControls& controls) {
+                                                const ConvergedControls& controls,
+                                                const std::vector<TopLayerMask>& regions) {
     const FieldSystem system(field, fixed);
     StructuredSolveControls solve;
     solve.relativeResidual = controls.relativeResidual;
@@ -35,6 +36,8 @@ std::optional<ConvergedRun> solveConvergedField(PressureField& field, const TopL
     const double perPascal = static_cast<double>(faceFactor) * faceArea;
     run.fixedCellFlow = system.fixedCellDifferences(solution.values) * perPascal;
     run.openFaceFlow = system.openFaceDifferences(solution.values) * perPascal;
+    for (const TopLayerMask& region : regions)
+        run.heldRegionFlow.push_back(system.fixedCellDifferences(solution.values, region) * perPascal);
     system.store(solution.values, field);
     run.efficiency = efficiencyPercent(countTopCellsAtOrBelow(field, -4.0f), field.width(), field.length());
     return run;
@@ -43,8 +46,13 @@ std::optional<ConvergedRun> solveConvergedField(PressureField& field, const TopL
 std::optional<ConvergedRun> runPitConverged(PressureField& field, const PitGrid& grid,
                                             const ConvergedControls& controls) {
     initialisePitField(field, grid);
+    std::vector<TopLayerMask> pits;
+    for (int i = 0; i < grid.activePoints; ++i) {
+        pits.emplace_back(grid.widthCells, grid.lengthCells);
+        pits.back().fix(grid.suctionRow[i], grid.suctionColumn[i]);
+    }
     std::optional<ConvergedRun> run =
-        solveConvergedField(field, suctionMask(grid), grid.faceFactor, grid.faceArea, controls);
+        solveConvergedField(field, suctionMask(grid), grid.faceFactor, grid.faceArea, controls, pits);
     if (run) run->relaxationMeasures = pitFlowBalance(field, grid);
     return run;
 }

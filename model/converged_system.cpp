@@ -68,10 +68,15 @@ void FieldSystem::store(const std::vector<double>& solution, PressureField& fiel
 }
 
 double FieldSystem::fixedCellDifferences(const std::vector<double>& solution) const {
+    return fixedCellDifferences(solution, fixed_);
+}
+
+double FieldSystem::fixedCellDifferences(const std::vector<double>& solution,
+                                         const TopLayerMask& region) const {
     double sum = 0;
     for (int l = 2; l <= length_ - 1; ++l) {
         for (int w = 2; w <= width_ - 1; ++w) {
-            if (!fixed_.isFixed(w, l)) continue;
+            if (!fixed_.isFixed(w, l) || !region.isFixed(w, l)) continue;
             const double cell = start_.at(1, w, l);
             const int neighbours[5][3] = {
                 {2, w, l}, {1, w + 1, l}, {1, w - 1, l}, {1, w, l + 1}, {1, w, l - 1}};

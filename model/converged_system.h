@@ -37,6 +37,8 @@ class FieldSystem {
     // flows (cm3/s, negative under suction).
     // Every face of every fixed cell to a cell that is not fixed: the flow into the fixed cells.
     double fixedCellDifferences(const std::vector<double>& solution) const;
+    // The same over the fixed cells of one held region only (a pit's cell, a mat's cells).
+    double fixedCellDifferences(const std::vector<double>& solution, const TopLayerMask& region) const;
     // Every open face: inner cell minus the cell of the side or the bottom beyond it.
     double openFaceDifferences(const std::vector<double>& solution) const;
 

@@ -76,8 +76,8 @@ struct UsageCase {
 
 TEST(BatchOptions, ArgumentsNotUnderstoodGetTheUsage) {
     const UsageCase cases[] = {
-        {{}, "say what to run: pit, mat, run, study, merge or calibrate"},
-        {{"pits"}, "unknown command pits (pit, mat, run, study, merge or calibrate)"},
+        {{}, "say what to run: pit, mat, run, study, merge, calibrate or layout"},
+        {{"pits"}, "unknown command pits (pit, mat, run, study, merge, calibrate or layout)"},
         {{"pit", "--lenght", "50"}, "unknown option --lenght"},
         {{"pit", "--bogus"}, "unknown option --bogus"},
         {{"mat", "-l", "50"}, "unexpected argument -l"},

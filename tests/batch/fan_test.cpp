@@ -48,6 +48,22 @@ TEST(FanCurve, HeaderSaysTheUnitsAndEitherOrderReads) {
     EXPECT_EQ(pascals.points[1].flowCm3s, 2500);
 }
 
+TEST(FanCurve, APowerColumnGivesThePowerAtEachFlowInAnyPlace) {
+    FanCurve curve;
+    std::string problem;
+    ASSERT_TRUE(
+        parseFanCurve("power (W),flow (cfm),static pressure (in. w.c.)\n60,100,1\n40,0,2\n", curve, problem))
+        << problem;
+    ASSERT_EQ(curve.power.size(), 2u);
+    EXPECT_EQ(curve.power[0].flowCm3s, 0) << "by rising flow, as the points";
+    EXPECT_EQ(curve.power[0].powerW, 40);
+    EXPECT_NEAR(curve.power[1].flowCm3s, 47194.7443, 1e-6);
+    EXPECT_EQ(curve.power[1].powerW, 60);
+    EXPECT_NEAR(curve.points[0].pressurePa, 2 * 249.0889, 1e-9);
+    ASSERT_TRUE(parseFanCurve("inwc,cfm\n1,2\n0,3\n", curve, problem)) << problem;
+    EXPECT_TRUE(curve.power.empty()) << "a curve without the column gives no power";
+}
+
 TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
     const std::pair<const char*, const char*> bad[] = {
         {"pressure,flow\n1,2\n0,3\n",
@@ -64,6 +80,13 @@ TEST(FanCurve, CurvesThatCannotBeReadAreRefused) {
         {"inwc,cfm\n1,2\n0,1e999\n", "row 3: not two numbers"},
         // 2E38 in. w.c. is a double but no single-precision suction.
         {"inwc,cfm\n2E38,2\n0,3\n", "row 2: a pressure or a flow beyond single precision"},
+        // A third column is the fan's power, and nothing else.
+        {"inwc,cfm,rpm\n1,2,3\n0,3,4\n",
+         "row 1: the header names a pressure column (in. w.c. or Pa) and a flow column (cfm, L/s or m3/h), "
+         "and a third may give the fan's power (W)"},
+        {"inwc,cfm,power (W)\n1,2\n0,3\n", "row 2: give three columns, as the header names them"},
+        {"inwc,cfm,power (W)\n1,2,x\n0,3,4\n", "row 2: not three numbers"},
+        {"inwc,cfm,power (W)\n1,2,-5\n0,3,4\n", "row 2: a fan's power is not negative"},
     };
     for (const auto& [text, message] : bad) {
         FanCurve curve;

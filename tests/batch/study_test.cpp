@@ -148,12 +148,14 @@ TEST(Study, TableColumnsCarryTheUnitsAFanIsChosenIn) {
     const double efficiency = row["efficiency_pct"];
     EXPECT_NEAR(row["area_ft2"].get<double>(), efficiency / 100 * 2500, 1e-3);
     EXPECT_NEAR(row["area_m2"].get<double>(), efficiency / 100 * 2500 * 0.09290304, 1e-4);
+    EXPECT_EQ(row["criterion_pa"], -4) << "the efficiency's criterion, the models' own unless the case says";
     const std::string csv = out.read("study.csv");
     EXPECT_EQ(
         csv.substr(0, csv.find('\n')),
         "case,pits[0].suction_pa,status,solver,cells,sweeps,iterations,flow_in_cm3s,flow_in_Ls,flow_in_cfm,"
         "flow_out_cm3s,"
-        "flow_out_Ls,flow_out_cfm,model_flow_in,model_flow_out,efficiency_pct,area_ft2,area_m2,suction_"
+        "flow_out_Ls,flow_out_cfm,model_flow_in,model_flow_out,efficiency_pct,criterion_pa,area_ft2,area_m2,"
+        "suction_"
         "applied_pa,suction_applied_inwc,"
         "reason");
 }

@@ -192,6 +192,18 @@ TEST(ConvergedPitRun, AgreesWithTheExactRunOnEfficiencyAndFlow) {
                     1e-5 * std::fabs(run->openFaceFlow));
         EXPECT_EQ(run->summary().counter, static_cast<float>(run->iterations));
         EXPECT_EQ(field.at(1, grid.suctionRow[0], grid.suctionColumn[0]), grid.suctionPressure[0]);
+        // Each pit's own flow, one held region each: together the whole, each its cell's faces.
+        ASSERT_EQ(run->heldRegionFlow.size(), static_cast<std::size_t>(grid.activePoints));
+        double whole = 0;
+        for (int i = 0; i < grid.activePoints; ++i) {
+            whole += run->heldRegionFlow[i];
+            EXPECT_NEAR(run->heldRegionFlow[i], suctionPointFlow(field, grid, i),
+                        1e-5 * std::fabs(run->fixedCellFlow));
+        }
+        EXPECT_NEAR(whole, run->fixedCellFlow, 1e-12 * std::fabs(run->fixedCellFlow));
+        if (grid.activePoints == 2) {
+            EXPECT_GT(std::fabs(run->heldRegionFlow[0]), std::fabs(run->heldRegionFlow[1]));
+        }
     }
 }
 
