@@ -67,6 +67,10 @@ const OptionText kReport{"--report", "FILE.html",
 const OptionText kTest{"--test", "TEST.csv", "the pressure field extension test to fit the soil to"};
 const OptionText kDesign{"--design", "CASE.json",
                          "with --save-case, write that design case with the calibrated permeability"};
+const OptionText kFit{"--fit", "PLACE[,PLACE[,PLACE]]",
+                      "fit one to three inputs of the test's case at once to the flow and the holes "
+                      "(e.g. soil.permeability_cm2,pit_radius_cm; PLACE=LOW..HIGH bounds one), by least "
+                      "squares with the converged solver, with their uncertainties"};
 const OptionText kCalibrateMap{"--map", "FILE.png", "draw the map of the calibrated run"};
 const OptionText kCalibrateSaveCase{"--save-case", "FILE",
                                     "write the calibrated case (the test point as a pit)"};
@@ -96,7 +100,8 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
         return {&kOut, &kMaps, &kFiles, &kJobs, &kShard, &kTarget, &kFan, &kJson, &kReport};
     if (command == "calibrate")
         return {&kTest,   &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
-                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver};
+                &kDesign, &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kFit,
+                &kCellCm, &kLarge};
     return {&kOut, &kJson};  // merge
 }
 
@@ -240,6 +245,7 @@ class ValueReader {
             {"--files", &parsed_.study.filesDir},
             {"--test", &parsed_.calibrate.testFile},
             {"--design", &parsed_.calibrate.design},
+            {"--fit", &parsed_.calibrate.fit},
             {"--report", &parsed_.report}};
         for (const auto& [name, field] : texts)
             if (const std::string* value = single(name)) *field = *value;

@@ -83,6 +83,7 @@ struct StudyOptions {
 struct CalibrateOptions {
     std::optional<std::string> testFile;  // the pressure field extension test
     std::optional<std::string> design;    // a design case to give the calibrated permeability
+    std::optional<std::string> fit;       // the inputs to fit, by their places in the case
 };
 
 enum class BatchCommand { Run, Help, Version, UsageError };

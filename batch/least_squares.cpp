@@ -29,8 +29,15 @@ struct Evaluator {
     int evaluations = 0;
     std::string problem;
     long expected = -1;  // residual count, fixed by the first evaluation
+    const std::function<bool()>& stopRequested;
+    bool stopped = false;
 
     bool operator()(const Vector& logs, Vector& r) {
+        if (stopped || (stopRequested && stopRequested())) {
+            stopped = true;
+            problem = "stopped";
+            return false;
+        }
         std::vector<double> values = plain(valuesOf(logs)), out;
         ++evaluations;
         std::string why;
@@ -85,9 +92,10 @@ FitResult fitLeastSquares(const std::vector<FitParameter>& parameters, const Fit
         lower[j] = std::log(p.lower);
         upper[j] = std::log(p.upper);
     }
-    Evaluator evaluate{residuals, 0, "", -1};
+    Evaluator evaluate{residuals, 0, "", -1, settings.stopRequested};
     Vector r;
     if (n == 0 || !evaluate(logs, r)) {
+        result.stopped = evaluate.stopped;
         result.problem = n == 0 ? "nothing to fit" : "at the start: " + evaluate.problem;
         return result;
     }
@@ -174,6 +182,11 @@ FitResult fitLeastSquares(const std::vector<FitParameter>& parameters, const Fit
             result.stop = "no step lowers the cost (damping at its limit)";
             break;
         }
+    }
+    if (evaluate.stopped) {
+        result.stopped = true;
+        result.problem = "stopped";
+        return result;
     }
     // The Jacobian at the values fitted, for the uncertainties.
     if (!jacobianCurrent && !jacobianAt(evaluate, logs, r, upper, settings.logStep, jacobian)) {

@@ -26,11 +26,12 @@ using FitResiduals = std::function<bool(const std::vector<double>& values, std::
 
 struct FitSettings {
     int maxIterations = 25;
-    double logStep = 1e-3;             // the finite-difference step in ln(value)
-    double stepTolerance = 1e-8;       // stop once no ln(value) moves by more than this
-    double costTolerance = 1e-12;      // ...or an accepted step lowers the cost by less than this share
-    double gradientTolerance = 1e-14;  // ...or the scaled gradient is this small
-    double correlationLimit = 0.95;    // above it (in magnitude) two parameters cannot be told apart
+    double logStep = 1e-3;                // the finite-difference step in ln(value)
+    double stepTolerance = 1e-8;          // stop once no ln(value) moves by more than this
+    double costTolerance = 1e-12;         // ...or an accepted step lowers the cost by less than this share
+    double gradientTolerance = 1e-14;     // ...or the scaled gradient is this small
+    double correlationLimit = 0.95;       // above it (in magnitude) two parameters cannot be told apart
+    std::function<bool()> stopRequested;  // asked before each evaluation (Ctrl+C): the fit then ends undone
 };
 
 struct FitPair {
@@ -39,7 +40,8 @@ struct FitPair {
 };
 
 struct FitResult {
-    bool done = false;  // false: the start could not be evaluated (problem says why)
+    bool done = false;     // false: the start could not be evaluated, or the fit was stopped
+    bool stopped = false;  // by stopRequested
     std::string problem;
     std::string stop;  // which stop rule ended the fit, in words
     int iterations = 0;
