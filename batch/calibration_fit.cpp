@@ -286,12 +286,15 @@ FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>&
         }
         const std::optional<double> start = caseNumberAt(testCase, p.place);
         if (!start) {
+            // The case reader says best why a place is none of the case's.
             CaseJson probe = testCase;
             std::string why;
-            outcome.problem = "--fit " + p.place + ": " +
-                              (setCaseInput(probe, p.place, CaseJson(1.0), why)
-                                   ? "the test's case gives it no value to start from"
-                                   : why);
+            BatchRequest check;
+            if (setCaseInput(probe, p.place, CaseJson(1.0), why) && !caseToRequest(probe, check, why)) {
+            } else if (why.empty()) {
+                why = "the test's case gives it no value to start from";
+            }
+            outcome.problem = "--fit " + p.place + ": " + why;
             return outcome;
         }
         if (!(*start > 0)) {
