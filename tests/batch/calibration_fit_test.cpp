@@ -12,11 +12,13 @@
 #include <sstream>
 
 #include "tests/batch/batch_fixture.h"
+#include "tests/batch/report_html.h"
 
 namespace radon {
 namespace {
 
 using testing::BatchResult;
+using testing::reportNumber;
 using testing::runRadonModel;
 using testing::TempDir;
 
@@ -98,7 +100,8 @@ TEST(CalibrationFit, GivesBackBothInputsOfAFineGridRunToOnePercent) {
                 holesOf(run, 30, 24, {{"A", 37, 36}, {"B", 37, 25}, {"C", 20, 46}, {"D", 60, 75}}));
     const nlohmann::json fit = calibrated({"calibrate", "--test", (dir / "test.csv").string(), "--length",
                                            "30", "--width", "24", "--permeability", "1e-6", "--cell-cm", "10",
-                                           "--fit", "soil.permeability_cm2,pit_radius_cm", "--json"});
+                                           "--fit", "soil.permeability_cm2,pit_radius_cm", "--json",
+                                           "--report", (dir / "fit.html").string()});
     ASSERT_TRUE(fit.contains("fit")) << fit.dump();
     EXPECT_NEAR(inputOf(fit, "soil.permeability_cm2")["value"].get<double>(), 2.5e-7, 2.5e-9) << fit.dump();
     EXPECT_NEAR(inputOf(fit, "pit_radius_cm")["value"].get<double>(), 38, 0.38);
@@ -112,6 +115,16 @@ TEST(CalibrationFit, GivesBackBothInputsOfAFineGridRunToOnePercent) {
     EXPECT_NE(verdict.find("The test tells soil.permeability_cm2 and pit_radius_cm apart"), std::string::npos)
         << verdict;
     EXPECT_LT(std::fabs(fit["fit"]["correlation"][0][1].get<double>()), 0.95);
+
+    // The report's calibration section gives the same fit.
+    const std::string html = dir.read("fit.html");
+    EXPECT_NEAR(reportNumber(html, "fit_0_value"),
+                inputOf(fit, "soil.permeability_cm2")["value"].get<double>(), 1e-4 * 2.5e-7);
+    EXPECT_NEAR(reportNumber(html, "fit_1_value"), inputOf(fit, "pit_radius_cm")["value"].get<double>(),
+                1e-3);
+    EXPECT_NEAR(reportNumber(html, "fit_correlation_0_1"), fit["fit"]["correlation"][0][1].get<double>(),
+                1e-3);
+    EXPECT_NE(html.find(fit["fit"]["tell_apart"].get<std::string>()), std::string::npos) << "in the verdict";
 }
 
 // Without a measured flow the holes' vacuums do not depend on the soil's permeability (the
