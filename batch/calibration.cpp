@@ -264,11 +264,19 @@ std::string valueText(double value, const std::string& unit) {
     return digits(value, 5) + (unit.empty() ? "" : " " + unit);
 }
 
+// One standard deviation of the logarithm: as a share while small, as a factor once it is not.
+std::string spreadText(double logSigma) {
+    if (logSigma < 0.5) return "+- " + digits(logSigma * 100, 2) + " %";
+    return "a factor " + digits(std::exp(logSigma), 2) + " either way";
+}
+
 std::string uncertaintyText(const FittedInput& input) {
     if (input.unseen) return "not fixed by the test";
     if (!input.relativeSigma) return "+- unknown (no more readings than inputs)";
-    return "+- " + digits(*input.relativeSigma * 100, 2) + " % (" + digits(*input.sigma, 2) +
-           (input.unit.empty() ? "" : " " + input.unit) + ")";
+    return spreadText(*input.relativeSigma) +
+           (*input.relativeSigma < 0.5
+                ? " (" + digits(*input.sigma, 2) + (input.unit.empty() ? "" : " " + input.unit) + ")"
+                : "");
 }
 
 std::string fittedNames(const CalibrationFit& fit) {
@@ -285,13 +293,12 @@ std::string fitVerdict(const CalibrationFit& fit, const FieldTest& test,
     std::string verdict = "Fitted ";
     for (std::size_t i = 0; i < fit.inputs.size(); ++i) {
         const FittedInput& in = fit.inputs[i];
-        verdict +=
-            (i == 0                       ? ""
-             : i + 1 == fit.inputs.size() ? " and "
-                                          : ", ") +
-            in.place + " (" + valueText(in.value, in.unit) +
-            (in.relativeSigma && !in.unseen ? " +- " + digits(*in.relativeSigma * 100, 2) + " %" : "") +
-            (in.atBound ? ", held at a bound" : "") + ")";
+        verdict += (i == 0                       ? ""
+                    : i + 1 == fit.inputs.size() ? " and "
+                                                 : ", ") +
+                   in.place + " (" + valueText(in.value, in.unit) +
+                   (in.relativeSigma && !in.unseen ? " " + spreadText(*in.relativeSigma) : "") +
+                   (in.atBound ? ", held at a bound" : "") + ")";
     }
     verdict += std::string(" to ") + (test.flowCm3s ? "the measured flow and " : "") +
                std::to_string(test.holes.size()) + " test hole" + (test.holes.size() == 1 ? "" : "s") +
@@ -438,10 +445,15 @@ int runFit(const CalibrateRequest& request, Calibration& c, const CaseJson& pitC
         // The design takes the fitted inputs of the building; the test point's own radius is the test's.
         CaseJson saved = design ? *design : outcome.fittedCase;
         if (design)
-            for (const FittedInput& in : c.fit->inputs)
-                if (in.place != "pit_radius_cm" &&
-                    !setCaseInput(saved, in.place, floatJson(static_cast<float>(in.value)), problem))
-                    return outputs.fail("--save-case " + problem);
+            for (const FittedInput& in : c.fit->inputs) {
+                if (in.place == "pit_radius_cm") continue;
+                // A part the design leaves to the defaults (its soil, say) comes written out.
+                const std::string part = in.place.substr(0, in.place.find_first_of(".["));
+                if (!saved.contains(part) && outcome.fittedCase.contains(part))
+                    saved[part] = outcome.fittedCase[part];
+                if (!setCaseInput(saved, in.place, floatJson(static_cast<float>(in.value)), problem))
+                    return outputs.fail("--save-case " + *request.saveCase + ": " + problem);
+            }
         BatchRequest check;
         if (!caseToRequest(saved, check, problem)) return outputs.fail("--save-case " + problem);
         if (!writeJsonFile(*request.saveCase, saved, problem)) return outputs.fail("--save-case " + problem);

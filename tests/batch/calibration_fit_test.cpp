@@ -182,7 +182,6 @@ TEST(CalibrationBuilding, TheTestIsModelledOnTheDesignsSlab) {
     const MadeRun run = madeRun(
         {"pit", "--length", "30", "--width", "24", "--pit", "15,12,250", "--permeability", "5e-7"}, runDir);
     dir.put("house.json", R"({"model": "pit", "slab": {"length_ft": 30, "width_ft": 24}, "pit_radius_cm": 46,
-        "soil": {"permeability_cm2": 1e-6},
         "pits": [{"x_ft": 8, "y_ft": 12, "suction_pa": 250}, {"x_ft": 22, "y_ft": 12, "suction_pa": 250}]})");
     dir.put("test.csv", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (L/s)\nT,15,12,46,250," +
                             number(run.flowDrawnCm3s / 1000) +
@@ -198,7 +197,8 @@ TEST(CalibrationBuilding, TheTestIsModelledOnTheDesignsSlab) {
     EXPECT_EQ(saved["pits"].size(), 2u);
     EXPECT_NEAR(saved["soil"]["permeability_cm2"].get<double>(), 5e-7, 5e-7 * 1e-6);
 
-    // With --fit the design gets the fitted soil, but not the test point's fitted radius.
+    // With --fit the design gets the fitted soil (it left the soil to the default), but not the
+    // test point's fitted radius.
     const nlohmann::json fitted = calibrated(
         {"calibrate", "--test", (dir / "test.csv").string(), "--design", (dir / "house.json").string(),
          "--save-case", (dir / "house-fit.json").string(), "--fit", "soil.permeability_cm2", "--json"});
