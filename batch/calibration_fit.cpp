@@ -321,7 +321,10 @@ FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>&
             problem = fitRun.result.message;
             return false;
         }
-        r = holeResidualsOf(compareTestHolesOn(test, fitRun.map, fitRun.fineGrid, lengthFt, widthFt));
+        // The holes from the slab edge of the case as run (its size may be one of the inputs).
+        r = holeResidualsOf(compareTestHolesOn(test, fitRun.map, fitRun.fineGrid,
+                                               caseNumberAt(json, "slab.length_ft").value_or(lengthFt),
+                                               caseNumberAt(json, "slab.width_ft").value_or(widthFt)));
         if (test.flowCm3s) r.push_back((drawnCm3s(fitRun) - *test.flowCm3s) / *test.flowCm3s);
         if (first) outcome.start = std::move(fitRun);
         first = false;
@@ -343,6 +346,8 @@ FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>&
         outcome.problem = "--fit: the run at the fitted values: " + outcome.final.result.message;
         return outcome;
     }
+    lengthFt = caseNumberAt(outcome.fittedCase, "slab.length_ft").value_or(lengthFt);
+    widthFt = caseNumberAt(outcome.fittedCase, "slab.width_ft").value_or(widthFt);
     outcome.holes = compareTestHolesOn(test, outcome.final.map, outcome.final.fineGrid, lengthFt, widthFt);
 
     CalibrationFit& f = outcome.fit;
