@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kGaugePa = 1.0;          // a hole's vacuum is known to a gauge's 1 Pa at best
 constexpr double kDefaultRange = 1000.0;  // without bounds given: a factor 1000 either way of the start
-constexpr double kMapStep = 0.01;         // the step in ln(value) of the sensitivity maps
+constexpr double kMapStep = 1e-3;         // the step in ln(value) of the sensitivity maps, as the Jacobian's
 constexpr std::size_t kMostPlaces = 3;
 
 std::string digits(double value, int count = 4) {

@@ -152,7 +152,8 @@ TEST(CalibrationFit, SaysWhatTheTestCannotSeeAndWhichMeasurementWould) {
 
 // Of two inputs that change the readings alike the fit says it cannot tell them apart, and points
 // to the hole where their effects part: one hole cannot tell the pit's radius from the depth of the
-// soil (half the slab's width), which both lower its vacuum.
+// soil (half the slab's width), which both lower its vacuum. The width is held where the fine grid
+// keeps its count of cells (73 across, 37 deep), so that the field moves smoothly with it.
 TEST(CalibrationFit, NamesTheHoleThatWouldTellTwoConfoundedInputsApart) {
     TempDir runDir, dir;
     const MadeRun run =
@@ -164,7 +165,7 @@ TEST(CalibrationFit, NamesTheHoleThatWouldTellTwoConfoundedInputsApart) {
                             holesOf(run, 30, 24, {{"A", 37, 40}}));
     const BatchResult result =
         runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--length", "30", "--width", "24",
-                       "--cell-cm", "10", "--fit", "pit_radius_cm,slab.width_ft"});
+                       "--cell-cm", "10", "--fit", "pit_radius_cm,slab.width_ft=23.97..24.1"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("The test cannot tell pit_radius_cm and slab.width_ft apart (correlation "),
               std::string::npos)
