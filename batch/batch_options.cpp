@@ -66,7 +66,9 @@ const OptionText kReport{"--report", "FILE.html",
                          "Letter"};
 const OptionText kTest{"--test", "TEST.csv", "the pressure field extension test to fit the soil to"};
 const OptionText kDesign{"--design", "CASE.json",
-                         "with --save-case, write that design case with the calibrated permeability"};
+                         "the design the test is for: the test is modelled on its building, and with "
+                         "--save-case that design is written with the calibrated permeability (or the inputs "
+                         "fitted)"};
 const OptionText kFit{"--fit", "PLACE[,PLACE[,PLACE]]",
                       "fit one to three inputs of the test's case at once to the flow and the holes "
                       "(e.g. soil.permeability_cm2,pit_radius_cm; PLACE=LOW..HIGH bounds one), by least "
@@ -120,9 +122,9 @@ const CommandText kCommands[] = {
     {"merge", "Joins the tables of a study's shares into the table one run would have written.",
      "TABLE.json"},
     {"calibrate",
-     "Fits the soil permeability to a pressure field extension test (the test point modelled as a pit on the "
-     "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
-     "vacuum with the test holes'.",
+     "Fits the soil permeability, or with --fit up to three inputs, to a pressure field extension test (the "
+     "test point modelled as a pit on the building of --design, of CASE.json or of the options; the "
+     "permeability given is the trial one) and compares the model's vacuum with the test holes'.",
      "CASE.json"},
 };
 
