@@ -211,6 +211,33 @@ TEST(CalibrationBuilding, TheTestIsModelledOnTheDesignsSlab) {
                 1e-6 * savedFit["soil"]["permeability_cm2"].get<double>());
 }
 
+// Without --fit, on the fine grid (a case's grid or --cell-cm), a hole is read in the fine cell it
+// lies in, whose cells fill the slab from its edge: not by the models' own rule, one cell off.
+TEST(CalibrationBuilding, AHoleIsReadInItsOwnCellOfTheFineGrid) {
+    TempDir runDir, dir;
+    const MadeRun run =
+        madeRun({"pit", "--solver", "converged", "--cell-cm", "10", "--length", "30", "--width", "24",
+                 "--pit", "15,12,250", "--radius", "46", "--permeability", "5e-7"},
+                runDir);
+    ASSERT_EQ(run.columns, 91);
+    dir.put("house.json",
+            R"({"model": "pit", "slab": {"length_ft": 30, "width_ft": 24}, "grid": {"cell_cm": 10},
+        "solver": "converged"})");
+    const std::vector<Place> holes{{"A", 37, 36}, {"B", 20, 46}, {"C", 60, 75}};
+    dir.put("test.csv", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (L/s)\nT,15,12,46,250,1\n" +
+                            holesOf(run, 30, 24, holes));
+    const nlohmann::json fit = calibrated({"calibrate", "--test", (dir / "test.csv").string(),
+                                           (dir / "house.json").string(), "--solver", "converged", "--json"});
+    ASSERT_EQ(fit["holes"].size(), holes.size()) << fit.dump();
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        SCOPED_TRACE(holes[i].name);
+        EXPECT_EQ(fit["holes"][i]["row"], holes[i].row);
+        EXPECT_EQ(fit["holes"][i]["column"], holes[i].column);
+        const double made = -run.pressure.at({holes[i].row, holes[i].column});
+        EXPECT_NEAR(fit["holes"][i]["model_pa"].get<double>(), made, 1e-5 * made);
+    }
+}
+
 struct Refused {
     const char* what;
     std::vector<std::string> args;  // after calibrate --test TEST.csv
