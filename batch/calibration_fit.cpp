@@ -87,10 +87,13 @@ std::string tellingPlace(const FitOutcome& outcome, const FitResult& fit, int a,
                          const std::vector<FitPlace>& places, const FitRunner& run, double lengthFt,
                          double widthFt) {
     std::vector<FitRun> moved;
+    std::vector<double> steps;  // inwards from an upper bound
     for (int which : {a, b}) {
         if (which < 0) continue;
         std::vector<double> values = fit.values;
-        values[static_cast<std::size_t>(which)] *= std::exp(kMapStep);
+        const auto w = static_cast<std::size_t>(which);
+        steps.push_back(values[w] * std::exp(kMapStep) > outcome.fit.inputs[w].upper ? -kMapStep : kMapStep);
+        values[w] *= std::exp(steps.back());
         CaseJson json;
         std::string problem;
         if (!caseAt(outcome.fittedCase, places, values, json, problem)) return "";
@@ -115,18 +118,19 @@ std::string tellingPlace(const FitOutcome& outcome, const FitResult& fit, int a,
             const std::size_t at = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(map.columns) +
                                    static_cast<std::size_t>(column - 1);
             const double vacuum = -static_cast<double>(map.pressure[at]);
-            const auto sensitivity = [&](const FitRun& r) {
-                return (-static_cast<double>(r.map.pressure[at]) - vacuum) / kMapStep / vacuumOver(vacuum);
+            const auto sensitivity = [&](std::size_t k) {
+                return (-static_cast<double>(moved[k].map.pressure[at]) - vacuum) / steps[k] /
+                       vacuumOver(vacuum);
             };
-            candidateA.push_back(sensitivity(moved[0]));
-            candidateB.push_back(moved.size() > 1 ? sensitivity(moved[1]) : 0.0);
+            candidateA.push_back(sensitivity(0));
+            candidateB.push_back(moved.size() > 1 ? sensitivity(1) : 0.0);
             where.emplace_back(x, y);
         }
     const bool flowCandidate = !test.flowCm3s;
     if (flowCandidate) {
         const double q = drawnCm3s(outcome.final);
-        candidateA.push_back((drawnCm3s(moved[0]) - q) / kMapStep / q);
-        candidateB.push_back(moved.size() > 1 ? (drawnCm3s(moved[1]) - q) / kMapStep / q : 0.0);
+        candidateA.push_back((drawnCm3s(moved[0]) - q) / steps[0] / q);
+        candidateB.push_back(moved.size() > 1 ? (drawnCm3s(moved[1]) - q) / steps[1] / q : 0.0);
     }
     std::vector<double> columnA, columnB;
     for (const std::vector<double>& row : fit.jacobian) {
@@ -140,11 +144,15 @@ std::string tellingPlace(const FitOutcome& outcome, const FitResult& fit, int a,
         return "Measuring the flow drawn at the test point " + what + ".";
     const auto [x, y] = where[static_cast<std::size_t>(best.index)];
     const std::size_t at = static_cast<std::size_t>(best.index);
+    const std::string& nameA = places[static_cast<std::size_t>(a)].place;
+    if (b < 0)
+        return "A test hole at about (" + halfFeet(x) + ", " + halfFeet(y) + ") ft " + what +
+               " (where it changes the vacuum most; " + nameA +
+               " moved by 1 % changes the reading there by " + digits(candidateA[at], 2) + " %).";
     return "A test hole at about (" + halfFeet(x) + ", " + halfFeet(y) + ") ft " + what +
-           " (where their effects on the vacuum differ most; " + places[static_cast<std::size_t>(a)].place +
-           (b >= 0 ? " and " + places[static_cast<std::size_t>(b)].place : "") +
-           " moved by 1 % there change " + "the reading by " + digits(candidateA[at], 2) + " %" +
-           (b >= 0 ? " and " + digits(candidateB[at], 2) + " %" : "") + ").";
+           " (where their effects on the vacuum differ most; " + nameA + " and " +
+           places[static_cast<std::size_t>(b)].place + " moved by 1 % there change the reading by " +
+           digits(candidateA[at], 2) + " % and " + digits(candidateB[at], 2) + " %).";
 }
 
 // The bounds of an input the case reader holds to a range (the pit's radius to the entry screen's
