@@ -575,8 +575,9 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         }
         run.outDir = scratch.path().string();
         run.caseName = "test point " + test.pointName;
-        // The flow scales with the permeability in either solver, so the fit holds for both.
-        run.solver = request.slab.solver;
+        // The flow scales with the permeability in either solver, so the fit holds for both. The
+        // case's solver (of the design or the case file) unless --solver says otherwise.
+        if (request.slab.solverGiven) run.solver = request.slab.solver;
         run.large = request.slab.large;
         if (final && request.mapFile) run.mapFile = request.mapFile;
         BatchSession quiet = session;

@@ -212,7 +212,8 @@ TEST(CalibrationBuilding, TheTestIsModelledOnTheDesignsSlab) {
 }
 
 // Without --fit, on the fine grid (a case's grid or --cell-cm), a hole is read in the fine cell it
-// lies in, whose cells fill the slab from its edge: not by the models' own rule, one cell off.
+// lies in, whose cells fill the slab from its edge: not by the models' own rule, one cell off. The
+// case's own solver runs it.
 TEST(CalibrationBuilding, AHoleIsReadInItsOwnCellOfTheFineGrid) {
     TempDir runDir, dir;
     const MadeRun run =
@@ -226,8 +227,8 @@ TEST(CalibrationBuilding, AHoleIsReadInItsOwnCellOfTheFineGrid) {
     const std::vector<Place> holes{{"A", 37, 36}, {"B", 20, 46}, {"C", 60, 75}};
     dir.put("test.csv", "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (L/s)\nT,15,12,46,250,1\n" +
                             holesOf(run, 30, 24, holes));
-    const nlohmann::json fit = calibrated({"calibrate", "--test", (dir / "test.csv").string(),
-                                           (dir / "house.json").string(), "--solver", "converged", "--json"});
+    const nlohmann::json fit = calibrated(
+        {"calibrate", "--test", (dir / "test.csv").string(), (dir / "house.json").string(), "--json"});
     ASSERT_EQ(fit["holes"].size(), holes.size()) << fit.dump();
     for (std::size_t i = 0; i < holes.size(); ++i) {
         SCOPED_TRACE(holes[i].name);
