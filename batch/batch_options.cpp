@@ -75,7 +75,13 @@ const OptionText kDate{"--date", "TEXT", "the report's date, on its title page"}
 const OptionText kAuthor{"--author", "NAME", "who prepared the report, on its title page"};
 const OptionText kTest{"--test", "TEST.csv", "the pressure field extension test to fit the soil to"};
 const OptionText kDesign{"--design", "CASE.json",
-                         "with --save-case, write that design case with the calibrated permeability"};
+                         "the design the test is for: the test is modelled on its building, and with "
+                         "--save-case that design is written with the calibrated permeability (or the inputs "
+                         "fitted)"};
+const OptionText kFit{"--fit", "PLACE[,PLACE[,PLACE]]",
+                      "fit one to three inputs of the test's case at once to the flow and the holes "
+                      "(e.g. soil.permeability_cm2,pit_radius_cm; PLACE=LOW..HIGH bounds one), by least "
+                      "squares with the converged solver, with their uncertainties"};
 const OptionText kCalibrateMap{"--map", "FILE.png", "draw the map of the calibrated run"};
 const OptionText kCalibrateSaveCase{"--save-case", "FILE",
                                     "write the calibrated case (the test point as a pit)"};
@@ -129,7 +135,7 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
     if (command == "calibrate")
         return {&kTest,    &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
                 &kDesign,  &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kClient,
-                &kAddress, &kDate,         &kAuthor};
+                &kAddress, &kDate,         &kAuthor, &kFit,    &kCellCm,       &kLarge};
     if (command == "serve") return {&kPort, &kDir, &kHost, &kOpen};
     if (command == "layout") return {&kLayoutMap, &kLayoutTest};
     return {&kOut, &kJson};  // merge
@@ -150,9 +156,9 @@ const CommandText kCommands[] = {
     {"merge", "Joins the tables of a study's shares into the table one run would have written.",
      "TABLE.json"},
     {"calibrate",
-     "Fits the soil permeability to a pressure field extension test (the test point modelled as a pit on the "
-     "slab of CASE.json or of the options; the permeability given is the trial one) and compares the model's "
-     "vacuum with the test holes'.",
+     "Fits the soil permeability, or with --fit up to three inputs, to a pressure field extension test (the "
+     "test point modelled as a pit on the building of --design, of CASE.json or of the options; the "
+     "permeability given is the trial one) and compares the model's vacuum with the test holes'.",
      "CASE.json"},
     {"serve",
      "Serves the workbench to a browser on this computer: the cases of a folder, run as radon-model runs "
@@ -335,6 +341,7 @@ class ValueReader {
             {"--test", &parsed_.calibrate.testFile},
             {"--design", &parsed_.calibrate.design},
             {"--report", &parsed_.report},
+            {"--fit", &parsed_.calibrate.fit},
             {"--client", &request_.project.client},
             {"--address", &request_.project.address},
             {"--date", &request_.project.date},

@@ -122,6 +122,7 @@ struct StudyOptions {
 struct CalibrateOptions {
     std::optional<std::string> testFile;  // the pressure field extension test
     std::optional<std::string> design;    // a design case to give the calibrated permeability
+    std::optional<std::string> fit;       // the inputs to fit, by their places in the case
 };
 
 // The options of serve, the workbench's web server (web/serve_command.h).

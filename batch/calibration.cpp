@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
+#include "batch/calibration_fit.h"
 #include "batch/case_run.h"
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
@@ -13,6 +15,7 @@
 #include "batch/report_run.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
+#include "batch/study_file.h"
 #include "batch/study_table.h"
 #include "model/plain_number.h"
 #include "model/units.h"
@@ -74,6 +77,8 @@ struct Outputs {
         return kExitRefused;
     }
 };
+
+CaseJson fitJson(const CalibrationFit& f);
 
 double jsonNumber(const CaseJson& json, const char* part, const char* field) {
     return json.contains(part) && json[part].contains(field) ? json[part][field].get<double>() : 0;
@@ -240,6 +245,8 @@ std::string calibrationJson(const Calibration& c) {
     json["holes"] = holes;
     json["rms_difference_pa"] = derivedJson(c.rmsDifferencePa);
     json["verdict"] = c.verdict;
+    if (!c.building.empty()) json["building"] = c.building;
+    if (c.fit) json["fit"] = fitJson(*c.fit);
     return jsonOutput(json) + "\n";
 }
 
@@ -253,9 +260,218 @@ CalibrateRequest calibrateRequestOf(const ParsedCommandLine& parsed) {
     request.saveCase = parsed.request.saveCase;
     request.mapFile = parsed.request.mapFile;
     request.reportFile = parsed.report;
+    request.fit = parsed.calibrate.fit;
     request.json = parsed.request.json;
     return request;
 }
+
+namespace {
+
+std::string valueText(double value, const std::string& unit) {
+    return digits(value, 5) + (unit.empty() ? "" : " " + unit);
+}
+
+// One standard deviation of the logarithm: as a share while small, as a factor once it is not.
+std::string spreadText(double logSigma) {
+    if (logSigma < 0.5) return "+- " + digits(logSigma * 100, 2) + " %";
+    return "a factor " + digits(std::exp(logSigma), 2) + " either way";
+}
+
+std::string uncertaintyText(const FittedInput& input) {
+    if (input.unseen) return "not fixed by the test";
+    if (!input.relativeSigma) return "+- unknown (no more readings than inputs)";
+    return spreadText(*input.relativeSigma) +
+           (*input.relativeSigma < 0.5
+                ? " (" + digits(*input.sigma, 2) + (input.unit.empty() ? "" : " " + input.unit) + ")"
+                : "");
+}
+
+std::string fittedNames(const CalibrationFit& fit) {
+    std::string names;
+    for (std::size_t i = 0; i < fit.inputs.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == fit.inputs.size() ? " and " : ", ") + fit.inputs[i].place;
+    return names;
+}
+
+// What was fitted to what, how well, what the holes then say, and whether the test tells the
+// inputs apart.
+std::string fitVerdict(const CalibrationFit& fit, const FieldTest& test,
+                       const std::vector<HoleComparison>& holes) {
+    std::string verdict = "Fitted ";
+    for (std::size_t i = 0; i < fit.inputs.size(); ++i) {
+        const FittedInput& in = fit.inputs[i];
+        verdict += (i == 0                       ? ""
+                    : i + 1 == fit.inputs.size() ? " and "
+                                                 : ", ") +
+                   in.place + " (" + valueText(in.value, in.unit) +
+                   (in.relativeSigma && !in.unseen ? " " + spreadText(*in.relativeSigma) : "") +
+                   (in.atBound ? ", held at a bound" : "") + ")";
+    }
+    verdict += std::string(" to ") + (test.flowCm3s ? "the measured flow and " : "") +
+               std::to_string(test.holes.size()) + " test hole" + (test.holes.size() == 1 ? "" : "s") +
+               ": the residuals' root-mean-square is " + digits(fit.rmsResidual * 100, 2) +
+               " % (holes over their vacuum, at least 1 Pa; the flow over its own). " +
+               calibrationVerdict(holes) + " " + fit.tellApart;
+    if (!fit.suggestion.empty()) verdict += " " + fit.suggestion;
+    return verdict;
+}
+
+std::string fitText(const Calibration& c) {
+    const FieldTest& t = c.test;
+    const CalibrationFit& f = *c.fit;
+    std::ostringstream text;
+    text << "test         " << c.testFile << ": point " << t.pointName << " at (" << plainNumber(float(t.xFt))
+         << ", " << plainNumber(float(t.yFt)) << ") ft, radius " << plainNumber(float(t.radiusCm))
+         << " cm, vacuum " << digits(t.vacuumPa) << " Pa (" << digits(pascalsToInchesOfWater(t.vacuumPa))
+         << " in. w.c.), " << t.holes.size() << " test hole" << (t.holes.size() == 1 ? "" : "s") << "\n";
+    if (t.flowCm3s)
+        text << "measured     flow " << digits(cubicCmPerSecondToCfm(*t.flowCm3s)) << " cfm ("
+             << digits(cubicCmPerSecondToLitresPerSecond(*t.flowCm3s)) << " L/s, " << digits(*t.flowCm3s, 7)
+             << " cm3/s)\n";
+    else
+        text << "measured     no flow: only the test holes are fitted\n";
+    text << "building     " << c.building << ", the test point as a pit of its radius and vacuum\n";
+    text << "fit          " << fittedNames(f) << ", converged solver"
+         << (f.fineGrid ? " on the fine grid" : "") << ": " << f.iterations << " iteration"
+         << (f.iterations == 1 ? "" : "s") << ", " << f.evaluations << " runs, " << digits(f.seconds, 3)
+         << " s (" << f.stop << ")\n";
+    for (const FittedInput& in : f.inputs)
+        text << "fitted       " << in.place << " = " << valueText(in.value, in.unit) << " "
+             << uncertaintyText(in) << " (start " << digits(in.start, 5) << ", bounds " << digits(in.lower, 4)
+             << " to " << digits(in.upper, 4) << (in.atBound ? "; held at a bound" : "") << ")\n";
+    for (std::size_t i = 0; i < f.inputs.size(); ++i)
+        for (std::size_t j = i + 1; j < f.inputs.size(); ++j)
+            text << "correlation  " << f.inputs[i].place << ", " << f.inputs[j].place << ": "
+                 << digits(f.correlation[i][j], 3) << "\n";
+    if (f.flowDrawnCm3s)
+        text << "flow         " << digits(*f.flowDrawnCm3s, 7) << " cm3/s drawn ("
+             << digits(cubicCmPerSecondToCfm(*f.flowDrawnCm3s)) << " cfm)"
+             << (f.flowResidual ? ", " + digits(*f.flowResidual * 100, 3) + " % from the measured flow" : "")
+             << "\n";
+    text << "cells        " << c.confirmingRun.cells << "\n"
+         << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
+    text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   residual %\n";
+    for (std::size_t i = 0; i < c.holes.size(); ++i) {
+        const HoleComparison& h = c.holes[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "%-12s %-20s %-10s %-13s %-15s %s\n", h.name.c_str(),
+                      (std::to_string(h.row) + ", " + std::to_string(h.column)).c_str(),
+                      digits(h.modelPa).c_str(), digits(h.measuredPa).c_str(),
+                      digits(h.differencePa, 3).c_str(), digits(f.holeResiduals[i] * 100, 3).c_str());
+        text << line;
+    }
+    text << "rms          " << digits(c.rmsDifferencePa, 3) << " Pa (model minus measured, over the holes)\n";
+    text << "verdict      " << c.verdict << "\n";
+    return text.str();
+}
+
+CaseJson fitJson(const CalibrationFit& f) {
+    CaseJson inputs = CaseJson::array();
+    for (const FittedInput& in : f.inputs)
+        inputs.push_back(
+            {{"place", in.place},
+             {"unit", in.unit},
+             {"value", derivedJson(in.value)},
+             {"sigma", in.sigma ? derivedJson(*in.sigma) : CaseJson(nullptr)},
+             {"relative_sigma", in.relativeSigma ? derivedJson(*in.relativeSigma) : CaseJson(nullptr)},
+             {"start", derivedJson(in.start)},
+             {"lower", derivedJson(in.lower)},
+             {"upper", derivedJson(in.upper)},
+             {"at_bound", in.atBound},
+             {"unseen", in.unseen}});
+    CaseJson correlation = CaseJson::array();
+    for (const std::vector<double>& row : f.correlation) {
+        CaseJson line = CaseJson::array();
+        for (double value : row) line.push_back(derivedJson(value));
+        correlation.push_back(line);
+    }
+    CaseJson residuals = CaseJson::array();
+    for (double r : f.holeResiduals) residuals.push_back(derivedJson(r));
+    return {{"inputs", inputs},
+            {"correlation", correlation},
+            {"hole_residuals", residuals},
+            {"flow_drawn_cm3s", f.flowDrawnCm3s ? derivedJson(*f.flowDrawnCm3s) : CaseJson(nullptr)},
+            {"flow_residual", f.flowResidual ? derivedJson(*f.flowResidual) : CaseJson(nullptr)},
+            {"rms_residual", derivedJson(f.rmsResidual)},
+            {"iterations", f.iterations},
+            {"runs", f.evaluations},
+            {"seconds", derivedJson(f.seconds)},
+            {"stop", f.stop},
+            {"fine_grid", f.fineGrid},
+            {"tell_apart", f.tellApart},
+            {"suggestion", f.suggestion}};
+}
+
+int runFit(const CalibrateRequest& request, Calibration& c, const CaseJson& pitCase,
+           const std::optional<CaseJson>& design, const std::vector<FitPlace>& places, double length,
+           double width, const ScratchDirectory& scratch, std::ostream& out, std::ostream& err,
+           const BatchSession& session) {
+    Outputs outputs{err};
+    const FieldTest& test = c.test;
+    // Each evaluation is one converged solve: a refinement's three grids are left to the runs after.
+    CaseJson fitCase = pitCase;
+    if (fitCase.contains("grid") && fitCase["grid"].is_object()) fitCase["grid"].erase("refine");
+    const FitRunner runner = [&](const CaseJson& json, bool final) {
+        FitRun r;
+        BatchRequest run;
+        if (!caseToRequest(json, run, r.result.message)) return r;
+        run.outDir = scratch.path().string();
+        run.caseName = "test point " + test.pointName;
+        run.solver = BatchSolver::Converged;
+        run.large = request.slab.large;
+        if (final && request.mapFile) run.mapFile = request.mapFile;
+        BatchSession quiet = session;
+        quiet.keepDataFiles = false;
+        quiet.map = &r.map;
+        r.result = runCaseQuietly(run, quiet);
+        r.fineGrid = run.cellCm.has_value();
+        return r;
+    };
+    FitSettings settings;
+    settings.stopRequested = [&] { return session.cancel != nullptr && session.cancel->load(); };
+    FitOutcome outcome = fitCalibration(fitCase, places, test, length, width, runner, settings);
+    if (outcome.stopped || (session.cancel != nullptr && session.cancel->load())) {
+        err << "radon-model calibrate: stopped; nothing written\n";
+        return kExitInterrupted;
+    }
+    if (!outcome.done) return outputs.fail(outcome.problem);
+    c.fit = outcome.fit;
+    c.trialRun = outcome.start.result.summary;
+    c.confirmingRun = outcome.final.result.summary;
+    c.map = outcome.final.map;
+    c.calibratedCase = outcome.fittedCase;
+    c.holes = outcome.holes;
+    for (const FittedInput& in : c.fit->inputs)
+        if (in.place == "soil.permeability_cm2") c.fittedPermeability = static_cast<float>(in.value);
+    if (c.fit->flowResidual) c.confirmingFlowDifferencePct = *c.fit->flowResidual * 100;
+    c.rmsDifferencePa = rmsDifference(c.holes);
+    c.verdict = fitVerdict(*c.fit, test, c.holes);
+
+    std::string problem;
+    if (request.saveCase) {
+        // The design takes the fitted inputs of the building; the test point's own radius is the test's.
+        CaseJson saved = design ? *design : outcome.fittedCase;
+        if (design)
+            for (const FittedInput& in : c.fit->inputs) {
+                if (in.place == "pit_radius_cm") continue;
+                // A part the design leaves to the defaults (its soil, say) comes written out.
+                const std::string part = in.place.substr(0, in.place.find_first_of(".["));
+                if (!saved.contains(part) && outcome.fittedCase.contains(part))
+                    saved[part] = outcome.fittedCase[part];
+                if (!setCaseInput(saved, in.place, floatJson(static_cast<float>(in.value)), problem))
+                    return outputs.fail("--save-case " + *request.saveCase + ": " + problem);
+            }
+        BatchRequest check;
+        if (!caseToRequest(saved, check, problem)) return outputs.fail("--save-case " + problem);
+        if (!writeJsonFile(*request.saveCase, saved, problem)) return outputs.fail("--save-case " + problem);
+    }
+    if (request.reportFile && !writeCalibrationReport(*request.reportFile, c, problem))
+        return outputs.fail("--report " + problem);
+    out << (request.json ? calibrationJson(c) : fitText(c));
+    return kExitDone;
+}
+
+}  // namespace
 
 int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostream& err,
                  const BatchSession& session) {
@@ -268,48 +484,99 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
     if (request.design && !request.saveCase)
         return outputs.fail(
             "--design names the case to write with the calibrated soil: give --save-case too");
-    if (request.saveCase && !test.flowCm3s)
+    if (request.saveCase && !test.flowCm3s && !request.fit)
         return outputs.fail("--save-case: the test gives no measured flow, so no permeability is fitted");
-    std::optional<CaseJson> design;
-    if (request.design) {
-        design = readJsonFile(*request.design, problem);
-        BatchRequest check;
-        if (!design) return outputs.fail("--design " + problem);
-        if (!caseToRequest(*design, check, problem))
-            return outputs.fail("--design " + *request.design + ": " + problem);
+    std::optional<std::vector<FitPlace>> fitPlaces;
+    if (request.fit) {
+        fitPlaces.emplace();
+        if (!parseFitPlaces(*request.fit, *fitPlaces, problem)) return outputs.fail(problem);
+        if (request.slab.solverGiven && request.slab.solver == BatchSolver::Exact)
+            return outputs.fail(
+                "--fit runs the converged solver (the exact one's stop rule is no smooth function of the "
+                "inputs): leave out --solver exact");
     }
+    if (request.design && request.caseFile)
+        return outputs.fail(
+            "--design and a case file: the design's building is the test's; give one of them");
 
-    // The slab and the soil: of the case file, changed by the options, or of the options alone.
+    // The building the test was made on: the design's (its slab, soil and everything of the building,
+    // the test point in place of its pits or mats), or that of the case file, changed by the options.
+    std::optional<CaseJson> source;
     BatchRequest slab = request.slab;
-    if (request.caseFile) {
-        const std::optional<CaseJson> json = readJsonFile(*request.caseFile, problem);
-        if (!json) return outputs.fail(problem);
+    std::string sourceName = "the options";
+    if (request.design || request.caseFile) {
+        const std::string& file = request.design ? *request.design : *request.caseFile;
+        const std::string option = request.design ? "--design " : "";
+        source = readJsonFile(file, problem);
+        if (!source) return outputs.fail(option + problem);
         BatchRequest fromCase;
-        if (!caseToRequest(*json, fromCase, problem)) return outputs.fail(*request.caseFile + ": " + problem);
+        fromCase.cellCm = request.slab.cellCm;
+        fromCase.solver = request.slab.solver;
+        fromCase.solverGiven = request.slab.solverGiven;
+        fromCase.large = request.slab.large;
+        if (!caseToRequest(*source, fromCase, problem)) return outputs.fail(option + file + ": " + problem);
         if (request.slab.from) return outputs.fail("--from and a case file: give one of them");
+        if (request.design) {
+            // The slab of the design is the test's: an option that says otherwise is a mismatch.
+            CaseJson designSettled;
+            if (!settledCaseJson(fromCase, designSettled, problem))
+                return outputs.fail("--design " + file + ": " + problem);
+            for (const auto& [member, name, field] :
+                 {std::tuple{&BatchRequest::slabLength, "--length", "length_ft"},
+                  std::tuple{&BatchRequest::slabWidth, "--width", "width_ft"}}) {
+                const auto& given = request.slab.*member;
+                const double designs = jsonNumber(designSettled, "slab", field);
+                if (given && static_cast<float>(given->exact) != static_cast<float>(designs))
+                    return outputs.fail(
+                        std::string(name) + " " + plainNumber(static_cast<float>(given->exact)) +
+                        " ft is not the slab of the design " + file + " (" +
+                        plainNumber(static_cast<float>(jsonNumber(designSettled, "slab", "length_ft"))) +
+                        " x " +
+                        plainNumber(static_cast<float>(jsonNumber(designSettled, "slab", "width_ft"))) +
+                        " ft), on which the test is modelled");
+            }
+        }
         for (auto member : {&BatchRequest::slabLength, &BatchRequest::slabWidth, &BatchRequest::permeability})
             if (request.slab.*member) fromCase.*member = request.slab.*member;
         slab = fromCase;
+        sourceName = request.design ? "the design " + file : file;
     }
+    std::optional<CaseJson> design;
+    if (request.design) design = source;
+    // Only the slab and the soil are settled here: the test point takes the place of the pits (and
+    // is checked against the slab below, by its row), so the pits of the case or of the defaults,
+    // perhaps beyond a small slab, stand aside for a point at the slab's corner.
+    if (slab.model == BatchModel::Pit)
+        slab.pits = {{optionNumberOf(0), optionNumberOf(0), optionNumberOf(test.vacuumPa)}};
     CaseJson settled;
     if (!settledCaseJson(slab, settled, problem)) return outputs.fail(problem);
     const double length = jsonNumber(settled, "slab", "length_ft"),
                  width = jsonNumber(settled, "slab", "width_ft");
     if (!fieldTestOnSlab(test, length, width, problem))
-        return outputs.fail(request.testFile + ": " + problem);
+        return outputs.fail(request.testFile + ": " + problem +
+                            (request.design ? " of the design " + *request.design : ""));
     c.trialPermeability = static_cast<float>(jsonNumber(settled, "soil", "permeability_cm2"));
+    c.building = sourceName;
 
-    // The test point as a pit of its radius and vacuum.
-    CaseJson pitCase = {
-        {"model", "pit"},
-        {"slab", settled["slab"]},
-        {"soil", settled["soil"]},
-        {"pit_radius_cm", floatJson(static_cast<float>(test.radiusCm))},
-        {"pits", CaseJson::array({{{"x_ft", floatJson(static_cast<float>(test.xFt))},
-                                   {"y_ft", floatJson(static_cast<float>(test.yFt))},
-                                   {"suction_pa", floatJson(static_cast<float>(test.vacuumPa))}}})}};
+    // The test point as a pit of its radius and vacuum, on that building.
+    CaseJson pitCase = source ? *source : CaseJson::object();
+    for (const char* suctionSystem : {"pits", "pit_radius_cm", "suction_pa", "mat_width_cm", "mats"})
+        pitCase.erase(suctionSystem);
+    for (const char* part : {"slab", "soil", "grid"}) {
+        if (!settled.contains(part)) continue;
+        if (pitCase.contains(part) && pitCase[part].is_object())
+            pitCase[part].update(settled[part]);
+        else
+            pitCase[part] = settled[part];
+    }
+    pitCase["model"] = "pit";
+    pitCase["pit_radius_cm"] = floatJson(static_cast<float>(test.radiusCm));
+    pitCase["pits"] = CaseJson::array({{{"x_ft", floatJson(static_cast<float>(test.xFt))},
+                                        {"y_ft", floatJson(static_cast<float>(test.yFt))},
+                                        {"suction_pa", floatJson(static_cast<float>(test.vacuumPa))}}});
     const ScratchDirectory scratch;
     if (scratch.path().empty()) return outputs.fail("no directory for the runs can be made");
+    bool fineGrid = false;
     const auto runAt = [&](const CaseJson& json, bool final, RunSummary& summary) -> CaseResult {
         BatchRequest run;
         std::string why;
@@ -320,16 +587,21 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         }
         run.outDir = scratch.path().string();
         run.caseName = "test point " + test.pointName;
-        // The flow scales with the permeability in either solver, so the fit holds for both.
-        run.solver = request.slab.solver;
+        // The flow scales with the permeability in either solver, so the fit holds for both. The
+        // case's solver (of the design or the case file) unless --solver says otherwise.
+        if (request.slab.solverGiven) run.solver = request.slab.solver;
+        run.large = request.slab.large;
         BatchSession quiet = session;
         quiet.keepDataFiles = false;
         // The map of the last run is the calibration's (drawn below, with the other outputs).
         if (final) quiet.map = &c.map;
         result = runCaseQuietly(run, quiet);
+        fineGrid = run.cellCm.has_value();
         summary = result.summary;
         return result;
     };
+    if (fitPlaces)
+        return runFit(request, c, pitCase, design, *fitPlaces, length, width, scratch, out, err, session);
     const CaseResult trial = runAt(pitCase, !test.flowCm3s, c.trialRun);
     if (trial.status != kExitDone) {
         err << "radon-model calibrate: the test point as a pit: " << trial.message << "\n";
@@ -352,7 +624,7 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
             *test.flowCm3s * 100;
     }
     c.calibratedCase = pitCase;
-    c.holes = compareTestHoles(test, c.map);
+    c.holes = compareTestHolesOn(test, c.map, fineGrid, length, width);
     c.rmsDifferencePa = rmsDifference(c.holes);
     c.verdict = calibrationVerdict(c.holes);
 

@@ -46,7 +46,35 @@ std::string calibrationVerdict(const std::vector<HoleComparison>& holes);
 // The flows physical, in cm3/s.
 double fittedPermeability(double trialPermeability, double trialFlowCm3s, double measuredFlowCm3s);
 
+// The figures of `calibrate --fit` (batch/calibration_fit.h).
+struct FittedInput {
+    std::string place;
+    std::string unit;  // of the place's name, or ""
+    double start = 0, lower = 0, upper = 0, value = 0;
+    std::optional<double> sigma;  // one standard deviation; none without more measurements than inputs
+    std::optional<double> relativeSigma;
+    bool atBound = false;
+    bool unseen = false;  // the test does not change with it at all
+};
+
+struct CalibrationFit {
+    std::vector<FittedInput> inputs;
+    std::vector<std::vector<double>> correlation;  // of the inputs' logarithms
+    std::vector<double> holeResiduals;             // as fitted: (model - measured) / max(measured, 1 Pa)
+    std::optional<double> flowDrawnCm3s;           // the model's at the fit
+    std::optional<double> flowResidual;            // (model - measured) / measured, with a measured flow
+    double rmsResidual = 0;                        // of the residuals as fitted
+    int iterations = 0, evaluations = 0;
+    double seconds = 0;
+    std::string stop;
+    bool fineGrid = false;
+    std::string tellApart;   // whether the test tells the inputs apart, in words
+    std::string suggestion;  // the extra hole or measurement that would, or ""
+};
+
 struct Calibration {
+    std::optional<CalibrationFit> fit;  // with --fit
+    std::string building;  // where the test is modelled: "the design D.json", a case file, the options
     std::string testFile;
     FieldTest test;
     float trialPermeability = 0;
@@ -74,6 +102,7 @@ struct CalibrateRequest {
     std::optional<std::string> saveCase;
     std::optional<std::string> mapFile;
     std::optional<std::string> reportFile;
+    std::optional<std::string> fit;  // --fit PLACE[,PLACE[,PLACE]]
     bool json = false;
 };
 CalibrateRequest calibrateRequestOf(const ParsedCommandLine& parsed);

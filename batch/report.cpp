@@ -325,6 +325,25 @@ std::string calibrationInputs(const Calibration& c) {
         rows.push_back({"confirming flow against the measured", fixedText(c.confirmingFlowDifferencePct, 1),
                         "%", "confirming_flow_difference_pct"});
     }
+    if (c.fit) {
+        // Each input fitted with its uncertainty (one standard deviation), then how the pairs correlate.
+        const std::vector<FittedInput>& inputs = c.fit->inputs;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const std::string tag = "fit_" + std::to_string(i) + "_";
+            rows.push_back(
+                {"fitted " + inputs[i].place, figureText(inputs[i].value, 5), inputs[i].unit, tag + "value"});
+            rows.push_back(
+                {"",
+                 inputs[i].relativeSigma ? "+- " + figureText(*inputs[i].relativeSigma * 100, 2) : "unknown",
+                 inputs[i].relativeSigma ? "%" : "", tag + "relative_sigma"});
+        }
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            for (std::size_t j = i + 1; j < inputs.size(); ++j)
+                rows.push_back({"correlation of " + inputs[i].place + " and " + inputs[j].place,
+                                figureText(c.fit->correlation[i][j], 3), "",
+                                "fit_correlation_" + std::to_string(i) + "_" + std::to_string(j)});
+        rows.push_back({"runs of the converged solver", std::to_string(c.fit->evaluations), "", "fit_runs"});
+    }
     return rowsTable("calibration-table", rows);
 }
 
@@ -392,9 +411,11 @@ bool writeCalibrationReport(const std::filesystem::path& file, const Calibration
                             const std::filesystem::path& named) {
     const std::string title = "Calibration report: " + c.testFile;
     std::string lead = "Pressure field extension test, the test point modelled as a pit on the slab";
-    lead += c.fittedPermeability ? "; the soil permeability fitted to the measured flow."
-                                 : "; no flow was measured, so the permeability is not fitted: only the test "
-                                   "holes are compared.";
+    lead += c.fit ? "; the inputs below fitted at once to the flow and the holes."
+            : c.fittedPermeability
+                ? "; the soil permeability fitted to the measured flow."
+                : "; no flow was measured, so the permeability is not fitted: only the test "
+                  "holes are compared.";
     std::vector<Row> glance;
     if (c.fittedPermeability)
         glance.push_back(

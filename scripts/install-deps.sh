@@ -2,7 +2,7 @@
 # Installs the Debian packages the suite needs to build and test, if any are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libncurses-dev libpng-dev libbenchmark-dev libhypre-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libssl-dev tmux libsdl2-dev libx11-dev xvfb chromium)
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libncurses-dev libpng-dev libbenchmark-dev libhypre-dev nlohmann-json3-dev libcli11-dev libcpp-httplib-dev libeigen3-dev libssl-dev tmux libsdl2-dev libx11-dev xvfb chromium)
 
 missing=()
 for package in "${packages[@]}"; do
