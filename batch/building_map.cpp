@@ -7,15 +7,15 @@ namespace radon {
 
 namespace {
 
-constexpr Rgb kWall{0, 0, 0};
+constexpr Rgb kWall = kMapWallColour;
 constexpr Rgb kFooting{90, 90, 90};
 constexpr Rgb kLeak{255, 140, 0};
 constexpr Rgb kNoModel{224, 224, 224};
 
 struct Plot {
-    int rows, cellPixels, plotLeft, plotTop;
-    double x(double cells) const { return plotLeft + cellPixels + cells * cellPixels; }
-    double y(double cells) const { return plotTop + rows * cellPixels - cells * cellPixels; }
+    int cellPixels, cellsLeft, cellsBottom;
+    double x(double cells) const { return cellsLeft + cells * cellPixels; }
+    double y(double cells) const { return cellsBottom - cells * cellPixels; }
 };
 
 // A line as squares of `thickness` pixels every half pixel along it.
@@ -33,14 +33,14 @@ void drawSegment(RgbImage& image, const Plot& plot, const MapSegment& s, int thi
 }  // namespace
 
 void drawBuildingMarks(RgbImage& image, const BuildingMarks& marks, int rows, int columns, int cellPixels,
-                       int plotLeft, int plotTop) {
-    const Plot plot{rows, cellPixels, plotLeft, plotTop};
+                       int cellsLeft, int cellsBottom) {
+    const Plot plot{cellPixels, cellsLeft, cellsBottom};
     if (!marks.outside.empty())
         for (int row = 1; row <= rows; ++row)
             for (int column = 1; column <= columns; ++column)
                 if (marks.outside[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
                                   static_cast<std::size_t>(column - 1)])
-                    image.fill(plotLeft + column * cellPixels, plotTop + (rows - row) * cellPixels,
+                    image.fill(cellsLeft + (column - 1) * cellPixels, cellsBottom - row * cellPixels,
                                cellPixels, cellPixels, kNoModel);
     const int thick = cellPixels >= 4 ? 3 : 2, thin = cellPixels >= 4 ? 2 : 1;
     for (const MapSegment& s : marks.footings) drawSegment(image, plot, s, thin, kFooting);

@@ -23,9 +23,11 @@ struct BuildingMarks {
     bool empty() const { return walls.empty() && outside.empty(); }
 };
 
-// Draws the marks over the cells of a plot whose column 1 starts one cell right of `plotLeft` and
-// whose row `rows` starts at `plotTop`, `cellPixels` a cell.
+inline constexpr Rgb kMapWallColour{0, 0, 0};
+
+// Draws the marks over the cells of a plot whose cells' corner (the left of column 1, the bottom of
+// row 1) is at (`cellsLeft`, `cellsBottom`), `cellPixels` a cell.
 void drawBuildingMarks(RgbImage& image, const BuildingMarks& marks, int rows, int columns, int cellPixels,
-                       int plotLeft, int plotTop);
+                       int cellsLeft, int cellsBottom);
 
 }  // namespace radon

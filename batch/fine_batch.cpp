@@ -16,6 +16,7 @@
 #include "model/fine_cases.h"
 #include "model/fine_grid.h"
 #include "model/grid_refinement.h"
+#include "model/units.h"
 #include "records/data_files.h"
 #include "records/separator.h"
 
@@ -130,6 +131,12 @@ PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run)
     map.rows = run.cells.ny;
     map.columns = run.cells.nx;
     map.pressure = run.top_Pa;
+    // The fine cells fill the box from its corner, the margin's ground before the slab's edge.
+    map.edgeCells = 0;
+    map.marginColumns = run.cells.marginX;
+    map.marginRows = run.cells.marginY;
+    map.slabLengthFt = box.length_cm / kCmPerFootExact;
+    map.slabWidthFt = box.width_cm / kCmPerFootExact;
     if (c.building) {
         // Relative to the room, so that the map's -4 Pa line marks the area as practice measures it.
         const double room_Pa = box.building.roomPressure_dyncm2 / 10;
@@ -147,6 +154,7 @@ PressureMapData mapOf(const FineCase& c, const FineBox& box, const FineRun& run)
             cellsCovering(ox + (pit ? held.x - held.radius : held.x0),
                           ox + (pit ? held.x + held.radius : held.x1), run.cells.dx, map.columns);
         map.suction.push_back({rowFirst, rowLast, columnFirst, columnLast});
+        if (pit) map.pits.push_back({held.x / kCmPerFootExact, held.y / kCmPerFootExact});
     }
     return map;
 }

@@ -83,8 +83,11 @@ int textWidth(const std::string& text) {
 void drawCells(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout,
                float scaleEnd) {
     const int s = layout.cellPixels;
-    image.fill(layout.plotLeft, layout.plotTop, s, layout.plotHeight, kOutsideGrid);
-    image.fill(layout.plotLeft, layout.plotBottom() - s, layout.plotWidth, s, kOutsideGrid);
+    const int strip = data.edgeCells * s;
+    if (strip > 0) {
+        image.fill(layout.plotLeft, layout.plotTop, strip, layout.plotHeight, kOutsideGrid);
+        image.fill(layout.plotLeft, layout.plotBottom() - strip, layout.plotWidth, strip, kOutsideGrid);
+    }
     for (int row = 1; row <= data.rows; ++row)
         for (int column = 1; column <= data.columns; ++column)
             image.fill(layout.cellLeft(column), layout.cellTop(row, data.rows), s, s,
@@ -150,20 +153,26 @@ double tickStepFeet(const PressureMapData& data, const PressureMapLayout& layout
     return 1000.0;
 }
 
-// Cell i covers i to i + 1 cell sizes from the slab edge; the axes start at the edge, 0 ft.
+// The ticks read feet from the slab's edge (0 ft), wherever the plot starts: with a margin of ground
+// the plot starts before the edge, and the ticks there are negative.
 void drawAxes(RgbImage& image, const PressureMapData& data, const PressureMapLayout& layout) {
     const double cellsPerFoot = kCmPerFootExact / data.cellSize;
     const double step = tickStepFeet(data, layout);
     const int s = layout.cellPixels;
     const int plotBottom = layout.plotBottom();
-    for (double feet = 0; feet * cellsPerFoot <= data.columns + 1; feet += step) {
-        const int x = layout.plotLeft + static_cast<int>(std::lround(feet * cellsPerFoot * s));
+    const auto firstTick = [&](int margin) {
+        return margin > 0 ? -std::floor(margin / cellsPerFoot / step) * step : 0.0;
+    };
+    for (double feet = firstTick(data.marginColumns);
+         feet * cellsPerFoot + data.marginColumns <= data.columns + data.edgeCells; feet += step) {
+        const int x = layout.slabLeft() + static_cast<int>(std::lround(feet * cellsPerFoot * s));
         image.fill(x, plotBottom + 1, 1, 6, kInk);
         const std::string label = plainNumber(static_cast<float>(feet));
         image.text(x - textWidth(label) / 2, plotBottom + 8, label, kInk);
     }
-    for (double feet = 0; feet * cellsPerFoot <= data.rows + 1; feet += step) {
-        const int y = plotBottom - static_cast<int>(std::lround(feet * cellsPerFoot * s));
+    for (double feet = firstTick(data.marginRows);
+         feet * cellsPerFoot + data.marginRows <= data.rows + data.edgeCells; feet += step) {
+        const int y = layout.slabBottom() - static_cast<int>(std::lround(feet * cellsPerFoot * s));
         image.fill(layout.plotLeft - 7, y, 6, 1, kInk);
         const std::string label = plainNumber(static_cast<float>(feet));
         image.text(layout.plotLeft - 10 - textWidth(label), y - kGlyphHeight / 2, label, kInk);
@@ -182,8 +191,16 @@ void drawKey(RgbImage& image, const PressureMapData& data, const PressureMapLayo
     top += kGlyphHeight + 4;
     outline(image, left + 6, top + 2, 12, 12, 2, kMapSuctionMarkColour);
     outline(image, left + 5, top + 1, 14, 14, 1, kInk);
-    image.text(left + 32, top, "white: the " + data.suctionName + "; grey: the edge strip no cell covers",
-               kInk);
+    const bool outsideCells = std::find(data.building.outside.begin(), data.building.outside.end(), true) !=
+                              data.building.outside.end();
+    const std::string grey = data.edgeCells > 0 ? "; grey: the edge strip no cell covers"
+                             : outsideCells     ? "; grey: cells outside the model"
+                                                : "";
+    image.text(left + 32, top, "white: the " + data.suctionName + grey, kInk);
+    if (data.building.empty()) return;
+    top += kGlyphHeight + 4;
+    image.fill(left, top + kGlyphHeight / 2 - 1, 24, 3, kMapWallColour);
+    image.text(left + 32, top, "walls black, footings dark grey; orange: gap, cracks, openings", kInk);
 }
 
 void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd) {
@@ -226,13 +243,24 @@ void drawLegend(RgbImage& image, const PressureMapLayout& layout, float scaleEnd
 }  // namespace
 
 PressureMapLayout pressureMapLayout(int rows, int columns) {
+    PressureMapData data;
+    data.rows = rows;
+    data.columns = columns;
+    return pressureMapLayout(data);
+}
+
+PressureMapLayout pressureMapLayout(const PressureMapData& data) {
+    const int rows = data.rows, columns = data.columns;
     PressureMapLayout layout;
+    layout.edgeCells = data.edgeCells;
+    layout.marginColumns = data.marginColumns;
+    layout.marginRows = data.marginRows;
     const int cells = std::max({rows, columns, 1});
     layout.cellPixels = std::clamp(kPlotPixels / cells, 1, kMaxCellPixels);
     layout.plotLeft = kLeftMargin;
     layout.plotTop = kTopMargin;
-    layout.plotWidth = (columns + 1) * layout.cellPixels;
-    layout.plotHeight = (rows + 1) * layout.cellPixels;
+    layout.plotWidth = (columns + data.edgeCells) * layout.cellPixels;
+    layout.plotHeight = (rows + data.edgeCells) * layout.cellPixels;
     // The colour bar stands clear of the y axis title above the plot of a short slab, and the key
     // goes under the bar of a narrow one: no text runs into the bar or its labels.
     layout.legendLeft = std::max(layout.plotLeft + layout.plotWidth + kLegendGap,
@@ -243,8 +271,10 @@ PressureMapLayout pressureMapLayout(int rows, int columns) {
     layout.width = std::max(layout.legendLeft + kLegendBarWidth + kLegendLabelRoom, kMinWidth);
     layout.keyTop = std::max(layout.plotTop + layout.plotHeight + 56,
                              layout.legendTop + layout.legendHeight + kGlyphHeight / 2);
+    const int keyLines = data.building.empty() ? 3 : 4;  // the building's marks take a line of their own
     layout.height =
-        std::max(layout.plotTop + layout.legendHeight + kBottomMargin, layout.keyTop + 3 * kGlyphHeight);
+        std::max(layout.plotTop + layout.legendHeight + kBottomMargin + (keyLines - 3) * kGlyphHeight,
+                 layout.keyTop + keyLines * kGlyphHeight);
     return layout;
 }
 
@@ -271,15 +301,15 @@ Rgb pressureColour(float pressure, float scaleEnd) {
 }
 
 RgbImage renderPressureMap(const PressureMapData& data) {
-    const PressureMapLayout layout = pressureMapLayout(data.rows, data.columns);
+    const PressureMapLayout layout = pressureMapLayout(data);
     RgbImage image(layout.width, layout.height, kBackground);
     const float scaleEnd = pressureScaleEnd(data);
     image.text(8, 8, data.title, kInk);
     image.text(8, 8 + kGlyphHeight + 2, data.subtitle, kInk);
     drawCells(image, data, layout, scaleEnd);
     if (!data.building.empty())
-        drawBuildingMarks(image, data.building, data.rows, data.columns, layout.cellPixels, layout.plotLeft,
-                          layout.plotTop);
+        drawBuildingMarks(image, data.building, data.rows, data.columns, layout.cellPixels,
+                          layout.cellLeft(1), layout.cellTop(1, data.rows) + layout.cellPixels);
     drawContour(image, data, layout);
     drawSuctionMarks(image, data, layout);
     outline(image, layout.plotLeft - 1, layout.plotTop - 1, layout.plotWidth + 2, layout.plotHeight + 2, 1,

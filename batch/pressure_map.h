@@ -22,23 +22,28 @@ struct SlabPlace {
 };
 
 // What the map shows: the pressures of the layer under the slab of one run and where its suction
-// is. Cell index i along an axis covers i to i + 1 cell sizes from the slab edge, the rule by which
-// the models place pits and mats in cells.
+// is. Cell index i along an axis covers i - 1 + edgeCells to i + edgeCells cell sizes from the
+// plot's corner: on the models' grids edgeCells is 1 (the rule by which they place pits and mats),
+// on the fine grid 0, its cells filling the box.
 struct PressureMapData {
     std::string title;
-    std::string subtitle;                // the run's flow and efficiency, under the title
-    std::string suctionName = "pits";    // what the white marks outline, for the key
-    float cellSize = 0;                  // cm
-    int rows = 0;                        // cells across the slab width
-    int columns = 0;                     // cells along the slab length
-    std::vector<float> pressure;         // Pa, row by row: (row - 1) * columns + column - 1
+    std::string subtitle;              // the run's flow and efficiency, under the title
+    std::string suctionName = "pits";  // what the white marks outline, for the key
+    float cellSize = 0;                // cm
+    int rows = 0;                      // cells across the slab width
+    int columns = 0;                   // cells along the slab length
+    std::vector<float> pressure;       // Pa, row by row: (row - 1) * columns + column - 1
+    int edgeCells = 1;                 // where cell 1 begins, in cells from the plot's corner
+    // The ground beyond the slab before its edge (cells along the columns and the rows): the plot
+    // starts at the box's corner, and its distances are still read from the slab's edge.
+    int marginColumns = 0, marginRows = 0;
     std::vector<CellRectangle> suction;  // marked on the map
     // The slab's size and the pits' places as the inputs give them (ft): the cells reach a little
     // short of the slab's far edges, and a pit stands where it was put, not at its cell's corner.
     double slabLengthFt = 0;
     double slabWidthFt = 0;
     std::vector<SlabPlace> pits;  // one per pit, in order; none for mats
-    BuildingMarks building;              // a fine run's building, drawn over the cells
+    BuildingMarks building;       // a fine run's building, drawn over the cells
 
     float at(int row, int column) const {
         return pressure[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns) +
@@ -47,8 +52,9 @@ struct PressureMapData {
 };
 
 // Where everything goes on the picture, in pixels. Row 1 of the cells is at the bottom of the plot.
-// The plot starts at the slab edge (0 ft, its left and bottom sides): cell 1 begins one cell size
-// from it, so the strip of one cell size along those sides is no cell of the model.
+// On the models' grids the plot starts at the slab edge (0 ft, its left and bottom sides): cell 1
+// begins one cell size from it, so the strip of one cell size along those sides is no cell of the
+// model. On the fine grid the plot starts where cell 1 does, at the box's corner.
 struct PressureMapLayout {
     int cellPixels = 0;
     int plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
@@ -56,11 +62,19 @@ struct PressureMapLayout {
     int keyTop = 0;  // the lines under the axes that explain the outline and the marks
     int width = 0, height = 0;
 
-    int cellLeft(int column) const { return plotLeft + column * cellPixels; }
+    int edgeCells = 1;  // as the map's data
+    int marginColumns = 0, marginRows = 0;
+
+    int cellLeft(int column) const { return plotLeft + (column - 1 + edgeCells) * cellPixels; }
     int cellTop(int row, int rows) const { return plotTop + (rows - row) * cellPixels; }
     int plotBottom() const { return plotTop + plotHeight; }
+    // The slab's edge (0 ft) on the picture, and the pixels of a foot.
+    int slabLeft() const { return plotLeft + marginColumns * cellPixels; }
+    int slabBottom() const { return plotBottom() - marginRows * cellPixels; }
 };
 
+PressureMapLayout pressureMapLayout(const PressureMapData& data);
+// The layout of a map on the models' grid (cell 1 one cell from the slab edge, no margin).
 PressureMapLayout pressureMapLayout(int rows, int columns);
 
 // The pressure at the far end of the colour scale: the most negative one under the slab (the most

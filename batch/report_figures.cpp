@@ -31,18 +31,24 @@ double roundStep(double span, int parts) {
 }
 
 double slabLengthFt(const PressureMapData& map) {
-    return map.slabLengthFt > 0 ? map.slabLengthFt : (map.columns + 1) * feetPerCell(map);
+    return map.slabLengthFt > 0 ? map.slabLengthFt : (map.columns + map.edgeCells) * feetPerCell(map);
 }
 
 double slabWidthFt(const PressureMapData& map) {
-    return map.slabWidthFt > 0 ? map.slabWidthFt : (map.rows + 1) * feetPerCell(map);
+    return map.slabWidthFt > 0 ? map.slabWidthFt : (map.rows + map.edgeCells) * feetPerCell(map);
+}
+
+// Where cell `cell` begins, in cells from the slab's edge (negative in a margin of ground).
+int cellStart(const PressureMapData& map, int cell, int margin) {
+    return cell - 1 + map.edgeCells - margin;
 }
 
 // The cell of a distance from the slab edge, by the rule that places the pits (whole cells from the
-// edge), held to the cells of the map.
-int cellOf(double feet, const PressureMapData& map, int count) {
-    const double cells = std::trunc(std::fabs(feet) * kCmPerFoot / map.cellSize);
-    return static_cast<int>(std::clamp(cells, 1.0, static_cast<double>(count)));
+// edge, or from the box's corner on the fine grid), held to the cells of the map.
+int cellOf(double feet, const PressureMapData& map, int count, int margin) {
+    const double cells = margin == 0 ? std::trunc(std::fabs(feet) * kCmPerFoot / map.cellSize)
+                                     : std::floor(feet * kCmPerFoot / map.cellSize + margin);
+    return static_cast<int>(std::clamp(cells + 1 - map.edgeCells, 1.0, static_cast<double>(count)));
 }
 
 // The places of the pits in ft: as the inputs give them, or the middles of their cells.
@@ -51,7 +57,8 @@ std::vector<SlabPlace> pitPlaces(const PressureMapData& map) {
     std::vector<SlabPlace> places;
     const double cellFt = feetPerCell(map);
     for (const CellRectangle& pit : map.suction)
-        places.push_back({(pit.columnFirst + 0.5) * cellFt, (pit.rowFirst + 0.5) * cellFt});
+        places.push_back({(cellStart(map, pit.columnFirst, map.marginColumns) + 0.5) * cellFt,
+                          (cellStart(map, pit.rowFirst, map.marginRows) + 0.5) * cellFt});
     return places;
 }
 
@@ -75,6 +82,28 @@ void addHoles(ProfileLine& line, const SlabLine& slabLine, const std::vector<Pro
                 {slabLine.along({hole.xFt, hole.yFt}), hole.name, hole.measuredPa, hole.modelPa});
 }
 
+// Where the line crosses the building's walls and footings, marked on it at their distances.
+void addBuildingCrossings(ProfileLine& line, const PressureMapData& map, const SlabLine& slabLine) {
+    const double cellFt = feetPerCell(map);
+    const auto crossings = [&](const std::vector<MapSegment>& segments, const std::string& name) {
+        for (const MapSegment& s : segments) {
+            // The segment in ft from the slab's edge; the line is from + t (dx, dy).
+            const double ax = (s.x0 - map.marginColumns) * cellFt, ay = (s.y0 - map.marginRows) * cellFt;
+            const double bx = (s.x1 - map.marginColumns) * cellFt, by = (s.y1 - map.marginRows) * cellFt;
+            const double ex = bx - ax, ey = by - ay;
+            const double denominator = slabLine.dx * ey - slabLine.dy * ex;
+            if (std::fabs(denominator) < 1e-12) continue;  // along the line: it never crosses it
+            const double fx = ax - slabLine.from.xFt, fy = ay - slabLine.from.yFt;
+            const double u = (fx * slabLine.dy - fy * slabLine.dx) / denominator;
+            if (u < 0 || u > 1) continue;
+            const SlabPlace at{ax + u * ex, ay + u * ey};
+            line.marks.push_back({slabLine.along(at), name});
+        }
+    };
+    crossings(map.building.walls, "wall");
+    crossings(map.building.footings, "footing");
+}
+
 // The cells the line crosses, one per column (or row) at its middle.
 ProfileLine sampledLine(const PressureMapData& map, const SlabLine& slabLine) {
     ProfileLine line;
@@ -82,18 +111,27 @@ ProfileLine sampledLine(const PressureMapData& map, const SlabLine& slabLine) {
     const bool length = slabLine.alongLength();
     line.axisTitle = length ? "x along the slab length (ft), from the slab edge"
                             : "y across the slab width (ft), from the slab edge";
-    line.axisEndFt = length ? slabLengthFt(map) : slabWidthFt(map);
+    const int margin = length ? map.marginColumns : map.marginRows;
+    const int marginAcross = length ? map.marginRows : map.marginColumns;
+    line.axisStartFt = -margin * cellFt;
+    line.axisEndFt = (length ? slabLengthFt(map) : slabWidthFt(map)) + margin * cellFt;
     const int count = length ? map.columns : map.rows;
     const int across = length ? map.rows : map.columns;
+    const double acrossFrom = cellStart(map, 1, marginAcross) * cellFt;
+    const double acrossTo = (cellStart(map, across, marginAcross) + 1) * cellFt;
     for (int cell = 1; cell <= count; ++cell) {
-        const double at = (cell + 0.5) * cellFt;
+        const double at = (cellStart(map, cell, margin) + 0.5) * cellFt;
         const double other = length
                                  ? slabLine.from.yFt + (at - slabLine.from.xFt) * slabLine.dy / slabLine.dx
                                  : slabLine.from.xFt + (at - slabLine.from.yFt) * slabLine.dx / slabLine.dy;
         // Where the line has left the cells across it, it has left the slab.
-        if (other < cellFt || other >= (across + 1) * cellFt) continue;
-        const int crossing = cellOf(other, map, across);
+        if (other < acrossFrom || other >= acrossTo) continue;
+        const int crossing = cellOf(other, map, across, marginAcross);
         line.points.push_back({at, length ? map.at(crossing, cell) : map.at(cell, crossing)});
+    }
+    if (!map.building.empty()) {
+        line.pressureTitle = "pressure relative to the room (Pa)";
+        addBuildingCrossings(line, map, slabLine);
     }
     return line;
 }
@@ -104,14 +142,16 @@ ProfileLine matProfile(const PressureMapData& map, const CellRectangle& mat, int
     const double cellFt = feetPerCell(map);
     const bool axial = mat.columnLast - mat.columnFirst >= mat.rowLast - mat.rowFirst;
     const int middle = axial ? (mat.rowFirst + mat.rowLast) / 2 : (mat.columnFirst + mat.columnLast) / 2;
-    const double middleFt = (middle + 0.5) * cellFt;
+    const double middleFt =
+        (cellStart(map, middle, axial ? map.marginRows : map.marginColumns) + 0.5) * cellFt;
     const SlabLine slabLine = axial ? SlabLine{{0, middleFt}, 1, 0} : SlabLine{{middleFt, 0}, 0, 1};
     ProfileLine line = sampledLine(map, slabLine);
     line.title = "Along mat " + std::to_string(number) + (axial ? " (axial)" : " (transversal)");
     const int first = axial ? mat.columnFirst : mat.rowFirst;
     const int last = axial ? mat.columnLast : mat.rowLast;
-    line.marks.push_back({first * cellFt, "mat " + std::to_string(number) + " from"});
-    line.marks.push_back({(last + 1) * cellFt, "to"});
+    const int margin = axial ? map.marginColumns : map.marginRows;
+    line.marks.push_back({cellStart(map, first, margin) * cellFt, "mat " + std::to_string(number) + " from"});
+    line.marks.push_back({(cellStart(map, last, margin) + 1) * cellFt, "to"});
     addHoles(line, slabLine, holes, cellFt);
     return line;
 }
@@ -177,7 +217,7 @@ std::vector<ProfileLine> pitProfiles(const PressureMapData& map, const std::vect
 
 std::string mapFigureSvg(const PressureMapData& map, const std::vector<MapMarker>& markers) {
     const RgbImage picture = renderPressureMap(map);
-    const PressureMapLayout layout = pressureMapLayout(map.rows, map.columns);
+    const PressureMapLayout layout = pressureMapLayout(map);
     const double pixelsPerFoot = kCmPerFootExact / map.cellSize * layout.cellPixels;
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"map\" viewBox=\"0 0 " +
                       std::to_string(picture.width()) + " " + std::to_string(picture.height()) +
@@ -197,8 +237,8 @@ std::string mapFigureSvg(const PressureMapData& map, const std::vector<MapMarker
         }
     }
     for (const MapMarker& marker : markers) {
-        const double x = layout.plotLeft + marker.xFt * pixelsPerFoot;
-        const double y = layout.plotBottom() - marker.yFt * pixelsPerFoot;
+        const double x = layout.slabLeft() + marker.xFt * pixelsPerFoot;
+        const double y = layout.slabBottom() - marker.yFt * pixelsPerFoot;
         svg += "<g class=\"hole\"><circle cx=\"" + px(x) + "\" cy=\"" + px(y) +
                "\" r=\"5\" fill=\"#00a0c8\" stroke=\"#fff\" stroke-width=\"1.5\"/>";
         svg +=
@@ -233,11 +273,14 @@ std::string profileChartSvg(const ProfileLine& line) {
         lowest = std::min({lowest, -hole.measuredPa, -hole.modelPa});
     // The axis is the slab's, from edge to edge, as the map's is.
     const double xEnd = line.axisEndFt > 0 ? line.axisEndFt : farthest;
-    const double xStep = roundStep(xEnd, 8);
+    const double xStart = std::min(line.axisStartFt, 0.0);
+    const double xStep = roundStep(xEnd - xStart, 8);
     // The scale of the map: the logarithm of 1 + |p|, from 0 Pa down to the run's lowest pressure,
     // so that -4 Pa stands clear of 0 Pa whatever the suction.
     const double scaleEnd = std::log1p(-lowest);
-    const auto xOf = [&](double feet) { return left + std::min(feet, xEnd) / xEnd * plotWidth; };
+    const auto xOf = [&](double feet) {
+        return left + (std::clamp(feet, xStart, xEnd) - xStart) / (xEnd - xStart) * plotWidth;
+    };
     const auto yOf = [&](double pa) { return top + std::log1p(std::max(0.0, -pa)) / scaleEnd * plotHeight; };
     std::vector<double> ticks{0};
     for (double magnitude = 1; magnitude < -lowest; magnitude *= 10)
@@ -252,6 +295,10 @@ std::string profileChartSvg(const ProfileLine& line) {
     svg += "<rect x=\"" + px(left) + "\" y=\"" + px(top) + "\" width=\"" + px(plotWidth) + "\" height=\"" +
            px(plotHeight) + "\" fill=\"#fff\" stroke=\"#000\"/>";
     std::vector<double> xTicks;
+    // From the slab's edge both ways: the margin's ticks negative, its start marked.
+    for (double feet = -xStep; feet > xStart + 0.4 * xStep; feet -= xStep)
+        xTicks.insert(xTicks.begin(), feet);
+    if (xStart < 0) xTicks.insert(xTicks.begin(), xStart);
     for (double feet = 0; feet < xEnd - 0.4 * xStep; feet += xStep) xTicks.push_back(feet);
     xTicks.push_back(xEnd);
     for (double feet : xTicks) {
@@ -300,7 +347,7 @@ std::string profileChartSvg(const ProfileLine& line) {
     svg += "<text x=\"" + px(left + plotWidth / 2) + "\" y=\"" + px(height - 8) +
            "\" text-anchor=\"middle\">" + htmlEscape(line.axisTitle) + "</text>";
     svg += "<text transform=\"translate(14 " + px(top + plotHeight / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\">pressure (Pa)</text>";
+           ") rotate(-90)\" text-anchor=\"middle\">" + htmlEscape(line.pressureTitle) + "</text>";
     return svg + "</svg>";
 }
 

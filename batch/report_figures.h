@@ -33,11 +33,13 @@ struct ProfileHole {
 
 // The pressure along one line across the slab: distance (ft) from the slab edge, as on the map,
 // and pressure (Pa) of the cells the line crosses, in order; the places to mark on it (pits, a
-// mat's ends) and the test holes near it, at their distances.
+// mat's ends, where it crosses a wall or a footing) and the test holes near it, at their distances.
 struct ProfileLine {
     std::string title;
-    std::string axisTitle;  // what the distance is measured along
-    double axisEndFt = 0;   // the slab's length (or width) along the axis
+    std::string axisTitle;   // what the distance is measured along
+    double axisStartFt = 0;  // where the cells start: before the slab's edge with a margin of ground
+    double axisEndFt = 0;    // the slab's length (or width) along the axis, and the far margin
+    std::string pressureTitle = "pressure (Pa)";
     std::vector<std::pair<double, float>> points;
     std::vector<std::pair<double, std::string>> marks;
     struct Hole {

@@ -231,9 +231,13 @@ TEST(BuildingBatch, TheMapDrawsTheBuilding) {
     ASSERT_TRUE(picture);
     // 20 ft over 20 cm cells: 30 cells of 20.32 cm, and 3 of the margin on each side.
     const int rows = 36, columns = 36;
-    const PressureMapLayout layout = pressureMapLayout(rows, columns);
+    PressureMapData cells;
+    cells.rows = rows;
+    cells.columns = columns;
+    cells.edgeCells = 0;  // the fine cells fill the box from its corner
+    const PressureMapLayout layout = pressureMapLayout(cells);
     const int s = layout.cellPixels;
-    const auto pixelX = [&](double cells) { return static_cast<int>(layout.plotLeft + s + cells * s); };
+    const auto pixelX = [&](double cells) { return static_cast<int>(layout.plotLeft + cells * s); };
     const auto pixelY = [&](double cells) { return static_cast<int>(layout.plotTop + rows * s - cells * s); };
     // The wall along y = 0 (the margin's 3 cells up), halfway along.
     const Rgb wall = picture->at(pixelX(18), pixelY(3));
@@ -244,7 +248,8 @@ TEST(BuildingBatch, TheMapDrawsTheBuilding) {
     EXPECT_EQ(outside.green, 224);
     // The margin's ground is at the outdoors' 0 Pa, +2 Pa relative to the room: the scale's pale end.
     const Rgb ground = picture->at(pixelX(1.5), pixelY(18));
-    EXPECT_GT(ground.red + ground.green + ground.blue, 600);
+    EXPECT_GT(ground.red + ground.green + ground.blue, 600)
+        << int(ground.red) << "," << int(ground.green) << "," << int(ground.blue);
 }
 
 // A 10 cm aggregate layer: --refine from 20 cm cells halves its cells with the rest (1, 2, 4); on

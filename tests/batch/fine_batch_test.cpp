@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/pressure_map.h"
 #include "model/fine_cases.h"
 #include "model/grid_refinement.h"
 #include "model/plain_number.h"
@@ -120,6 +122,61 @@ TEST(FineBatch, PitRunGivesPhysicalFlowsAndItsOwnPressureFile) {
     const std::string ownFirst = own.substr(0, own.find('\n'));
     EXPECT_EQ(first.substr(0, 28), ownFirst.substr(0, 28));
     EXPECT_FLOAT_EQ(std::stof(first.substr(28)), expected.top_Pa[0]);
+}
+
+// The fine cells fill the box from its corner: cell 1 lies at the plot's edge, with no strip
+// before it, and a pit's white outline is centred on its place, with a margin of ground before the
+// slab's edge as without.
+TEST(FineBatch, TheMapDrawsEachFineCellWhereItIs) {
+    for (const int marginFt : {0, 2}) {
+        TempDir dir, cases;
+        const std::string caseFile = (cases / "case.json").string();
+        // 20 ft over 20 cm cells: 30 cells of 20.32 cm; the pit at 6 and 12 ft, 9 and 18 cells in.
+        std::ofstream(caseFile)
+            << R"({"model": "pit", "solver": "converged", "grid": {"cell_cm": 20}, "slab": {"length_ft": 20,
+                  "width_ft": 20}, "pits": [{"x_ft": 6, "y_ft": 12, "suction_pa": 400}])"
+            << (marginFt > 0 ? R"(, "ground": {"margin_ft": 2})" : "") << "}";
+        const std::string png = (cases / "map.png").string();
+        const BatchResult run = runRadonModel({"run", caseFile, "--map", png, "--out", dir.path().string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<testing::RgbPicture> picture = testing::readRgbPng(png);
+        ASSERT_TRUE(picture);
+        const int margin = marginFt * 3 / 2;  // 2 ft is 3 cells of 20.32 cm
+        PressureMapData cells;
+        cells.rows = cells.columns = 30 + 2 * margin;
+        cells.edgeCells = 0;
+        const PressureMapLayout layout = pressureMapLayout(cells);
+        const int s = layout.cellPixels;
+        // Cell 1 of row 1 at the plot's corner, in its pressure's colour (the box's corner, whose
+        // pressure is the pressure file's first).
+        std::vector<float> pressures;
+        std::istringstream lines(dir.read("contour.dat"));
+        for (std::string line; std::getline(lines, line);) pressures.push_back(std::stof(line.substr(28)));
+        ASSERT_EQ(pressures.size(), static_cast<std::size_t>(cells.rows * cells.columns));
+        cells.pressure = pressures;
+        const Rgb corner = picture->at(layout.plotLeft + s / 2, layout.plotBottom() - s / 2);
+        const Rgb expected = pressureColour(pressures[0], pressureScaleEnd(cells));
+        EXPECT_EQ(corner.red, expected.red) << marginFt;
+        EXPECT_EQ(corner.green, expected.green) << marginFt;
+        EXPECT_EQ(corner.blue, expected.blue) << marginFt;
+        // The white outline along the row through the pit's place: its middle is the pit's.
+        const double pitX = layout.plotLeft + (margin + 9) * s,
+                     pitY = layout.plotBottom() - (margin + 18) * s;
+        std::vector<int> white;
+        for (int x = layout.plotLeft; x < layout.plotLeft + layout.plotWidth; ++x) {
+            const Rgb p = picture->at(x, static_cast<int>(pitY));
+            if (p.red == 255 && p.green == 255 && p.blue == 255) white.push_back(x);
+        }
+        ASSERT_GE(white.size(), 2u) << marginFt;
+        EXPECT_NEAR((white.front() + white.back()) / 2.0, pitX, 1.0) << marginFt;
+        std::vector<int> whiteUp;
+        for (int y = layout.plotTop; y < layout.plotBottom(); ++y) {
+            const Rgb p = picture->at(static_cast<int>(pitX), y);
+            if (p.red == 255 && p.green == 255 && p.blue == 255) whiteUp.push_back(y);
+        }
+        ASSERT_GE(whiteUp.size(), 2u) << marginFt;
+        EXPECT_NEAR((whiteUp.front() + whiteUp.back()) / 2.0, pitY, 1.0) << marginFt;
+    }
 }
 
 // --refine on the command line and as a case field: three grids, each as a run of its own would

@@ -132,6 +132,57 @@ TEST(PressureProfiles, OfOnePitRunAlongTheLengthAndAcrossAWideSlab) {
 }
 
 // The operating point is where the fan's curve meets the slab's line: on the chart it lies on both.
+// On the fine grid cell i covers i - 1 to i cell sizes from the box's corner, and a margin of
+// ground comes before the slab's edge: the profile samples the pit's own row and marks it where it
+// is, its distances read from the slab's edge; a wall it crosses is marked there, and the pressures
+// are the room's.
+TEST(PressureProfiles, OfAFineRunSampleAndMarkThePitWhereItIs) {
+    struct Case {
+        int margin;  // cells of ground before the slab's edge on both axes
+    };
+    for (const Case c : {Case{0}, Case{2}}) {
+        PressureMapData map;
+        map.cellSize = 30.48f;  // a foot a cell
+        map.rows = map.columns = 10 + 2 * c.margin;
+        map.edgeCells = 0;
+        map.marginColumns = map.marginRows = c.margin;
+        map.slabLengthFt = map.slabWidthFt = 10;
+        map.pits = {{3.5, 6.5}};
+        // The pit's cell: column 4 and row 7 of the slab's, the margin's cells before them.
+        const int pitColumn = 4 + c.margin, pitRow = 7 + c.margin;
+        map.suction = {{pitRow, pitRow, pitColumn, pitColumn}};
+        map.pressure.assign(static_cast<std::size_t>(map.rows * map.columns), 0.0f);
+        for (int column = 1; column <= map.columns; ++column)
+            map.pressure[static_cast<std::size_t>((pitRow - 1) * map.columns + column - 1)] =
+                column == pitColumn ? -100.0f : -10.0f;
+        if (c.margin > 0) map.building.walls = {{2, 2, 2, 12}};  // the slab's edge at x = 0
+        const std::vector<ProfileLine> lines = pressureProfiles(map, true);
+        ASSERT_EQ(lines.size(), 1u) << c.margin;
+        const ProfileLine& line = lines[0];
+        ASSERT_EQ(line.points.size(), static_cast<std::size_t>(map.columns)) << c.margin;
+        // The cell's size is a float: within its rounding of a foot.
+        EXPECT_NEAR(line.points.front().first, 0.5 - c.margin, 1e-6);
+        EXPECT_NEAR(line.axisStartFt, -c.margin, 1e-6);
+        EXPECT_NEAR(line.axisEndFt, 10 + c.margin, 1e-6);
+        for (const auto& [at, pressure] : line.points)
+            EXPECT_EQ(pressure, std::fabs(at - 3.5) < 1e-6 ? -100.0f : -10.0f)
+                << "at " << at << " ft, margin " << c.margin;
+        const auto* pit = markOf(line, "P1");
+        ASSERT_NE(pit, nullptr);
+        EXPECT_NEAR(pit->first, 3.5, 1e-6);
+        const auto* wall = markOf(line, "wall");
+        EXPECT_EQ(wall != nullptr, c.margin > 0) << c.margin;
+        if (wall) {
+            EXPECT_NEAR(wall->first, 0, 1e-6);
+        }
+        EXPECT_EQ(line.pressureTitle,
+                  c.margin > 0 ? "pressure relative to the room (Pa)" : std::string("pressure (Pa)"));
+        if (c.margin > 0) {
+            EXPECT_NE(profileChartSvg(line).find(">-2</text>"), std::string::npos);
+        }
+    }
+}
+
 TEST(FanChart, PutsTheOperatingPointOnTheFansCurveAndTheSlabsLine) {
     TempDir dir;
     dir.put(
