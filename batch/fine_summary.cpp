@@ -59,35 +59,14 @@ std::string refinedJson(const Refined& r) {
            ",\"orderObserved\":" + (r.observed ? "true" : "false") + "}";
 }
 
-struct Source {
-    const char* name;  // JSON
-    const char* text;
-    double flow_cm3s;
-};
-
-std::vector<Source> sourcesOf(const FineGridFigures& g) {
-    return {{"ground_surface", "the ground's surface beyond the slab", g.surface_cm3s},
-            {"bottom", "the bottom", g.bottom_cm3s},
-            {"sides", "the open sides", g.sides_cm3s},
-            {"perimeter_gap", "room air through the perimeter gap", g.gap_cm3s},
-            {"cracks", "room air through the cracks", g.cracks_cm3s},
-            {"openings", "room air through the openings", g.openings_cm3s},
-            {"room_air", "room air in all", g.gap_cm3s + g.cracks_cm3s + g.openings_cm3s}};
-}
-
-// A source's share of the air the pits or mats draw, %, from the flow it brings in (never -0).
-double shareOfDrawn(double in, const FineGridFigures& g) {
-    return g.flowOut_cm3s == 0 ? 0 : 100 * in / (0.0 - g.flowOut_cm3s);
-}
-
 // The lines of where the air comes from: each source in cm3/s, L/s and cfm and its share.
 std::string sourcesText(const FineGridFigures& g) {
     std::string text;
-    for (const Source& source : sourcesOf(g)) {
+    for (const AirSource& source : airSourcesOf(g)) {
         const double in = 0.0 - source.flow_cm3s;  // never -0
         text += std::string(text.empty() ? "air from     " : "             ") + source.text + ": " +
                 fixed(in, 3) + " cm3/s (" + fixed(cubicCmPerSecondToLitresPerSecond(in), 4) + " L/s, " +
-                fixed(cubicCmPerSecondToCfm(in), 4) + " cfm), " + fixed(shareOfDrawn(in, g), 2) +
+                fixed(cubicCmPerSecondToCfm(in), 4) + " cfm), " + fixed(shareOfDrawnPercent(in, g), 2) +
                 " % of the flow drawn\n";
     }
     return text;
@@ -96,12 +75,12 @@ std::string sourcesText(const FineGridFigures& g) {
 std::string sourcesJson(const FineGridFigures& g) {
     std::string json = ",\"sources\":{";
     bool first = true;
-    for (const Source& source : sourcesOf(g)) {
+    for (const AirSource& source : airSourcesOf(g)) {
         const double in = 0.0 - source.flow_cm3s;  // never -0
         json += std::string(first ? "" : ",") + "\"" + source.name + "\":{\"flow_cm3s\":" + jsonNumber(in) +
                 ",\"flow_lps\":" + jsonNumber(cubicCmPerSecondToLitresPerSecond(in)) +
                 ",\"flow_cfm\":" + jsonNumber(cubicCmPerSecondToCfm(in)) +
-                ",\"share_of_drawn_percent\":" + jsonNumber(shareOfDrawn(in, g)) + "}";
+                ",\"share_of_drawn_percent\":" + jsonNumber(shareOfDrawnPercent(in, g)) + "}";
         first = false;
     }
     return json + "}";
@@ -160,6 +139,20 @@ std::string fineSummaryJson(const RunSummary& s) {
                 ",\"efficiency\":" + refinedJson(*fine.efficiency) + "}";
     }
     return json + "}\n";
+}
+
+std::vector<AirSource> airSourcesOf(const FineGridFigures& g) {
+    return {{"ground_surface", "the ground's surface beyond the slab", g.surface_cm3s},
+            {"bottom", "the bottom", g.bottom_cm3s},
+            {"sides", "the open sides", g.sides_cm3s},
+            {"perimeter_gap", "room air through the perimeter gap", g.gap_cm3s},
+            {"cracks", "room air through the cracks", g.cracks_cm3s},
+            {"openings", "room air through the openings", g.openings_cm3s},
+            {"room_air", "room air in all", g.gap_cm3s + g.cracks_cm3s + g.openings_cm3s}};
+}
+
+double shareOfDrawnPercent(double in_cm3s, const FineGridFigures& g) {
+    return g.flowOut_cm3s == 0 ? 0 : 100 * in_cm3s / (0.0 - g.flowOut_cm3s);
 }
 
 }  // namespace radon

@@ -34,6 +34,17 @@ struct FineSummary {
     std::optional<Refined> flow, efficiency;
 };
 
+// Where the air the pits or mats draw comes from, as the summary and the report list it: its name
+// in JSON, its words, and its flow (cm3/s, negative: in).
+struct AirSource {
+    const char* name;
+    const char* text;
+    double flow_cm3s;
+};
+std::vector<AirSource> airSourcesOf(const FineGridFigures& g);
+// A source's share of the air drawn, %, from the flow it brings in (never -0).
+double shareOfDrawnPercent(double in_cm3s, const FineGridFigures& g);
+
 // The summary of a fine run (summary.fine is set): its cells, iterations and residual, its
 // physical flows, its efficiency, and the refinement with the grid's share of each result.
 std::string fineSummaryText(const RunSummary& summary);

@@ -65,6 +65,91 @@ std::string squareUnit(const char* base) {
     return std::string(base) + kSuperscript2;
 }
 
+std::string placeText(const CaseJson& at, const char* x, const char* y) {
+    return "(" + jsonText(at.value(x, CaseJson())) + ", " + jsonText(at.value(y, CaseJson())) + ")";
+}
+
+std::string lineText(const CaseJson& line) {
+    return placeText(line, "x0_ft", "y0_ft") + " to " + placeText(line, "x1_ft", "y1_ft");
+}
+
+// The building around the slab in words, each input with its unit, as the case gives it.
+std::vector<Row> buildingRows(const CaseJson& c) {
+    std::vector<Row> rows;
+    const CaseJson slab = c.value("slab", CaseJson::object());
+    const CaseJson soil = c.value("soil", CaseJson::object());
+    const auto add = [&](const CaseJson& from, const char* field, const std::string& quantity,
+                         const std::string& unit, const std::string& figure) {
+        if (from.is_object() && from.contains(field))
+            rows.push_back({quantity, jsonText(from[field]), unit, figure});
+    };
+    add(slab, "thickness_cm", "slab thickness (the leaks' path)", "cm", "slab_thickness_cm");
+    int n = 0;
+    for (const CaseJson& layer : soil.value("layers", CaseJson::array())) {
+        ++n;
+        const std::string name = "layer " + std::to_string(n) + " under the slab";
+        const std::string tag = "layer" + std::to_string(n) + "_";
+        add(layer, "thickness_cm", name + ": thickness", "cm", tag + "thickness_cm");
+        const CaseJson k = layer.value("permeability_cm2", CaseJson());
+        rows.push_back({name + ": permeability (horizontal)",
+                        k.is_number() ? permeabilityText(k.get<double>()) : jsonText(k), squareUnit("cm"),
+                        tag + "permeability_cm2"});
+        add(layer, "horizontal_to_vertical", name + ": horizontal to vertical permeability", "ratio",
+            tag + "horizontal_to_vertical");
+        add(layer, "cells", name + ": cells across its thickness", "", tag + "cells");
+    }
+    const CaseJson ground = c.value("ground", CaseJson::object());
+    add(ground, "margin_ft", "ground beyond the slab (margin, its surface open)", "ft", "ground_margin_ft");
+    add(ground, "footing_depth_cm", "perimeter footing or wall below the slab", "cm", "footing_depth_cm");
+    add(ground, "depth_ft", "soil modelled to a depth of", "ft", "ground_depth_ft");
+    add(ground, "bottom", "bottom of the soil", "", "ground_bottom");
+    add(ground, "sides", "sides of the soil", "", "ground_sides");
+    add(ground, "beyond_footprint", "the slab's rectangle outside the footprint", "", "beyond_footprint");
+    if (c.contains("footprint") && c["footprint"].is_array()) {
+        std::string corners;
+        for (const CaseJson& corner : c["footprint"])
+            corners += (corners.empty() ? "" : ", ") + placeText(corner, "x_ft", "y_ft");
+        rows.push_back({"footprint: corners (x, y) in order", corners, "ft", "footprint"});
+    }
+    n = 0;
+    for (const CaseJson& footing : c.value("footings", CaseJson::array())) {
+        ++n;
+        const std::string name = "footing " + std::to_string(n) + " inside";
+        rows.push_back({name + ": from (x, y) to (x, y)", lineText(footing), "ft",
+                        "footing" + std::to_string(n) + "_line"});
+        add(footing, "depth_cm", name + ": depth below the slab", "cm",
+            "footing" + std::to_string(n) + "_depth_cm");
+    }
+    const CaseJson leaks = c.value("leaks", CaseJson::object());
+    add(leaks, "perimeter_gap_mm", "perimeter gap", "mm", "perimeter_gap_mm");
+    if (leaks.is_object() && leaks.contains("walls") && leaks["walls"].is_array()) {
+        std::string walls;
+        for (const CaseJson& wall : leaks["walls"]) walls += (walls.empty() ? "" : ", ") + jsonText(wall);
+        rows.push_back({"perimeter gap along the walls", walls, "wall numbers", "perimeter_gap_walls"});
+    }
+    n = 0;
+    for (const CaseJson& crack : leaks.value("cracks", CaseJson::array())) {
+        ++n;
+        const std::string name = "crack " + std::to_string(n);
+        rows.push_back(
+            {name + ": from (x, y) to (x, y)", lineText(crack), "ft", "crack" + std::to_string(n) + "_line"});
+        add(crack, "width_mm", name + ": width", "mm", "crack" + std::to_string(n) + "_width_mm");
+    }
+    n = 0;
+    for (const CaseJson& opening : leaks.value("openings", CaseJson::array())) {
+        ++n;
+        const std::string name = "opening " + std::to_string(n);
+        const std::string tag = "opening" + std::to_string(n) + "_";
+        rows.push_back({name + ": at (x, y)", placeText(opening, "x_ft", "y_ft"), "ft", tag + "place"});
+        add(opening, "leakage_area_cm2", name + ": effective leakage area", squareUnit("cm"),
+            tag + "leakage_area_cm2");
+        add(opening, "conductance_lps_per_pa", name + ": conductance", "L/s per Pa",
+            tag + "conductance_lps_per_pa");
+    }
+    add(c, "room_pressure_pa", "room pressure relative to outdoors", "Pa", "room_pressure_pa");
+    return rows;
+}
+
 std::vector<Row> inputRows(const CaseJson& c) {
     std::vector<Row> rows;
     const bool pit = c.value("model", "pit") == "pit";
@@ -114,6 +199,8 @@ std::vector<Row> inputRows(const CaseJson& c) {
                             jsonText(m.value("distance_ft", CaseJson())), "ft", tag + "distance_ft"});
         }
     }
+    const std::vector<Row> building = buildingRows(c);
+    rows.insert(rows.end(), building.begin(), building.end());
     return rows;
 }
 
@@ -166,6 +253,20 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         {"slab area", fixedText(area, 0), squareUnit("ft"), "slab_area_ft2"},
     };
     rows.insert(rows.end(), figures.begin(), figures.end());
+    // Where the air drawn comes from, on the finest grid: the room's air is conditioned air that
+    // the system takes out of the house.
+    if (run.summary.fine && !run.summary.fine->grids.empty() && run.summary.fine->grids.back().building) {
+        const FineGridFigures& g = run.summary.fine->grids.back();
+        for (const AirSource& source : airSourcesOf(g)) {
+            const double in = 0.0 - source.flow_cm3s;  // never -0
+            const std::string tag = std::string("air_") + source.name;
+            rows.push_back({std::string("air from ") + source.text, flow(cubicCmPerSecondToCfm(in)), "cfm",
+                            tag + "_cfm"});
+            rows.push_back({"", flow(cubicCmPerSecondToLitresPerSecond(in)), "L/s", tag + "_Ls"});
+            rows.push_back(
+                {"", fixedText(shareOfDrawnPercent(in, g), 1), "% of the flow drawn", tag + "_share_pct"});
+        }
+    }
     return rows;
 }
 
@@ -228,6 +329,12 @@ std::string mapSection(const RunReportFacts& run, const std::string& id) {
         "the " +
         text(run.map.suctionName) + " are outlined in white" +
         (run.map.suctionName.rfind("pit", 0) == 0 ? " and labelled by number (P1, P2, P3)" : "");
+    if (!run.map.building.empty())
+        html +=
+            "; the pressures are relative to the room, so that the black line bounds the area at or below "
+            "-4 Pa relative to the room; the footprint's walls are drawn black, the footings dark grey, the "
+            "perimeter gap, the cracks and the openings orange, and the cells outside the model light grey; "
+            "the ground beyond the slab lies outside the walls, the distances still from the slab's edge";
     if (!markers.empty()) html += "; the blue dots are the test holes (model / measured vacuum, Pa)";
     return html + ".</figcaption></figure>\n";
 }
@@ -240,8 +347,11 @@ std::string profileSection(const RunReportFacts& run, const std::string& id) {
         ++n;
         html += "<figure class=\"profile-figure\" id=\"" + id + (n > 1 ? "-" + std::to_string(n) : "") +
                 "\"><h3>" + text(line.title) + "</h3>" + profileChartSvg(line) +
-                "<figcaption>Pressure of the cells under the slab along the line (Pa), at the distance from "
-                "the slab edge the map gives; the dashed red line is -4 Pa";
+                "<figcaption>Pressure of the cells under the slab along the line (Pa" +
+                (run.map.building.empty() ? std::string() : ", relative to the room") +
+                "), at the distance from the slab edge the map gives; the dashed red line is -4 Pa";
+        if (!run.map.building.empty())
+            html += "; the dotted lines mark where the line crosses a wall or a footing";
         if (!line.holes.empty())
             html += "; the test holes near the line: the measured vacuum a ring, the model's a blue dot";
         html += ".</figcaption></figure>\n";

@@ -280,6 +280,47 @@ std::string titleName(const std::string& tag) {
 // mark them on the map) and of a study (the study file, an input's name, a string value, the
 // reason of a refused case); each page is made of the report's own elements alone, with no script
 // but its own, and shows every name as text.
+// The report of a building shows the building's inputs and where the air comes from, and runs
+// without a script error.
+TEST(ReportInTheBrowserOfABuilding, ShowsItsInputsAndSourcesWithoutAScriptError) {
+    if (!haveChromium()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    TempDir dir;
+    dir.put("case.json", R"({"model": "pit", "solver": "converged", "grid": {"cell_cm": 20},
+    "slab": {"length_ft": 20, "width_ft": 20, "thickness_cm": 10}, "pits": [{"x_ft": 6, "y_ft": 12, "suction_pa": 400}],
+    "soil": {"permeability_cm2": 1e-8, "layers": [{"thickness_cm": 10, "permeability_cm2": 1e-6}]},
+    "ground": {"margin_ft": 2, "beyond_footprint": "outside", "footing_depth_cm": 30}, "room_pressure_pa": -2,
+    "footprint": [{"x_ft": 0, "y_ft": 0}, {"x_ft": 20, "y_ft": 0}, {"x_ft": 20, "y_ft": 14},
+                  {"x_ft": 14, "y_ft": 14}, {"x_ft": 14, "y_ft": 20}, {"x_ft": 0, "y_ft": 20}],
+    "footings": [{"x0_ft": 10, "y0_ft": 0, "x1_ft": 10, "y1_ft": 20, "depth_cm": 40}],
+    "leaks": {"perimeter_gap_mm": 0.5, "cracks": [{"x0_ft": 2, "y0_ft": 3, "x1_ft": 8, "y1_ft": 3, "width_mm": 0.3}],
+              "openings": [{"x_ft": 16, "y_ft": 5, "leakage_area_cm2": 5}]}})");
+    const BatchResult run = runRadonModel({"run", (dir / "case.json").string(), "--report",
+                                           (dir / "report.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> texts{"layer 1 under the slab: thickness",
+                                         "perimeter gap",
+                                         "footprint: corners (x, y) in order",
+                                         "footing 1 inside: depth below the slab",
+                                         "opening 1: effective leakage area",
+                                         "room pressure relative to outdoors",
+                                         "air from the ground's surface beyond the slab",
+                                         "air from the bottom",
+                                         "air from room air through the perimeter gap",
+                                         "air from room air in all",
+                                         "% of the flow drawn",
+                                         "relative to the room"};
+    dir.put("probe.html", withProbe(dir.read("report.html"), texts));
+    ASSERT_TRUE(chromium(dir, kDumpDom, dir / "probe.html", std::to_string(kPrintableWidthPx) + ",2000",
+                         (dir / "report.dom").string()));
+    const nlohmann::json found = probeOf(dir.read("report.dom"));
+    ASSERT_TRUE(found.is_object()) << "the probe did not run";
+    EXPECT_EQ(found["errors"], nlohmann::json::array());
+    EXPECT_EQ(found["missing"], nlohmann::json::array());
+    EXPECT_LE(found["scrollWidth"].get<int>(), kPrintableWidthPx) << "the page fits the printable width";
+    ASSERT_TRUE(found["map"].is_object());
+    ASSERT_TRUE(found["chart"].is_object());
+}
+
 TEST(ReportInTheBrowserOfHostileNames, NoNameBecomesMarkupOrScript) {
     if (!haveChromium()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
     TempDir dir;

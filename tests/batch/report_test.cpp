@@ -174,6 +174,77 @@ TEST(RunReport, HoldsTheFiguresOfTheRunItsMapAndItsProfile) {
     EXPECT_NE(html.find(">P2</text>"), std::string::npos);
 }
 
+// A building on the fine grid: its inputs in words with their units, where the air comes from as
+// the summary gives it, the map with the building drawn (the --map picture), and a profile that
+// marks the walls and the footing it crosses, its pressures relative to the room.
+TEST(RunReport, OfABuildingListsItsInputsAndWhereTheAirComesFrom) {
+    TempDir dir;
+    dir.put("case.json", R"({"model": "pit", "solver": "converged", "grid": {"cell_cm": 20},
+    "slab": {"length_ft": 20, "width_ft": 20, "thickness_cm": 10}, "pits": [{"x_ft": 6, "y_ft": 12, "suction_pa": 400}],
+    "soil": {"permeability_cm2": 1e-8, "layers": [{"thickness_cm": 10, "permeability_cm2": 1e-6}]},
+    "ground": {"margin_ft": 2, "beyond_footprint": "outside", "footing_depth_cm": 30}, "room_pressure_pa": -2,
+    "footprint": [{"x_ft": 0, "y_ft": 0}, {"x_ft": 20, "y_ft": 0}, {"x_ft": 20, "y_ft": 14},
+                  {"x_ft": 14, "y_ft": 14}, {"x_ft": 14, "y_ft": 20}, {"x_ft": 0, "y_ft": 20}],
+    "footings": [{"x0_ft": 10, "y0_ft": 0, "x1_ft": 10, "y1_ft": 20, "depth_cm": 40}],
+    "leaks": {"perimeter_gap_mm": 0.5, "cracks": [{"x0_ft": 2, "y0_ft": 3, "x1_ft": 8, "y1_ft": 3, "width_mm": 0.3}],
+              "openings": [{"x_ft": 16, "y_ft": 5, "leakage_area_cm2": 5}]}})");
+    const BatchResult run =
+        runRadonModel({"run", (dir / "case.json").string(), "--json", "--map", (dir / "map.png").string(),
+                       "--report", (dir / "report.html").string(), "--out", dir.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json summary = nlohmann::json::parse(run.out);
+    const std::string html = dir.read("report.html");
+    expectSelfContained(html);
+    const struct {
+        const char* figure;
+        const char* value;
+    } inputs[] = {
+        {"slab_thickness_cm", "10"},
+        {"layer1_thickness_cm", "10"},
+        {"layer1_permeability_cm2", "1.00e-06"},
+        {"ground_margin_ft", "2"},
+        {"footing_depth_cm", "30"},
+        {"beyond_footprint", "outside"},
+        {"footprint", "(0, 0), (20, 0), (20, 14), (14, 14), (14, 20), (0, 20)"},
+        {"footing1_line", "(10, 0) to (10, 20)"},
+        {"footing1_depth_cm", "40"},
+        {"perimeter_gap_mm", "0.5"},
+        {"crack1_line", "(2, 3) to (8, 3)"},
+        {"crack1_width_mm", "0.3"},
+        {"opening1_place", "(16, 5)"},
+        {"opening1_leakage_area_cm2", "5"},
+        {"room_pressure_pa", "-2"},
+    };
+    for (const auto& input : inputs) EXPECT_EQ(reportFigure(html, input.figure), input.value) << input.figure;
+    EXPECT_NE(html.find("room pressure relative to outdoors</td>"), std::string::npos);
+    // Each source of the air as the summary gives it, to the digits shown.
+    const nlohmann::json& sources = summary["sources"];
+    for (const char* source :
+         {"ground_surface", "bottom", "sides", "perimeter_gap", "cracks", "openings", "room_air"}) {
+        const std::string tag = std::string("air_") + source;
+        const double cfm = sources[source]["flow_cfm"].get<double>();
+        EXPECT_NEAR(reportNumber(html, tag + "_cfm"), cfm, std::max(5e-3 * std::fabs(cfm), 1e-9)) << source;
+        EXPECT_NEAR(reportNumber(html, tag + "_Ls"), sources[source]["flow_lps"].get<double>(),
+                    5e-3 * std::fabs(sources[source]["flow_lps"].get<double>()) + 1e-9)
+            << source;
+        EXPECT_NEAR(reportNumber(html, tag + "_share_pct"),
+                    sources[source]["share_of_drawn_percent"].get<double>(), 0.05)
+            << source;
+    }
+    EXPECT_GT(sources["room_air"]["flow_cfm"].get<double>(), 0) << "the gap and the opening let room air in";
+    EXPECT_NE(html.find("air from room air in all</td>"), std::string::npos);
+    // The map is the --map picture, with its building; the caption says the pressures are the room's.
+    const std::vector<std::string> pngs = reportPngs(html);
+    ASSERT_EQ(pngs.size(), 1u);
+    EXPECT_EQ(pngs[0], dir.read("map.png"));
+    EXPECT_NE(html.find("the pressures are relative to the room"), std::string::npos);
+    EXPECT_NE(html.find("the footprint's walls are drawn black, the footings dark grey"), std::string::npos);
+    // The profile along the slab through the pit crosses the walls at 0 ft and the footing at 10 ft.
+    EXPECT_NE(html.find("relative to the room (Pa)</text>"), std::string::npos);
+    EXPECT_GE(occurrences(html, ">wall</text>"), 1u);
+    EXPECT_EQ(occurrences(html, ">footing</text>"), 1u);
+}
+
 // A run of the converged solver says so, with its residual and its iterations.
 TEST(RunReport, OfTheConvergedSolverSaysSo) {
     TempDir dir;
