@@ -159,6 +159,11 @@ TEST(FineBatch, TheMapDrawsEachFineCellWhereItIs) {
         EXPECT_EQ(corner.red, expected.red) << marginFt;
         EXPECT_EQ(corner.green, expected.green) << marginFt;
         EXPECT_EQ(corner.blue, expected.blue) << marginFt;
+        // The axes read from the slab's edge: the 0 ft ticks stand at it, past the margin.
+        const Rgb tickX = picture->at(layout.plotLeft + margin * s, layout.plotBottom() + 3);
+        const Rgb tickY = picture->at(layout.plotLeft - 4, layout.plotBottom() - margin * s);
+        EXPECT_EQ(tickX.red + tickX.green + tickX.blue, 0) << marginFt;
+        EXPECT_EQ(tickY.red + tickY.green + tickY.blue, 0) << marginFt;
         // The white outline along the row through the pit's place: its middle is the pit's.
         const double pitX = layout.plotLeft + (margin + 9) * s,
                      pitY = layout.plotBottom() - (margin + 18) * s;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/bitmap_font.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace radon {
@@ -198,6 +199,38 @@ TEST(PressureMapLayout, KeepsTheTitleAndTheKeyClearOfTheColourBar) {
         for (int x = layout.legendLeft + 24; x < layout.width; ++x)
             ink += image.at(x, y) == Rgb{0, 0, 0} ? 1 : 0;
     EXPECT_EQ(ink, 0) << "beside the bar's \"Pa\", above the bar's labels";
+}
+
+}  // namespace
+}  // namespace radon
+
+namespace radon {
+namespace {
+
+// A fine map with a building: its cells start at the plot's corner (no grey strip), and the key
+// gains a line for the building's marks, led by the walls' black bar; a map without one has none.
+TEST(BuildingMapKey, NamesTheMarksOnALineOfItsOwn) {
+    PressureMapData map;
+    map.cellSize = 20;
+    map.rows = map.columns = 10;
+    map.edgeCells = 0;
+    map.pressure.assign(100, -1.0f);
+    map.pressure[55] = -50;
+    map.suction = {{6, 6, 6, 6}};
+    const RgbImage plain = renderPressureMap(map);
+    map.building.walls = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
+    const RgbImage drawn = renderPressureMap(map);
+    const PressureMapLayout layout = pressureMapLayout(map);
+    EXPECT_EQ(drawn.height(), plain.height() + kGlyphHeight) << "a line more of key";
+    const int barY = layout.keyTop + 2 * (kGlyphHeight + 4) + kGlyphHeight / 2;
+    for (const int x : {9, 20, 30}) {
+        EXPECT_EQ(drawn.at(x, barY), kMapWallColour) << x;
+        const Rgb white{255, 255, 255};
+        EXPECT_EQ(plain.at(x, std::min(barY, plain.height() - 1)), white) << x;
+    }
+    // Cell 1 of row 1 at the plot's corner: its colour, not the models' grey strip.
+    EXPECT_EQ(drawn.at(layout.plotLeft + layout.cellPixels / 2, layout.plotBottom() - layout.cellPixels / 2),
+              pressureColour(-1.0f, -50.0f));
 }
 
 }  // namespace
