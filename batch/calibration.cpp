@@ -625,7 +625,9 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
             *test.flowCm3s * 100;
     }
     c.calibratedCase = pitCase;
-    c.holes = compareTestHolesOn(test, c.map, fineGrid, length, width);
+    // The map is the last run's: the confirming one with a flow, else the trial.
+    const auto [marginColumns, marginRows] = marginCellsOf(test.flowCm3s ? c.confirmingRun : c.trialRun);
+    c.holes = compareTestHolesOn(test, c.map, fineGrid, length, width, marginColumns, marginRows);
     c.rmsDifferencePa = rmsDifference(c.holes);
     c.verdict = calibrationVerdict(c.holes);
 

@@ -290,6 +290,46 @@ TEST(CalibrationBuilding, AHoleIsReadInItsOwnCellOfTheFineGrid) {
     }
 }
 
+// With ground beyond the slab the map holds the margin's cells before the slab's: a hole is read in
+// the slab's cell it lies in, past them, not in the margin (a hole 1 ft in from the edge read the
+// ground's pressure, outdoors).
+TEST(CalibrationBuilding, AHoleIsReadPastTheMarginsCells) {
+    TempDir runDir, dir;
+    dir.put("house.json", R"({"model": "pit", "solver": "converged", "grid": {"cell_cm": 20},
+        "slab": {"length_ft": 16, "width_ft": 12}, "pit_radius_cm": 46, "ground": {"margin_ft": 2},
+        "soil": {"permeability_cm2": 1e-8, "layers": [{"thickness_cm": 10, "permeability_cm2": 1e-5}]},
+        "leaks": {"perimeter_gap_mm": 1}, "pits": [{"x_ft": 8, "y_ft": 6, "suction_pa": 250}]})");
+    const MadeRun run = madeRun({"run", (dir / "house.json").string()}, runDir);
+    ASSERT_EQ(run.columns, 24 + 2 * 3);  // 2 ft of 20.32 cm cells: 3 a side
+    ASSERT_EQ(run.rows, 18 + 2 * 3);
+    // Slab cells (row, column) 9, 2 and 3, 12 and 16, 20, each at its centre.
+    const std::vector<Place> holes{{"A", 9, 2}, {"B", 3, 12}, {"C", 16, 20}};
+    std::string csv =
+        "point,x (ft),y (ft),radius (cm),vacuum (Pa)\nT,8,6,46,250\nhole,x (ft),y (ft),vacuum (Pa)\n";
+    for (const Place& p : holes)
+        csv += std::string(p.name) + "," + number((p.column - 0.5) * 16 / 24) + "," +
+               number((p.row - 0.5) * 12 / 18) + ",10\n";
+    dir.put("test.csv", csv);
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "--fit" : "one run");
+        std::vector<std::string> args{"calibrate", "--test", (dir / "test.csv").string(),
+                                      (dir / "house.json").string(), "--json"};
+        if (fit) args.insert(args.end(), {"--fit", "leaks.perimeter_gap_mm"});
+        const nlohmann::json result = calibrated(args);
+        ASSERT_EQ(result["holes"].size(), holes.size()) << result.dump();
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            SCOPED_TRACE(holes[i].name);
+            EXPECT_EQ(result["holes"][i]["row"], holes[i].row + 3);
+            EXPECT_EQ(result["holes"][i]["column"], holes[i].column + 3);
+            if (fit) continue;  // at another gap
+            // The room is at 0 Pa: the map's pressures relative to it are the file's.
+            const double made = -run.pressure.at({holes[i].row + 3, holes[i].column + 3});
+            EXPECT_GT(made, 1);
+            EXPECT_NEAR(result["holes"][i]["model_pa"].get<double>(), made, 1e-5 * made);
+        }
+    }
+}
+
 struct Refused {
     const char* what;
     std::vector<std::string> args;  // after calibrate --test TEST.csv
