@@ -118,7 +118,7 @@ double rmsDifference(const std::vector<HoleComparison>& holes) {
     return std::sqrt(sum / static_cast<double>(holes.size()));
 }
 
-std::string calibrationVerdict(const std::vector<HoleComparison>& holes) {
+std::string calibrationVerdict(const std::vector<HoleComparison>& holes, const std::string& modelledAs) {
     std::vector<const HoleComparison*> further, lessFar, agree;
     for (const HoleComparison& hole : holes) {
         const bool withinPa = std::fabs(hole.differencePa) <= kAgreeingPa;
@@ -136,7 +136,8 @@ std::string calibrationVerdict(const std::vector<HoleComparison>& holes) {
     std::string verdict;
     if (further.empty() && lessFar.empty())
         return "The model matches the building: at every test hole its vacuum is within 25 % or 1 Pa of the "
-               "measured one, as for one uniform soil under a tight slab.";
+               "measured one, as for " +
+               modelledAs + ".";
     if (!further.empty() && !lessFar.empty()) {
         verdict = "The model does not fit the building in one way: it reaches further than the building at " +
                   namesOf(further) + ratioWords(further) + ", and less far at " + namesOf(lessFar) +
@@ -311,7 +312,7 @@ std::string fitVerdict(const CalibrationFit& fit, const FieldTest& test,
                std::to_string(test.holes.size()) + " test hole" + (test.holes.size() == 1 ? "" : "s") +
                ": the residuals' root-mean-square is " + digits(fit.rmsResidual * 100, 2) +
                " % (holes over their vacuum, at least 1 Pa; the flow over its own). " +
-               calibrationVerdict(holes) + " " + fit.tellApart;
+               calibrationVerdict(holes, "the case with the fitted inputs") + " " + fit.tellApart;
     if (!fit.suggestion.empty()) verdict += " " + fit.suggestion;
     return verdict;
 }
@@ -624,7 +625,9 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
             *test.flowCm3s * 100;
     }
     c.calibratedCase = pitCase;
-    c.holes = compareTestHolesOn(test, c.map, fineGrid, length, width);
+    // The map is the last run's: the confirming one with a flow, else the trial.
+    const auto [marginColumns, marginRows] = marginCellsOf(test.flowCm3s ? c.confirmingRun : c.trialRun);
+    c.holes = compareTestHolesOn(test, c.map, fineGrid, length, width, marginColumns, marginRows);
     c.rmsDifferencePa = rmsDifference(c.holes);
     c.verdict = calibrationVerdict(c.holes);
 

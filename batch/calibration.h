@@ -40,8 +40,10 @@ std::vector<HoleComparison> compareTestHoles(const FieldTest& test, const Pressu
 double rmsDifference(const std::vector<HoleComparison>& holes);
 
 // Where the model reaches further (more vacuum than measured) or less far than the building, in
-// plain words. A hole agrees within 25 % or 1 Pa.
-std::string calibrationVerdict(const std::vector<HoleComparison>& holes);
+// plain words. A hole agrees within 25 % or 1 Pa. A match is said to be as for what was modelled: one
+// uniform soil under a tight slab for the one-run fit, the case with its fitted inputs for --fit.
+std::string calibrationVerdict(const std::vector<HoleComparison>& holes,
+                               const std::string& modelledAs = "one uniform soil under a tight slab");
 
 // The flows physical, in cm3/s.
 double fittedPermeability(double trialPermeability, double trialFlowCm3s, double measuredFlowCm3s);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "batch/fine_summary.h"
 #include "batch/flow_units.h"
 #include "batch/study_file.h"
 #include "model/pit_input_ranges.h"
@@ -261,22 +262,31 @@ std::string placeUnit(const std::string& place) {
 }
 
 std::vector<HoleComparison> compareTestHolesOn(const FieldTest& test, const PressureMapData& map,
-                                               bool fineGrid, double lengthFt, double widthFt) {
+                                               bool fineGrid, double lengthFt, double widthFt,
+                                               int marginColumns, int marginRows) {
     if (!fineGrid) return compareTestHoles(test, map);
     std::vector<HoleComparison> holes = compareTestHoles(test, map);
-    const auto cellOf = [](double ft, double sideFt, int count) {
-        const int cell = static_cast<int>(std::floor(ft / sideFt * count)) + 1;
-        return std::clamp(cell, 1, std::max(count, 1));
+    // The slab's own cells fill it from its edge; the margin's come before them on the map.
+    const auto cellOf = [](double ft, double sideFt, int count, int margin) {
+        const int slabCells = std::max(count - 2 * margin, 1);
+        const int cell = static_cast<int>(std::floor(ft / sideFt * slabCells)) + 1;
+        return margin + std::clamp(cell, 1, slabCells);
     };
     for (HoleComparison& c : holes) {
-        c.row = cellOf(c.yFt, widthFt, map.rows);
-        c.column = cellOf(c.xFt, lengthFt, map.columns);
+        c.row = cellOf(c.yFt, widthFt, map.rows, marginRows);
+        c.column = cellOf(c.xFt, lengthFt, map.columns, marginColumns);
         c.modelPa = -static_cast<double>(map.at(c.row, c.column));
         c.differencePa = c.modelPa - c.measuredPa;
         c.ratio.reset();
         if (c.measuredPa > 0) c.ratio = c.modelPa / c.measuredPa;
     }
     return holes;
+}
+
+std::pair<int, int> marginCellsOf(const RunSummary& summary) {
+    if (!summary.fine || summary.fine->grids.empty()) return {0, 0};
+    const FineCells& cells = summary.fine->grids.front().cells;
+    return {cells.marginX, cells.marginY};
 }
 
 FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>& places,
@@ -330,9 +340,10 @@ FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>&
             return false;
         }
         // The holes from the slab edge of the case as run (its size may be one of the inputs).
-        r = holeResidualsOf(compareTestHolesOn(test, fitRun.map, fitRun.fineGrid,
-                                               caseNumberAt(json, "slab.length_ft").value_or(lengthFt),
-                                               caseNumberAt(json, "slab.width_ft").value_or(widthFt)));
+        const auto [marginColumns, marginRows] = marginCellsOf(fitRun.result.summary);
+        r = holeResidualsOf(compareTestHolesOn(
+            test, fitRun.map, fitRun.fineGrid, caseNumberAt(json, "slab.length_ft").value_or(lengthFt),
+            caseNumberAt(json, "slab.width_ft").value_or(widthFt), marginColumns, marginRows));
         if (test.flowCm3s) r.push_back((drawnCm3s(fitRun) - *test.flowCm3s) / *test.flowCm3s);
         if (first) outcome.start = std::move(fitRun);
         first = false;
@@ -356,7 +367,9 @@ FitOutcome fitCalibration(const CaseJson& testCase, const std::vector<FitPlace>&
     }
     lengthFt = caseNumberAt(outcome.fittedCase, "slab.length_ft").value_or(lengthFt);
     widthFt = caseNumberAt(outcome.fittedCase, "slab.width_ft").value_or(widthFt);
-    outcome.holes = compareTestHolesOn(test, outcome.final.map, outcome.final.fineGrid, lengthFt, widthFt);
+    const auto [marginColumns, marginRows] = marginCellsOf(outcome.final.result.summary);
+    outcome.holes = compareTestHolesOn(test, outcome.final.map, outcome.final.fineGrid, lengthFt, widthFt,
+                                       marginColumns, marginRows);
 
     CalibrationFit& f = outcome.fit;
     std::vector<std::string> names;

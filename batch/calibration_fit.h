@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/calibration.h"
@@ -40,9 +41,14 @@ std::string placeUnit(const std::string& place);
 
 // The test's vacuum at each hole from a run's map: the cell the hole lies in, by the models' rule
 // on their own grid (cell i covers i to i + 1 cell sizes) or, on the fine grid, whose cells fill
-// the slab from its edge.
+// the slab from its edge, after the cells of the ground beyond it (a building's margin) on the map.
 std::vector<HoleComparison> compareTestHolesOn(const FieldTest& test, const PressureMapData& map,
-                                               bool fineGrid, double lengthFt, double widthFt);
+                                               bool fineGrid, double lengthFt, double widthFt,
+                                               int marginColumns = 0, int marginRows = 0);
+
+// The cells of ground beyond the slab on each side of a fine run's map (0 on the models' grid):
+// along the length, then across the width.
+std::pair<int, int> marginCellsOf(const RunSummary& summary);
 
 // One run of the case for the fit: its status and summary, the map under the slab, and whether it
 // ran on the fine grid.

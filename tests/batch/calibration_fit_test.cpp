@@ -127,6 +127,57 @@ TEST(CalibrationFit, GivesBackBothInputsOfAFineGridRunToOnePercent) {
     EXPECT_NE(html.find(fit["fit"]["tell_apart"].get<std::string>()), std::string::npos) << "in the verdict";
 }
 
+// The model's own answer for a building: a 16 x 12 ft slab on 20 cm cells, a 10 cm aggregate layer
+// of 1e-5 cm2 over a soil of 1e-8 cm2 and a 1 mm gap at every wall, made into a test (the flow and
+// five holes from that run). Started from a layer of 3e-6 cm2 and a gap of 0.5 mm, the fit gives
+// both back within 1 %, and its verdict names them and says the match is the fitted case's.
+TEST(CalibrationFit, GivesBackTheLayerAndTheGapOfABuildingToOnePercent) {
+    TempDir runDir, dir;
+    const std::string building =
+        R"("model": "pit", "solver": "converged", "grid": {"cell_cm": 20},
+        "slab": {"length_ft": 16, "width_ft": 12}, "pit_radius_cm": 46,
+        "pits": [{"x_ft": 8, "y_ft": 6, "suction_pa": 250}],)";
+    dir.put("made.json", "{" + building + R"("soil": {"permeability_cm2": 1e-8,
+        "layers": [{"thickness_cm": 10, "permeability_cm2": 1e-5}]}, "leaks": {"perimeter_gap_mm": 1}})");
+    dir.put("start.json", "{" + building + R"("soil": {"permeability_cm2": 1e-8,
+        "layers": [{"thickness_cm": 10, "permeability_cm2": 3e-6}]}, "leaks": {"perimeter_gap_mm": 0.5}})");
+    const MadeRun run = madeRun({"run", (dir / "made.json").string()}, runDir);
+    ASSERT_EQ(run.columns, 24);
+    ASSERT_EQ(run.rows, 18);
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (Pa),flow (L/s)\nT,8,6,46,250," +
+                number(run.flowDrawnCm3s / 1000) + "\n" +
+                holesOf(run, 16, 12, {{"A", 9, 5}, {"B", 9, 2}, {"C", 3, 12}, {"D", 16, 20}, {"E", 9, 17}}));
+    const nlohmann::json fit =
+        calibrated({"calibrate", "--test", (dir / "test.csv").string(), (dir / "start.json").string(),
+                    "--fit", "soil.layers[0].permeability_cm2,leaks.perimeter_gap_mm", "--json"});
+    ASSERT_TRUE(fit.contains("fit")) << fit.dump();
+    const nlohmann::json& layer = inputOf(fit, "soil.layers[0].permeability_cm2");
+    const nlohmann::json& gap = inputOf(fit, "leaks.perimeter_gap_mm");
+    EXPECT_NEAR(layer["value"].get<double>(), 1e-5, 1e-7) << fit.dump();
+    EXPECT_NEAR(gap["value"].get<double>(), 1, 0.01) << fit.dump();
+    EXPECT_EQ(layer["start"], 3e-6);
+    EXPECT_EQ(gap["start"], 0.5);
+    EXPECT_LT(layer["relative_sigma"].get<double>(), 0.01);
+    EXPECT_LT(gap["relative_sigma"].get<double>(), 0.01);
+    EXPECT_LT(std::fabs(fit["fit"]["correlation"][0][1].get<double>()), 0.95);
+    for (const nlohmann::json& residual : fit["fit"]["hole_residuals"])
+        EXPECT_LT(std::fabs(residual.get<double>()), 1e-3);
+    EXPECT_LT(std::fabs(fit["fit"]["flow_residual"].get<double>()), 1e-3);
+    const std::string verdict = fit["verdict"];
+    EXPECT_EQ(verdict.rfind("Fitted soil.layers[0].permeability_cm2 (1e-05 cm2 ", 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(" and leaks.perimeter_gap_mm (1 mm "), std::string::npos) << verdict;
+    EXPECT_NE(
+        verdict.find("The model matches the building: at every test hole its vacuum is within 25 % or 1 "
+                     "Pa of the measured one, as for the case with the fitted inputs."),
+        std::string::npos)
+        << verdict;
+    EXPECT_EQ(verdict.find("uniform soil"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("The test tells soil.layers[0].permeability_cm2 and leaks.perimeter_gap_mm apart"),
+              std::string::npos)
+        << verdict;
+}
+
 // Without a measured flow the holes' vacuums do not depend on the soil's permeability (the
 // equations are linear in it): the fit says the test cannot fix it, and that the flow would.
 TEST(CalibrationFit, SaysWhatTheTestCannotSeeAndWhichMeasurementWould) {
@@ -236,6 +287,46 @@ TEST(CalibrationBuilding, AHoleIsReadInItsOwnCellOfTheFineGrid) {
         EXPECT_EQ(fit["holes"][i]["column"], holes[i].column);
         const double made = -run.pressure.at({holes[i].row, holes[i].column});
         EXPECT_NEAR(fit["holes"][i]["model_pa"].get<double>(), made, 1e-5 * made);
+    }
+}
+
+// With ground beyond the slab the map holds the margin's cells before the slab's: a hole is read in
+// the slab's cell it lies in, past them, not in the margin (a hole 1 ft in from the edge read the
+// ground's pressure, outdoors).
+TEST(CalibrationBuilding, AHoleIsReadPastTheMarginsCells) {
+    TempDir runDir, dir;
+    dir.put("house.json", R"({"model": "pit", "solver": "converged", "grid": {"cell_cm": 20},
+        "slab": {"length_ft": 16, "width_ft": 12}, "pit_radius_cm": 46, "ground": {"margin_ft": 2},
+        "soil": {"permeability_cm2": 1e-8, "layers": [{"thickness_cm": 10, "permeability_cm2": 1e-5}]},
+        "leaks": {"perimeter_gap_mm": 1}, "pits": [{"x_ft": 8, "y_ft": 6, "suction_pa": 250}]})");
+    const MadeRun run = madeRun({"run", (dir / "house.json").string()}, runDir);
+    ASSERT_EQ(run.columns, 24 + 2 * 3);  // 2 ft of 20.32 cm cells: 3 a side
+    ASSERT_EQ(run.rows, 18 + 2 * 3);
+    // Slab cells (row, column) 9, 2 and 3, 12 and 16, 20, each at its centre.
+    const std::vector<Place> holes{{"A", 9, 2}, {"B", 3, 12}, {"C", 16, 20}};
+    std::string csv =
+        "point,x (ft),y (ft),radius (cm),vacuum (Pa)\nT,8,6,46,250\nhole,x (ft),y (ft),vacuum (Pa)\n";
+    for (const Place& p : holes)
+        csv += std::string(p.name) + "," + number((p.column - 0.5) * 16 / 24) + "," +
+               number((p.row - 0.5) * 12 / 18) + ",10\n";
+    dir.put("test.csv", csv);
+    for (const bool fit : {false, true}) {
+        SCOPED_TRACE(fit ? "--fit" : "one run");
+        std::vector<std::string> args{"calibrate", "--test", (dir / "test.csv").string(),
+                                      (dir / "house.json").string(), "--json"};
+        if (fit) args.insert(args.end(), {"--fit", "leaks.perimeter_gap_mm"});
+        const nlohmann::json result = calibrated(args);
+        ASSERT_EQ(result["holes"].size(), holes.size()) << result.dump();
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            SCOPED_TRACE(holes[i].name);
+            EXPECT_EQ(result["holes"][i]["row"], holes[i].row + 3);
+            EXPECT_EQ(result["holes"][i]["column"], holes[i].column + 3);
+            if (fit) continue;  // at another gap
+            // The room is at 0 Pa: the map's pressures relative to it are the file's.
+            const double made = -run.pressure.at({holes[i].row + 3, holes[i].column + 3});
+            EXPECT_GT(made, 1);
+            EXPECT_NEAR(result["holes"][i]["model_pa"].get<double>(), made, 1e-5 * made);
+        }
     }
 }
 
