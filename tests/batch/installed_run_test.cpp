@@ -13,6 +13,8 @@
 #include "batch/layout_picture.h"
 #include "batch/pipe_loss.h"
 #include "model/converged_run.h"
+#include "model/fine_cases.h"
+#include "model/fine_grid.h"
 #include "model/pit_grid.h"
 #include "model/pit_model.h"
 #include "tests/batch/batch_fixture.h"
@@ -62,7 +64,7 @@ PipeRun pipeOf(double lengthFt, int elbows, double otherK = 0) {
 
 // The flows drawn at the two pits (physical cm3/s) of a converged solve with the pits at these
 // suctions (Pa), each pit's own cell counted on the converged field.
-std::vector<double> convergedPitFlows(float first, float second) {
+PitInputs twoPitInputs(float first, float second) {
     PitInputs inputs = defaultPitInputs();
     inputs.slabLength = 64;
     inputs.slabWidth = 40;
@@ -71,6 +73,11 @@ std::vector<double> convergedPitFlows(float first, float second) {
     inputs.suctionX = {16, 48, 0};
     inputs.suctionY = {20, 12, 0};
     inputs.appliedPressure = {first, second, 0};
+    return inputs;
+}
+
+std::vector<double> convergedPitFlows(float first, float second) {
+    const PitInputs inputs = twoPitInputs(first, second);
     const PitGrid grid = setUpPitGrid(inputs);
     PressureField field(grid.depthCells, grid.widthCells, grid.lengthCells);
     const std::optional<ConvergedRun> run = runPitConverged(field, grid, {});
@@ -238,6 +245,53 @@ TEST(InstalledRun, TheWorkedPipeExampleAtFiftyCfm) {
     EXPECT_NEAR(
         installed["fan_suction_pa"].get<double>() - installed["branches"][0]["suction_pa"].get<double>(),
         61.27, 0.03);
+}
+
+// The same house on the fine grid: the slab's response is each pit's cavity, its flow through every
+// link of its cells, so the system's flows are those of two fine solves (one pit at 400 Pa, the
+// other at 0) scaled by the solved suctions, and the run at those suctions draws their sum.
+TEST(InstalledRun, TwoPitsOnAManifoldOnTheFineGridAgreeWithTwoFineSolves) {
+    TempDir dir, out;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--solver",
+                       "converged", "--cell-cm", "30", "--json", "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson json = CaseJson::parse(run.out);
+    const CaseJson& installed = json["installed"];
+    ASSERT_EQ(installed["branches"].size(), 2u);
+    const double s1 = installed["branches"][0]["suction_pa"], s2 = installed["branches"][1]["suction_pa"];
+    const double q1 = installed["branches"][0]["flow_drawn_cm3s"],
+                 q2 = installed["branches"][1]["flow_drawn_cm3s"];
+    EXPECT_GT(s1, s2 + 5);
+
+    FineControls controls;
+    const auto fineFlows = [&](float first, float second) {
+        const std::optional<FineRun> solve =
+            solveFineBox(finePitBox(twoPitInputs(first, second), 30), controls);
+        return solve ? solve->eachCavityFlow_cm3s : std::vector<double>{};
+    };
+    const std::vector<double> first = fineFlows(400, 0), second = fineFlows(0, 400);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    const double direct1 = -(first[0] * s1 / 400 + second[0] * s2 / 400);
+    const double direct2 = -(first[1] * s1 / 400 + second[1] * s2 / 400);
+    EXPECT_NEAR(q1, direct1, 1e-6 * direct1);
+    EXPECT_NEAR(q2, direct2, 1e-6 * direct2);
+    // Not the models' grid's answer: the cavity draws otherwise than the pit's one cell.
+    const std::vector<double> models = convergedPitFlows(400, 0);
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_GT(std::fabs(-first[0] / models[0] - 1), 1e-3);
+
+    const double whole = q1 + q2;
+    EXPECT_NEAR(installed["fan_flow_cm3s"].get<double>(), whole, 1e-6 * whole);
+    EXPECT_NEAR(installed["fan_suction_pa"].get<double>(), fanPa(whole), 1e-3);
+    const double riser = pipeLoss(pipeOf(12, 2), whole).totalPa();
+    EXPECT_NEAR(s1, fanPa(whole) - riser - pipeLoss(pipeOf(10, 1), q1).totalPa(), 2e-3);
+    EXPECT_NEAR(s2, fanPa(whole) - riser - pipeLoss(pipeOf(40, 3, 0.5), q2).totalPa(), 2e-3);
+    // The fine run at those suctions is the run: its flow is the system's.
+    EXPECT_NEAR(-json["flow_out_cm3s"].get<double>(), whole, 1e-5 * whole);
 }
 
 TEST(InstalledRun, PipesThatCannotBeUsedAreRefusedWithTheirPlace) {
