@@ -126,6 +126,12 @@ double caseSuction(const CaseJson& c) {
     return highest;
 }
 
+// The efficiency at the criterion asked for (--criterion-pa, a case's criterion_pa).
+Row criterionRow(const RunSummary& summary) {
+    return {"efficiency: share of the slab at or below " + figureText(*summary.criterionPa, 4) + " Pa",
+            fixedText(summary.criterionEfficiency, 1), "%", "efficiency_at_criterion"};
+}
+
 std::vector<Row> resultRows(const RunReportFacts& run) {
     const FlowSummary& f = run.summary.flows;
     const double drawn = -physicalFlowsOf(f).flowOutCm3s;
@@ -166,6 +172,7 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         {"slab area", fixedText(area, 0), squareUnit("ft"), "slab_area_ft2"},
     };
     rows.insert(rows.end(), figures.begin(), figures.end());
+    if (run.summary.criterionPa) rows.push_back(criterionRow(run.summary));
     return rows;
 }
 
@@ -283,12 +290,17 @@ std::vector<Row> glanceRows(const RunReportFacts& run) {
     const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
     const double suction =
         run.fan && run.fan->point.meets ? run.fan->point.suctionPa : caseSuction(run.inputs);
-    return {{"efficiency: share of the slab at or below -4 Pa", fixedText(flows.efficiency, 1), "%", ""},
-            {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
-            {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
-            {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
-             figureText(suction, 4), "Pa", ""},
-            {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
+    std::vector<Row> rows = {
+        {"efficiency: share of the slab at or below -4 Pa", fixedText(flows.efficiency, 1), "%", ""},
+        {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
+        {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
+        {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
+         figureText(suction, 4), "Pa", ""},
+        {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
+    // The run's own criterion; at a fan's point the efficiency is the fan run's.
+    if (run.summary.criterionPa && !(run.fan && run.fan->point.meets))
+        rows.insert(rows.begin() + 1, criterionRow(run.summary));
+    return rows;
 }
 
 std::string calibrationInputs(const Calibration& c) {

@@ -427,6 +427,91 @@ TEST(Criterion, ACasesCriterionCountsInItsStudyAndTheOptionWinsOverIt) {
     EXPECT_LT(row["efficiency_pct"].get<double>(), json["efficiency"].get<double>());
 }
 
+// --criterion-pa on a study counts every case at it, over the cases' own criterion_pa, as a run of
+// each case with the option does; the summary says which criterion its efficiency is at, and the
+// shares of runs at different criteria are not merged.
+TEST(Criterion, AStudysOptionCountsEveryCaseAtItsCriterion) {
+    TempDir dir, out, other;
+    dir.put("study.json", R"({"base": {"model": "pit", "criterion_pa": -2},
+        "cases": [{"pits[0].suction_pa": 200}, {"pits[0].suction_pa": 400, "criterion_pa": -40}]})");
+    dir.put(
+        "case2.json",
+        R"({"model": "pit", "criterion_pa": -40, "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 400}]})");
+    const BatchResult study = runRadonModel({"study", (dir / "study.json").string(), "--criterion-pa", "-10",
+                                             "--target", "10", "--out", out.path().string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const CaseJson table = CaseJson::parse(out.read("study.json"));
+    ASSERT_EQ(table["rows"].size(), 2u);
+    for (const CaseJson& row : table["rows"]) EXPECT_EQ(row["criterion_pa"], -10) << row.dump();
+    const BatchResult alone = runRadonModel({"run", (dir / "case2.json").string(), "--criterion-pa", "-10",
+                                             "--json", "--out", other.path().string()});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(table["rows"][1]["efficiency_pct"], CaseJson::parse(alone.out)["efficiency_at_criterion"]);
+    EXPECT_NE(study.out.find("best         case 2: efficiency "), std::string::npos) << study.out;
+    EXPECT_NE(study.out.find(" % at or below -10 Pa ("), std::string::npos) << study.out;
+    EXPECT_EQ(table["run"]["criterion_pa"], -10);
+
+    // A share run at the models' criterion is another run.
+    TempDir first, second;
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--shard", "1/2", "--criterion-pa",
+                             "-10", "--out", first.path().string()})
+                  .status,
+              0);
+    ASSERT_EQ(runRadonModel(
+                  {"study", (dir / "study.json").string(), "--shard", "2/2", "--out", second.path().string()})
+                  .status,
+              0);
+    const BatchResult merged =
+        runRadonModel({"merge", (first / "study.json").string(), (second / "study.json").string(), "--out",
+                       other.path().string()});
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_NE(merged.err.find("the criterion differs (none given against -10 Pa)"), std::string::npos)
+        << merged.err;
+}
+
+// The report shows the efficiency at the criterion asked for beside the models' own, to 0.1 %.
+TEST(Criterion, TheReportShowsTheEfficiencyAtTheCriterion) {
+    TempDir out;
+    const BatchResult run = runRadonModel({"pit", "--criterion-pa", "-10", "--json", "--out",
+                                           out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f",
+                  CaseJson::parse(run.out)["efficiency_at_criterion"].get<double>());
+    const std::string html = out.read("r.html");
+    EXPECT_NE(html.find(std::string("share of the slab at or below -10 Pa</td><td class=\"n\" "
+                                    "data-figure=\"efficiency_at_criterion\" data-sort=\"") +
+                        shown + "\">" + shown + "<"),
+              std::string::npos);
+}
+
+// calibrate --criterion-pa: the calibrated run's efficiency at it, in the text and the JSON, is the
+// saved calibrated case's run at it.
+TEST(Criterion, CalibrateGivesTheCalibratedRunsEfficiencyAtTheCriterion) {
+    TempDir dir, out;
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (in. w.c.),flow (cfm)\nT,25,25,46,1.5,1.2\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nH1,15,25,14\nH2,5,25,2.5\n");
+    const BatchResult json =
+        runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--criterion-pa", "-10", "--json",
+                       "--save-case", (dir / "calibrated.json").string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const CaseJson fit = CaseJson::parse(json.out);
+    EXPECT_EQ(fit["run"]["criterion_pa"], -10);
+    const BatchResult run = runRadonModel({"run", (dir / "calibrated.json").string(), "--criterion-pa", "-10",
+                                           "--json", "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fit["run"]["efficiency_at_criterion"], CaseJson::parse(run.out)["efficiency_at_criterion"]);
+    EXPECT_LT(fit["run"]["efficiency_at_criterion"].get<double>(),
+              fit["run"]["efficiency_pct"].get<double>());
+    const BatchResult text =
+        runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--criterion-pa", "-10"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\ncriterion    -10 Pa: efficiency "), std::string::npos) << text.out;
+    EXPECT_EQ(runRadonModel({"calibrate", "--test", (dir / "test.csv").string()}).out.find("criterion"),
+              std::string::npos);
+}
+
 TEST(Layout, ThePlanShowsEachPitAndThePipesBeforeAnythingRuns) {
     TempDir dir, out;
     dir.put("house.json", kTwoPitCase);
