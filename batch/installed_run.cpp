@@ -219,7 +219,9 @@ int runInstalledSystem(const BatchRequest& request, const FanCurve& curve, std::
         result.cost = runningCost(fanPowerAt(curve.power, result.point.fanFlowCm3s), result.pricePerKWh);
     }
     std::ostringstream printed;
-    const int status = runModelRequest(operating, printed, err, session);
+    BatchSession atPoint = session;
+    atPoint.installed = &result.point;
+    const int status = runModelRequest(operating, printed, err, atPoint);
     if (status != kExitDone) return status;
     std::string text = printed.str();
     if (request.json) {

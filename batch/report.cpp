@@ -285,6 +285,35 @@ std::string titlePage(const std::string& title, const std::string& lead, const R
     return html + "</header>\n";
 }
 
+// The system as installed: the fan's point, the riser's loss and each pit's suction, flow and pipe.
+std::string installedSection(const InstalledPoint& p, bool mats, const std::string& idPrefix) {
+    const auto pressure = [](const std::string& name, double pa, const std::string& key) {
+        return std::vector<Row>{{name, figureText(static_cast<float>(pa), 4), "Pa", key},
+                                {"", significantText(pascalsToInchesOfWater(pa), 3), "in. w.c.", ""}};
+    };
+    const auto flow = [](const std::string& name, double cm3s, const std::string& key) {
+        return std::vector<Row>{{name, significantText(cubicCmPerSecondToCfm(cm3s), 3), "cfm", key},
+                                {"", significantText(cubicCmPerSecondToLitresPerSecond(cm3s), 3), "L/s", ""}};
+    };
+    std::vector<Row> rows;
+    const auto add = [&rows](const std::vector<Row>& more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+    };
+    add(pressure("fan: suction at its inlet", p.fanSuctionPa, "fan_suction_pa"));
+    add(flow("fan: flow drawn", p.fanFlowCm3s, "fan_flow_cfm"));
+    add(pressure("riser: pressure loss", p.riserLossPa, "riser_loss_pa"));
+    for (std::size_t i = 0; i < p.suctionPa.size(); ++i) {
+        const std::string name = mats ? std::string("mats") : "pit " + std::to_string(i + 1);
+        add(pressure(name + ": suction", p.suctionPa[i], ""));
+        add(flow(name + ": flow drawn", p.flowCm3s[i], ""));
+        add(pressure(name + ": its pipe's loss", p.branchLossPa[i], ""));
+    }
+    std::string html = "<section id=\"" + idPrefix + "installed\"><h2>The system as installed</h2>";
+    if (!p.withinFanRange)
+        html += "<p class=\"verdict\">The operating point lies beyond the fan's curve.</p>";
+    return html + rowsTable(idPrefix + "installed-table", rows) + "</section>\n";
+}
+
 std::vector<Row> glanceRows(const RunReportFacts& run) {
     const FlowSummary& flows = run.fan && run.fan->point.meets ? run.fan->atPoint : run.summary.flows;
     const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
@@ -399,6 +428,8 @@ std::string runReportSections(const RunReportFacts& run, const std::string& idPr
     html += "<section id=\"" + idPrefix + "results\"><h2>Results</h2>" +
             rowsTable(idPrefix + "results-table", resultRows(run)) + "</section>\n";
     if (run.fan) html += fanSection(*run.fan, idPrefix);
+    if (run.installed)
+        html += installedSection(*run.installed, run.inputs.value("model", "pit") == "mat", idPrefix);
     html += "<section id=\"" + idPrefix + "map\"><div class=\"keep\"><h2>Pressure map</h2>" +
             mapSection(run, idPrefix + "map-figure") + "</div></section>\n";
     html += "<section id=\"" + idPrefix + "profiles\"><h2>Pressure profiles</h2>" +

@@ -77,6 +77,7 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
             facts.fan = FanReportFacts{*request.fanCurve, point, finished.summary.flows, curve,
                                        point.flowCm3s / point.suctionPa};
         }
+        if (finished.installed != nullptr) facts.installed = *finished.installed;
         const std::filesystem::path temporary = output.temporaryFor(reportFile);
         if (temporary.empty()) return reportProblem(problem, reportFile + ": cannot be written");
         if (!writeRunReport(temporary, facts, why, reportFile))

@@ -247,6 +247,45 @@ TEST(InstalledRun, TheWorkedPipeExampleAtFiftyCfm) {
         61.27, 0.03);
 }
 
+// With pipes the report shows the system as the fan, the pipes and the slab solved it: the inputs
+// hold each pit's own suction, and a table the fan's point, the riser's loss and each pit's
+// suction, flow and pipe loss, as the run's JSON gives them.
+TEST(InstalledRun, TheReportShowsEachPitsSuctionFlowAndPipe) {
+    TempDir dir, out;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson installed = CaseJson::parse(run.out)["installed"];
+    const std::string html = out.read("r.html");
+    const std::size_t table = html.find("id=\"installed-table\"");
+    ASSERT_NE(table, std::string::npos);
+    const auto shownAfter = [&](std::size_t from, const std::string& label, double value,
+                                const char* format) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, format, value);
+        const std::size_t at = html.find(label + "</td>", from);
+        if (at == std::string::npos) return std::string("no ") + label;
+        const std::size_t cell = html.find(">", html.find("<td", at + label.size())) + 1;
+        const std::string shown = html.substr(cell, html.find("<", cell) - cell);
+        return shown == digits ? std::string() : label + ": " + shown + " against " + digits;
+    };
+    EXPECT_EQ(shownAfter(table, "fan: suction at its inlet", installed["fan_suction_pa"], "%.4g"), "");
+    EXPECT_EQ(shownAfter(table, "fan: flow drawn", installed["fan_flow_cfm"], "%.3g"), "");
+    EXPECT_EQ(shownAfter(table, "riser: pressure loss", installed["riser_loss_pa"], "%.4g"), "");
+    for (int i = 0; i < 2; ++i) {
+        const CaseJson& pit = installed["branches"][static_cast<std::size_t>(i)];
+        const std::string name = "pit " + std::to_string(i + 1);
+        EXPECT_EQ(shownAfter(table, name + ": suction", pit["suction_pa"], "%.4g"), "");
+        EXPECT_EQ(shownAfter(table, name + ": flow drawn", pit["flow_drawn_cfm"], "%.3g"), "");
+        EXPECT_EQ(shownAfter(table, name + ": its pipe&#39;s loss", pit["pipe_loss_pa"], "%.4g"), "");
+        // The inputs: each pit at the suction that reaches it.
+        EXPECT_EQ(shownAfter(0, name + " suction", pit["suction_pa"], "%.4g"), "");
+    }
+}
+
 // The same house on the fine grid: the slab's response is each pit's cavity, its flow through every
 // link of its cells, so the system's flows are those of two fine solves (one pit at 400 Pa, the
 // other at 0) scaled by the solved suctions, and the run at those suctions draws their sum.
