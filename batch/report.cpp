@@ -707,6 +707,9 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
                 text(reportSubtitle(run.summary.flows)) + ".</p>" + mapSection(run, "map-case-" + id) +
                 "</div>";
         if (run.fan) body += fanSection(*run.fan, "case-" + id + "-");
+        if (run.installed)
+            body += installedSection(*run.installed, run.inputs.value("model", "pit") == "mat",
+                                     "case-" + id + "-");
         body += profileSection(run, "profile-case-" + id) + "</section>\n";
     }
     return writePage(file, named, title, body, true, problem);

@@ -286,6 +286,46 @@ TEST(InstalledRun, TheReportShowsEachPitsSuctionFlowAndPipe) {
     }
 }
 
+// A study's report with a fan on piped cases shows each case as the installed system runs it:
+// each pit at the suction that reaches it (not all at the fan's), with the system's table.
+TEST(InstalledRun, AStudysReportShowsEachCaseAtItsPitsOwnSuctions) {
+    TempDir dir, out, other;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    dir.put("study.json",
+            std::string(R"({"base": )") + kTwoPitCase + R"(, "vary": {"pits[0].x_ft": [16, 20]}})");
+    const BatchResult study =
+        runRadonModel({"study", (dir / "study.json").string(), "--fan", (dir / "fan.csv").string(), "--out",
+                       out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", other.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson installed = CaseJson::parse(run.out)["installed"];
+    const std::string html = out.read("r.html");
+    const std::size_t table = html.find("id=\"case-1-installed-table\"");
+    ASSERT_NE(table, std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.4g",
+                      installed["branches"][static_cast<std::size_t>(i)]["suction_pa"].get<double>());
+        const std::string label = "pit " + std::to_string(i + 1) + ": suction</td>";
+        const std::size_t at = html.find(label, table);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::size_t cell = html.find(">", html.find("<td", at + label.size())) + 1;
+        EXPECT_EQ(html.substr(cell, html.find("<", cell) - cell), digits) << label;
+    }
+    // The case's heading names the pits' own suctions, which differ.
+    char fan[32];
+    std::snprintf(fan, sizeof fan, "%.4g", installed["fan_suction_pa"].get<double>());
+    const std::size_t heading = html.find("<h2>Case 1: pits at (16, 20) and (48, 12) ft, ");
+    ASSERT_NE(heading, std::string::npos);
+    const std::string line = html.substr(heading, html.find("</h2>", heading) - heading);
+    EXPECT_EQ(line.find(fan), std::string::npos) << line;
+    EXPECT_NE(line.find(" and 438."), std::string::npos) << line;
+}
+
 // The same house on the fine grid: the slab's response is each pit's cavity, its flow through every
 // link of its cells, so the system's flows are those of two fine solves (one pit at 400 Pa, the
 // other at 0) scaled by the solved suctions, and the run at those suctions draws their sum.
