@@ -42,7 +42,8 @@ int finishBatchRun(RunOutput& output, const std::vector<std::string>& dataFileNa
     }
     if (session.stageOutputs) {
         std::string problem;
-        if (!session.stageOutputs(output, {request, summary, titled, session.fanPoint}, problem))
+        if (!session.stageOutputs(output, {request, counted, titled, session.fanPoint, session.installed},
+                                  problem))
             return messages.failed(problem + "; no files written");
     }
     // Past this point the run is kept: a Ctrl+C now would come after the last moment to stop.

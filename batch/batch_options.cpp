@@ -131,11 +131,11 @@ std::vector<const OptionText*> optionsOf(const std::string& command) {
                 &kDate,  &kAuthor, &kPricePerKWh, &kCriterion, &kLayout};
     if (command == "study")
         return {&kOut,  &kMaps,   &kFiles,  &kJobs,    &kShard, &kTarget, &kFan,
-                &kJson, &kReport, &kClient, &kAddress, &kDate,  &kAuthor};
+                &kJson, &kReport, &kClient, &kAddress, &kDate,  &kAuthor, &kCriterion};
     if (command == "calibrate")
-        return {&kTest,    &kFrom,         &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase,
-                &kDesign,  &kCalibrateMap, &kJson,   &kReport, &kSolver,       &kClient,
-                &kAddress, &kDate,         &kAuthor, &kFit,    &kCellCm,       &kLarge};
+        return {&kTest,         &kFrom, &kLength, &kWidth,  &kPermeability, &kCalibrateSaveCase, &kDesign,
+                &kCalibrateMap, &kJson, &kReport, &kSolver, &kClient,       &kAddress,           &kDate,
+                &kAuthor,       &kFit,  &kCellCm, &kLarge,  &kCriterion};
     if (command == "serve") return {&kPort, &kDir, &kHost, &kOpen};
     if (command == "layout") return {&kLayoutMap, &kLayoutTest};
     return {&kOut, &kJson};  // merge

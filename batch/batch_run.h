@@ -33,11 +33,14 @@ inline constexpr int kExitInterrupted = 130;  // as a shell reports a program en
 enum class RunEnding { Done, Refused, Failed, Stopped };
 
 // A run that is done, for the outputs put in place with its files (a report, a saved case).
+struct InstalledPoint;
+
 struct FinishedRun {
     const BatchRequest& request;
     const RunSummary& summary;
     const PressureMapData& map;         // titled, as --map draws it
     const FanOperatingPoint* fanPoint;  // when a fan's curve chose the suction
+    const InstalledPoint* installed;    // when the fan, the pipes and the slab chose the suctions
 };
 // Writes more outputs into temporaries of the run's output; false, with the reason, to put nothing
 // in place.
@@ -58,6 +61,8 @@ struct BatchSession {
     StageOutputs stageOutputs = nullptr;
     // The fan's operating point, when the run is the one at the suction a fan's curve chose.
     const FanOperatingPoint* fanPoint = nullptr;
+    // The installed system's point, when the run is the one at the suctions it solved.
+    const InstalledPoint* installed = nullptr;
     // How the run ended is told here as well.
     RunEnding* ending = nullptr;
     // Starts a worker thread of a study running the job; throws std::system_error when the

@@ -190,7 +190,8 @@ std::string calibrationText(const Calibration& c) {
     text << "cells        " << c.confirmingRun.cells << "\n"
          << (c.confirmingRun.converged ? "iterations   " : "sweeps       ")
          << static_cast<long long>(c.confirmingRun.flows.counter) << "\n"
-         << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
+         << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n"
+         << criterionLine(c.confirmingRun);
     text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   ratio\n";
     for (const HoleComparison& h : c.holes) {
         char line[160];
@@ -232,6 +233,10 @@ std::string calibrationJson(const Calibration& c) {
                    {"flow_out_cfm", derivedJson(cubicCmPerSecondToCfm(flowOut))},
                    {"model_flow_out", floatJson(run.flowOut)},
                    {"efficiency_pct", floatJson(run.efficiency)}};
+    if (c.confirmingRun.criterionPa) {
+        json["run"]["criterion_pa"] = floatJson(*c.confirmingRun.criterionPa);
+        json["run"]["efficiency_at_criterion"] = floatJson(c.confirmingRun.criterionEfficiency);
+    }
     if (c.fittedPermeability)
         json["confirming_flow_difference_pct"] = derivedJson(c.confirmingFlowDifferencePct);
     CaseJson holes = CaseJson::array();
@@ -350,7 +355,8 @@ std::string fitText(const Calibration& c) {
              << (f.flowResidual ? ", " + digits(*f.flowResidual * 100, 3) + " % from the measured flow" : "")
              << "\n";
     text << "cells        " << c.confirmingRun.cells << "\n"
-         << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n";
+         << "efficiency   " << plainNumber(c.confirmingRun.flows.efficiency) << " %\n"
+         << criterionLine(c.confirmingRun);
     text << "hole         cell (row, column)   model Pa   measured Pa   difference Pa   residual %\n";
     for (std::size_t i = 0; i < c.holes.size(); ++i) {
         const HoleComparison& h = c.holes[i];
@@ -420,6 +426,8 @@ int runFit(const CalibrateRequest& request, Calibration& c, const CaseJson& pitC
         run.caseName = "test point " + test.pointName;
         run.solver = BatchSolver::Converged;
         run.large = request.slab.large;
+        // --criterion-pa over the case's own, as on a run.
+        if (request.slab.criterionPa) run.criterionPa = request.slab.criterionPa;
         if (final && request.mapFile) run.mapFile = request.mapFile;
         BatchSession quiet = session;
         quiet.keepDataFiles = false;
@@ -592,6 +600,8 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         // case's solver (of the design or the case file) unless --solver says otherwise.
         if (request.slab.solverGiven) run.solver = request.slab.solver;
         run.large = request.slab.large;
+        // --criterion-pa over the case's own, as on a run.
+        if (request.slab.criterionPa) run.criterionPa = request.slab.criterionPa;
         BatchSession quiet = session;
         quiet.keepDataFiles = false;
         // The map of the last run is the calibration's (drawn below, with the other outputs).
@@ -656,6 +666,7 @@ int runCalibrate(const CalibrateRequest& request, std::ostream& out, std::ostrea
         if (design) {
             CaseJson calibrated = *design;
             calibrated["soil"]["permeability_cm2"] = floatJson(*c.fittedPermeability);
+            if (request.slab.criterionPa) calibrated["criterion_pa"] = request.slab.criterionPa->exact;
             designRun.emplace();
             const std::string name = std::filesystem::path(*request.design).filename().string();
             if (!runCaseForReport(calibrated, name, request.slab.solver, session, *designRun, problem))

@@ -339,6 +339,33 @@ int runFinePitBatch(const BatchRequest& request, const PitInputs& inputs, std::o
     return runFine(request, c, out, err, session);
 }
 
+bool finePitResponse(const BatchRequest& request, const PitInputs& inputs, const BatchSession& session,
+                     std::vector<std::vector<double>>& flowPerPa, std::string& problem) {
+    problem = "";
+    if (!request.cellCm || request.solver != BatchSolver::Converged) return false;
+    const auto boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
+    if (!withBuilding(request, boxOf, finePitProblem(inputs, request.cellCm->exact)).empty()) return false;
+    const FineBox box = buildingBoxes(request, boxOf)(request.cellCm->exact);
+    const std::size_t pits = box.cavities.size();
+    flowPerPa.assign(pits, std::vector<double>(pits, 0.0));
+    FineControls controls;
+    controls.cancel = session.cancel;
+    controls.iterationDone = [&](int, double) { return !cancelled(session); };
+    for (std::size_t j = 0; j < pits; ++j) {
+        FineBox unit = box;
+        unit.building.roomPressure_dyncm2 = 0;
+        for (std::size_t i = 0; i < pits; ++i) unit.cavities[i].pressure_dyncm2 = i == j ? -10.0 : 0.0;
+        const std::optional<FineRun> run = solveFineBox(unit, controls);
+        if (!run || cancelled(session)) {
+            problem = "stopped";
+            return false;
+        }
+        // Into a held region under suction the flow is negative; the response counts it as drawn.
+        for (std::size_t i = 0; i < pits; ++i) flowPerPa[i][j] = -run->eachCavityFlow_cm3s[i];
+    }
+    return true;
+}
+
 int runFineMatBatch(const BatchRequest& request, const MatInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session) {
     FineCase c;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
@@ -17,6 +18,14 @@ namespace radon {
 // Why a request's building cannot run as asked (it needs the converged solver's fine grid), naming
 // its first field; "" when it can or there is none.
 std::string buildingGridProblem(const BatchRequest& request);
+
+// How the slab of a pit case answers its pits' suctions on the fine grid of request.cellCm: one
+// solve per pit, that pit at 1 Pa and the others held at 0 Pa, the flow drawn (physical cm3/s) into
+// each pit's cavity through every link of its cells; flowPerPa[i][j] is pit i's with pit j at 1 Pa.
+// The room is held at 0 Pa in these solves, so that the response is the suctions' own. False with
+// "stopped", or with "" when the fine grid cannot hold the case (the run says why).
+bool finePitResponse(const BatchRequest& request, const PitInputs& inputs, const BatchSession& session,
+                     std::vector<std::vector<double>>& flowPerPa, std::string& problem);
 
 int runFinePitBatch(const BatchRequest& request, const PitInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/case_run.h"
+#include "batch/fine_batch.h"
 #include "batch/flow_units.h"
 #include "batch/json_text.h"
 #include "batch/pit_batch.h"
@@ -49,6 +50,8 @@ bool pitResponse(const BatchRequest& request, const BatchSession& session, SlabR
                  std::string& problem) {
     PitInputs inputs;
     if (!loadPitInputs(request, inputs, problem) || !applyPitOptions(request, inputs, problem)) return false;
+    // On the fine grid the pits are the cavities under their holes, each with its own links.
+    if (request.cellCm) return finePitResponse(request, inputs, session, slab.flowPerPa, problem);
     const PitGrid grid = setUpPitGrid(inputs);
     if (grid.refusal != PitRefusal::None) {
         problem = "";  // the run says why, as it always does
@@ -182,11 +185,6 @@ CaseJson installedJson(const InstalledResult& result) {
 int runInstalledSystem(const BatchRequest& request, const FanCurve& curve, std::ostream& out,
                        std::ostream& err, const BatchSession& session) {
     const std::string prefix = std::string("radon-model ") + modelName(request.model) + ": ";
-    if (request.cellCm) {
-        err << prefix << "pipes: the installed system is solved on the models' own grid; run it without "
-            << request.cellCmName << "\n";
-        return kExitRefused;
-    }
     SlabResponse slab;
     std::string problem;
     if (!slabResponseOf(request, session, slab, problem)) {
@@ -221,7 +219,9 @@ int runInstalledSystem(const BatchRequest& request, const FanCurve& curve, std::
         result.cost = runningCost(fanPowerAt(curve.power, result.point.fanFlowCm3s), result.pricePerKWh);
     }
     std::ostringstream printed;
-    const int status = runModelRequest(operating, printed, err, session);
+    BatchSession atPoint = session;
+    atPoint.installed = &result.point;
+    const int status = runModelRequest(operating, printed, err, atPoint);
     if (status != kExitDone) return status;
     std::string text = printed.str();
     if (request.json) {

@@ -16,10 +16,10 @@ namespace radon {
 // The system as installed: the fan, the case's pipes and the slab solved together, then the run at
 // the suctions that reach the pits.
 
-// How the slab of a pit case answers its pits' suctions: one converged solve of the models' grid
-// per pit, that pit at 1 Pa and the others held at 0 Pa, the flow drawn into each pit's cell
-// (physical cm3/s). For the mats (drawn on by one pipe) the one column is the flow of the
-// case's own run per Pa of its suction. False, with the reason.
+// How the slab of a pit case answers its pits' suctions: one converged solve per pit, that pit at
+// 1 Pa and the others held at 0 Pa, the flow drawn into each pit's cell of the models' grid, or
+// into its cavity on the fine grid (physical cm3/s). For the mats (drawn on by one pipe) the one column is
+// the flow of the case's own run per Pa of its suction. False, with the reason.
 bool slabResponseOf(const BatchRequest& request, const BatchSession& session, SlabResponse& slab,
                     std::string& problem);
 

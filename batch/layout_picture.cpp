@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "model/units.h"
 #include "picture/bitmap_font.h"
@@ -58,6 +60,69 @@ void label(RgbImage& image, int left, int top, const std::string& text, Rgb colo
     image.text(left, top, text, colour);
 }
 
+// A box of pixels, edges included.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool meets(const Box& other) const {
+        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+    }
+};
+
+// Where labels go: the first of a mark's places whose text (with its halo) covers no other mark,
+// no label placed before it and stays on the picture; the first place when none is clear.
+class LabelPlaces {
+  public:
+    LabelPlaces(int width, int height) : width_(width), height_(height) {}
+    void mark(const Box& box) { taken_.push_back(box); }
+
+    // `own` is the index of the mark the label is for (its own mark may be covered).
+    std::pair<int, int> place(const std::vector<std::pair<int, int>>& places, const std::string& text,
+                              std::size_t own) {
+        for (const auto& [left, top] : places) {
+            const Box box{left - 1, top - 1, left + textWidth(text), top + kGlyphHeight};
+            if (box.left < 0 || box.top < 0 || box.right >= width_ || box.bottom >= height_) continue;
+            bool clear = true;
+            for (std::size_t i = 0; i < taken_.size() && clear; ++i)
+                clear = i == own || !box.meets(taken_[i]);
+            if (clear) {
+                taken_.push_back(box);
+                return {left, top};
+            }
+        }
+        const auto [left, top] = places.front();
+        taken_.push_back({left - 1, top - 1, left + textWidth(text), top + kGlyphHeight});
+        return {left, top};
+    }
+
+  private:
+    int width_, height_;
+    std::vector<Box> taken_;
+};
+
+// A mark's places for a label of `w` pixels: beside its corners, then along its long sides.
+std::vector<std::pair<int, int>> placesAround(const Box& b, int w) {
+    const int h = kGlyphHeight;
+    std::vector<std::pair<int, int>> places = {{b.left + 4, b.top - h - 3}, {b.right - w - 4, b.top - h - 3},
+                                               {b.left + 4, b.bottom + 4},  {b.right - w - 4, b.bottom + 4},
+                                               {b.right + 5, b.top},        {b.left - w - 5, b.top},
+                                               {b.right + 5, b.bottom - h}, {b.left - w - 5, b.bottom - h}};
+    for (int step = 1; step < 8; ++step) {
+        const int x = b.left + (b.right - b.left - w) * step / 8,
+                  y = b.top + (b.bottom - b.top - h) * step / 8;
+        places.push_back({x, b.top - h - 3});
+        places.push_back({x, b.bottom + 4});
+        places.push_back({b.right + 5, y});
+        places.push_back({b.left - w - 5, y});
+    }
+    // Then farther off, above and below its middle.
+    for (int away = 1; away <= 3; ++away) {
+        const int x = (b.left + b.right - w) / 2;
+        places.push_back({x, b.top - h - 3 - away * (h + 4)});
+        places.push_back({x, b.bottom + 4 + away * (h + 4)});
+    }
+    return places;
+}
+
 }  // namespace
 
 int LayoutScale::xPixel(double feet) const {
@@ -104,21 +169,48 @@ RgbImage renderLayout(const LayoutPlan& plan) {
     image.text(8, top - 22, "width " + feetText(plan.widthFt) + " ft (y)", kPlanInk);
     image.text(8, 8, plan.title, kPlanInk);
 
+    // Every mat and pit is marked first, so that no label is put over one drawn after it.
+    LabelPlaces labels(s.width, s.height);
+    const auto boxOf = [&s](const PlanRectangle& c) {
+        return Box{s.xPixel(c.xFirstFt), s.yPixel(c.yLastFt), s.xPixel(c.xLastFt), s.yPixel(c.yFirstFt)};
+    };
+    const auto radiusOf = [&s](const PlanPit& pit) {
+        return std::max(3.0, pit.radiusCm / kCmPerFootExact * s.pixelsPerFoot);
+    };
+    const auto pitBox = [&](const PlanPit& pit) {
+        const int r = static_cast<int>(std::ceil(radiusOf(pit)));
+        const int cx = s.xPixel(pit.xFt), cy = s.yPixel(pit.yFt);
+        const Box cell = boxOf(pit.cell);
+        return Box{std::min(cx - r, cell.left), std::min(cy - r, cell.top), std::max(cx + r, cell.right),
+                   std::max(cy + r, cell.bottom)};
+    };
+    for (const PlanMat& mat : plan.mats) labels.mark(boxOf(mat.cells));
+    for (const PlanPit& pit : plan.pits) labels.mark(pitBox(pit));
     for (const PlanMat& mat : plan.mats) {
-        const PlanRectangle& c = mat.cells;
-        image.fill(s.xPixel(c.xFirstFt), s.yPixel(c.yLastFt), s.xPixel(c.xLastFt) - s.xPixel(c.xFirstFt) + 1,
-                   s.yPixel(c.yFirstFt) - s.yPixel(c.yLastFt) + 1, kPlanMat);
-        label(image, s.xPixel(c.xFirstFt) + 4, s.yPixel(c.yLastFt) - kGlyphHeight - 3, mat.label, kPlanMat);
+        const Box b = boxOf(mat.cells);
+        image.fill(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, kPlanMat);
     }
     for (const PlanPit& pit : plan.pits) {
-        const double radius = std::max(3.0, pit.radiusCm / kCmPerFootExact * s.pixelsPerFoot);
-        disc(image, s.xPixel(pit.xFt), s.yPixel(pit.yFt), radius, kPlanPit);
+        disc(image, s.xPixel(pit.xFt), s.yPixel(pit.yFt), radiusOf(pit), kPlanPit);
         // Over the pit, the cell the model holds at its suction.
-        const PlanRectangle& c = pit.cell;
-        outline(image, s.xPixel(c.xFirstFt), s.yPixel(c.yLastFt), s.xPixel(c.xLastFt), s.yPixel(c.yFirstFt),
-                kPlanCell);
-        label(image, s.xPixel(pit.xFt) + static_cast<int>(radius) + 4, s.yPixel(pit.yFt) - kGlyphHeight / 2,
-              pit.label, kPlanPit);
+        const Box c = boxOf(pit.cell);
+        outline(image, c.left, c.top, c.right, c.bottom, kPlanCell);
+    }
+    for (std::size_t m = 0; m < plan.mats.size(); ++m) {
+        const PlanMat& mat = plan.mats[m];
+        const auto [left, top] =
+            labels.place(placesAround(boxOf(mat.cells), textWidth(mat.label)), mat.label, m);
+        label(image, left, top, mat.label, kPlanMat);
+    }
+    for (std::size_t p = 0; p < plan.pits.size(); ++p) {
+        const PlanPit& pit = plan.pits[p];
+        const int r = static_cast<int>(radiusOf(pit)), w = textWidth(pit.label);
+        const int cx = s.xPixel(pit.xFt), cy = s.yPixel(pit.yFt);
+        std::vector<std::pair<int, int>> places = {{cx + r + 4, cy - kGlyphHeight / 2}};
+        const std::vector<std::pair<int, int>> around = placesAround(pitBox(pit), w);
+        places.insert(places.end(), around.begin(), around.end());
+        const auto [left, top] = labels.place(places, pit.label, plan.mats.size() + p);
+        label(image, left, top, pit.label, kPlanPit);
     }
     for (const PlanHole& hole : plan.holes) {
         disc(image, s.xPixel(hole.xFt), s.yPixel(hole.yFt), 3.5, kPlanHole);

@@ -213,6 +213,12 @@ double caseSuction(const CaseJson& c) {
     return highest;
 }
 
+// The efficiency at the criterion asked for (--criterion-pa, a case's criterion_pa).
+Row criterionRow(const RunSummary& summary) {
+    return {"efficiency: share of the slab at or below " + figureText(*summary.criterionPa, 4) + " Pa",
+            fixedText(summary.criterionEfficiency, 1), "%", "efficiency_at_criterion"};
+}
+
 std::vector<Row> resultRows(const RunReportFacts& run) {
     const FlowSummary& f = run.summary.flows;
     const double drawn = -physicalFlowsOf(f).flowOutCm3s;
@@ -253,6 +259,7 @@ std::vector<Row> resultRows(const RunReportFacts& run) {
         {"slab area", fixedText(area, 0), squareUnit("ft"), "slab_area_ft2"},
     };
     rows.insert(rows.end(), figures.begin(), figures.end());
+    if (run.summary.criterionPa) rows.push_back(criterionRow(run.summary));
     // Where the air drawn comes from, on the finest grid: the room's air is conditioned air that
     // the system takes out of the house.
     if (run.summary.fine && !run.summary.fine->grids.empty() && run.summary.fine->grids.back().building) {
@@ -388,17 +395,51 @@ std::string titlePage(const std::string& title, const std::string& lead, const R
     return html + "</header>\n";
 }
 
+// The system as installed: the fan's point, the riser's loss and each pit's suction, flow and pipe.
+std::string installedSection(const InstalledPoint& p, bool mats, const std::string& idPrefix) {
+    const auto pressure = [](const std::string& name, double pa, const std::string& key) {
+        return std::vector<Row>{{name, figureText(static_cast<float>(pa), 4), "Pa", key},
+                                {"", significantText(pascalsToInchesOfWater(pa), 3), "in. w.c.", ""}};
+    };
+    const auto flow = [](const std::string& name, double cm3s, const std::string& key) {
+        return std::vector<Row>{{name, significantText(cubicCmPerSecondToCfm(cm3s), 3), "cfm", key},
+                                {"", significantText(cubicCmPerSecondToLitresPerSecond(cm3s), 3), "L/s", ""}};
+    };
+    std::vector<Row> rows;
+    const auto add = [&rows](const std::vector<Row>& more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+    };
+    add(pressure("fan: suction at its inlet", p.fanSuctionPa, "fan_suction_pa"));
+    add(flow("fan: flow drawn", p.fanFlowCm3s, "fan_flow_cfm"));
+    add(pressure("riser: pressure loss", p.riserLossPa, "riser_loss_pa"));
+    for (std::size_t i = 0; i < p.suctionPa.size(); ++i) {
+        const std::string name = mats ? std::string("mats") : "pit " + std::to_string(i + 1);
+        add(pressure(name + ": suction", p.suctionPa[i], ""));
+        add(flow(name + ": flow drawn", p.flowCm3s[i], ""));
+        add(pressure(name + ": its pipe's loss", p.branchLossPa[i], ""));
+    }
+    std::string html = "<section id=\"" + idPrefix + "installed\"><h2>The system as installed</h2>";
+    if (!p.withinFanRange)
+        html += "<p class=\"verdict\">The operating point lies beyond the fan's curve.</p>";
+    return html + rowsTable(idPrefix + "installed-table", rows) + "</section>\n";
+}
+
 std::vector<Row> glanceRows(const RunReportFacts& run) {
     const FlowSummary& flows = run.fan && run.fan->point.meets ? run.fan->atPoint : run.summary.flows;
     const double drawn = -physicalFlowsOf(flows).flowOutCm3s;
     const double suction =
         run.fan && run.fan->point.meets ? run.fan->point.suctionPa : caseSuction(run.inputs);
-    return {{"efficiency: share of the slab at or below -4 Pa", fixedText(flows.efficiency, 1), "%", ""},
-            {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
-            {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
-            {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
-             figureText(suction, 4), "Pa", ""},
-            {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
+    std::vector<Row> rows = {
+        {"efficiency: share of the slab at or below -4 Pa", fixedText(flows.efficiency, 1), "%", ""},
+        {"flow drawn", significantText(cubicCmPerSecondToCfm(drawn), 3), "cfm", ""},
+        {"", significantText(cubicCmPerSecondToLitresPerSecond(drawn), 3), "L/s", ""},
+        {run.fan && run.fan->point.meets ? "suction at the fan's operating point" : "suction",
+         figureText(suction, 4), "Pa", ""},
+        {"", significantText(pascalsToInchesOfWater(suction), 3), "in. w.c.", ""}};
+    // The run's own criterion; at a fan's point the efficiency is the fan run's.
+    if (run.summary.criterionPa && !(run.fan && run.fan->point.meets))
+        rows.insert(rows.begin() + 1, criterionRow(run.summary));
+    return rows;
 }
 
 std::string calibrationInputs(const Calibration& c) {
@@ -497,6 +538,8 @@ std::string runReportSections(const RunReportFacts& run, const std::string& idPr
     html += "<section id=\"" + idPrefix + "results\"><h2>Results</h2>" +
             rowsTable(idPrefix + "results-table", resultRows(run)) + "</section>\n";
     if (run.fan) html += fanSection(*run.fan, idPrefix);
+    if (run.installed)
+        html += installedSection(*run.installed, run.inputs.value("model", "pit") == "mat", idPrefix);
     html += "<section id=\"" + idPrefix + "map\"><div class=\"keep\"><h2>Pressure map</h2>" +
             mapSection(run, idPrefix + "map-figure") + "</div></section>\n";
     html += "<section id=\"" + idPrefix + "profiles\"><h2>Pressure profiles</h2>" +
@@ -774,6 +817,9 @@ bool writeStudyReport(const std::filesystem::path& file, const StudyReportFacts&
                 text(reportSubtitle(run.summary.flows)) + ".</p>" + mapSection(run, "map-case-" + id) +
                 "</div>";
         if (run.fan) body += fanSection(*run.fan, "case-" + id + "-");
+        if (run.installed)
+            body += installedSection(*run.installed, run.inputs.value("model", "pit") == "mat",
+                                     "case-" + id + "-");
         body += profileSection(run, "profile-case-" + id) + "</section>\n";
     }
     return writePage(file, named, title, body, true, problem);

@@ -10,6 +10,7 @@
 #include "batch/calibration.h"
 #include "batch/case_file.h"
 #include "batch/fan_curve.h"
+#include "batch/installed_system.h"
 #include "batch/pressure_map.h"
 #include "batch/report_figures.h"
 #include "batch/run_summary.h"
@@ -36,8 +37,9 @@ struct RunReportFacts {
     RunSummary summary;
     PressureMapData map;
     std::optional<FanReportFacts> fan;
-    ReportProject project;           // the title page
-    std::vector<ProfileHole> holes;  // test holes, on the map and the profiles near them
+    std::optional<InstalledPoint> installed;  // the fan, the pipes and the slab solved together
+    ReportProject project;                    // the title page
+    std::vector<ProfileHole> holes;           // test holes, on the map and the profiles near them
 };
 
 // The sections of a run: inputs, results, fan, map, profiles (HTML). The ids of its elements start

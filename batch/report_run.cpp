@@ -5,6 +5,7 @@
 
 #include "batch/case_run.h"
 #include "batch/fan_run.h"
+#include "batch/installed_run.h"
 #include "batch/report.h"
 #include "batch/run_output.h"
 #include "batch/scratch_directory.h"
@@ -34,9 +35,11 @@ bool reportProblem(std::string& problem, const std::string& why) {
     return false;
 }
 
-// The fan's operating point on the case, for the fan chart: the same runs give the same bits.
+// The fan's operating point on the case, for the fan chart: the same runs give the same bits. With
+// the case's pipes, also the installed system's point, each pit at its own suction.
 bool fanFacts(const BatchRequest& request, const std::string& curveFile, const BatchSession& session,
-              std::optional<FanReportFacts>& facts, std::string& problem) {
+              std::optional<FanReportFacts>& facts, std::optional<InstalledPoint>& installed,
+              std::string& problem) {
     FanCurve curve;
     if (!readFanCurve(curveFile, curve, problem)) return false;
     const ScratchDirectory scratch;
@@ -47,6 +50,7 @@ bool fanFacts(const BatchRequest& request, const std::string& curveFile, const B
     const FanCase fan = runFanCase(request, curve, scratch.path().string(), quietSession(session));
     facts =
         FanReportFacts{curveFile, fan.point, fan.operatingRun.summary.flows, curve, slabFlowPerPaCm3s(fan)};
+    installed = fan.installed;
     return true;
 }
 
@@ -77,6 +81,7 @@ int runWithReport(const BatchRequest& request, const std::string& reportFile,
             facts.fan = FanReportFacts{*request.fanCurve, point, finished.summary.flows, curve,
                                        point.flowCm3s / point.suctionPa};
         }
+        if (finished.installed != nullptr) facts.installed = *finished.installed;
         const std::filesystem::path temporary = output.temporaryFor(reportFile);
         if (temporary.empty()) return reportProblem(problem, reportFile + ": cannot be written");
         if (!writeRunReport(temporary, facts, why, reportFile))
@@ -112,12 +117,21 @@ StudyOutputs studyReportOutput(const std::string& studyFile, const std::string& 
             run.caseName = *request.caseName;
             if (fanCurve) {
                 // With a fan the case is shown as the fan runs it: at its operating point.
-                if (!fanFacts(request, *fanCurve, session, run.fan, why))
+                if (!fanFacts(request, *fanCurve, session, run.fan, run.installed, why))
                     return reportProblem(problem, "case " + std::to_string(number) + ": " + why);
+                // With pipes each pit takes the suction that reaches it, not the fan's.
+                std::vector<float> suctions;
+                if (run.installed)
+                    for (double s : run.installed->suctionPa) suctions.push_back(static_cast<float>(s));
                 BatchRequest atPoint;
-                if (!run.fan->point.meets ||
-                    !requestAtSuction(request, static_cast<float>(run.fan->point.suctionPa), atPoint, why))
+                const bool placed =
+                    run.fan->point.meets &&
+                    (run.installed ? requestAtSuctions(request, suctions, atPoint, why)
+                                   : requestAtSuction(request, static_cast<float>(run.fan->point.suctionPa),
+                                                      atPoint, why));
+                if (!placed)
                     return reportProblem(problem, "case " + std::to_string(number) + ": no operating point");
+                atPoint.fanCurve.reset();
                 request = atPoint;
             }
             BatchSession quiet = quietSession(session);

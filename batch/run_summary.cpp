@@ -106,12 +106,14 @@ std::string modelSummaryJson(const RunSummary& s) {
 
 }  // namespace
 
+std::string criterionLine(const RunSummary& s) {
+    if (!s.criterionPa) return "";
+    return "criterion    " + plainNumber(*s.criterionPa) + " Pa: efficiency " +
+           plainNumber(s.criterionEfficiency) + " % (the slab at or below it)\n";
+}
+
 std::string summaryText(const RunSummary& s) {
-    std::string text = modelSummaryText(s);
-    if (s.criterionPa)
-        text += "criterion    " + plainNumber(*s.criterionPa) + " Pa: efficiency " +
-                plainNumber(s.criterionEfficiency) + " % (the slab at or below it)\n";
-    return text;
+    return modelSummaryText(s) + criterionLine(s);
 }
 
 std::string summaryJson(const RunSummary& s) {

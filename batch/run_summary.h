@@ -34,6 +34,8 @@ struct RunSummary {
 // model's program shows it, and the efficiency, with the numbers as the files write them.
 // With a criterion asked for, a line of the efficiency at it after the rest.
 std::string summaryText(const RunSummary& summary);
+// The summary's line of the efficiency at --criterion-pa ("" when none is given).
+std::string criterionLine(const RunSummary& summary);
 
 // The same as one JSON object on one line: the physical flows (flow_in_cm3s, flow_out_cm3s, with
 // the model's sign) exact, their L/s and cfm, the models' own figures (model_flow_in,

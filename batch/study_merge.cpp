@@ -19,6 +19,8 @@ constexpr long long kMostTableCases = std::numeric_limits<int>::max();
 
 const std::vector<std::string> kTableFields{"study", "run", "cases", "shard", "inputs", "complete", "rows"};
 const std::vector<std::string> kRunFields{"study_sha256", "solver", "fan", "target"};
+// Carried only when the study was run with it.
+const std::vector<std::string> kRunFieldsGiven{"study_sha256", "solver", "fan", "target", "criterion_pa"};
 const std::vector<std::string> kStatuses{"done", "refused", "failed", "not run"};
 const std::vector<std::string> kSolvers{"exact", "converged"};
 
@@ -63,7 +65,7 @@ std::string unknownField(const CaseJson& object, const std::vector<std::string>&
 
 std::string runProblem(const CaseJson& run) {
     if (!run.is_object()) return "run: " + shownValue(run) + " is not an object of run options";
-    if (const std::string other = unknownField(run, kRunFields); !other.empty())
+    if (const std::string other = unknownField(run, kRunFieldsGiven); !other.empty())
         return "run." + shownText(other) + ": not an option a table carries";
     for (const std::string& field : kRunFields)
         if (!run.contains(field)) return "run." + field + ": missing";
@@ -78,6 +80,8 @@ std::string runProblem(const CaseJson& run) {
         return "run.fan: " + shownValue(fan) + " is neither null nor {\"file\": ..., \"sha256\": ...}";
     if (!run["target"].is_null() && !run["target"].is_number())
         return "run.target: " + shownValue(run["target"]) + " is neither null nor a number";
+    if (run.contains("criterion_pa") && !run["criterion_pa"].is_number())
+        return "run.criterion_pa: " + shownValue(run["criterion_pa"]) + " is not a pressure";
     return "";
 }
 
@@ -191,6 +195,12 @@ std::string runDifference(const CaseJson& run, const CaseJson& other) {
     if (run["target"] != other["target"])
         return "the target differs (" + targetText(run["target"]) + " against " +
                targetText(other["target"]) + ")";
+    const auto criterionText = [](const CaseJson& run) {
+        return run.contains("criterion_pa") ? shownValue(run["criterion_pa"]) + " Pa"
+                                            : std::string("none given");
+    };
+    if (run.value("criterion_pa", CaseJson()) != other.value("criterion_pa", CaseJson()))
+        return "the criterion differs (" + criterionText(run) + " against " + criterionText(other) + ")";
     return "";
 }
 

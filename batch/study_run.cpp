@@ -65,6 +65,7 @@ StudyRunOptions runOptionsOf(const Study& study, const ParsedCommandLine& parsed
         options.fanSha256 = fan->sha256;
     }
     if (parsed.study.target) options.targetPct = parsed.study.target->exact;
+    if (parsed.request.criterionPa) options.criterionPa = parsed.request.criterionPa->exact;
     return options;
 }
 
@@ -260,6 +261,8 @@ int runStudyCommand(const ParsedCommandLine& parsed, std::ostream& out, std::ost
             facts.reason = why;
             return studyRow(facts);
         }
+        // The option's criterion over every case's own, as on a single run.
+        if (request.criterionPa) caseRequest.criterionPa = request.criterionPa;
         const std::string name = caseName(number, cases);
         BatchSession caseSession;
         caseSession.cancel = session.cancel;

@@ -218,6 +218,7 @@ CaseJson studyRunJson(const StudyRunOptions& options) {
     run["fan"] = nullptr;
     if (options.fanFile) run["fan"] = {{"file", *options.fanFile}, {"sha256", options.fanSha256}};
     run["target"] = options.targetPct ? numberOrWhole(*options.targetPct) : CaseJson(nullptr);
+    if (options.criterionPa) run["criterion_pa"] = numberOrWhole(*options.criterionPa);
     return run;
 }
 
@@ -325,6 +326,17 @@ bool writeStudyTables(const std::filesystem::path& directory, const CaseJson& ta
     return writeTextFile(directory / "study.csv", studyCsv(table), problem);
 }
 
+namespace {
+
+// " at or below -10 Pa" beside a row's efficiency counted at another criterion than the models'.
+std::string criterionText(const CaseJson& row) {
+    const auto at = row.find("criterion_pa");
+    if (at == row.end() || !at->is_number() || at->get<double>() == kModelsCriterionPa) return "";
+    return " at or below " + jsonOutput(*at) + " Pa";
+}
+
+}  // namespace
+
 std::string studySummaryText(const CaseJson& table, const std::optional<OptionNumber>& target) {
     const RowCounts counts = countRows(table);
     std::string text = "cases        " + std::to_string(table.at("rows").size()) + " of " +
@@ -338,8 +350,8 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
     const std::string atPoint = fan ? " at the fan's operating point" : "";
     if (const CaseJson* best = bestEfficiency(table)) {
         text += "best         case " + best->at("case").dump() + ": efficiency " +
-                plainNumber(static_cast<float>(numberIn(*best, columns.efficiency))) + " %" + atPoint +
-                inputsText(*best) + "\n";
+                plainNumber(static_cast<float>(numberIn(*best, columns.efficiency))) + " %" +
+                criterionText(*best) + atPoint + inputsText(*best) + "\n";
     }
     if (target) {
         text += "target " + target->text + " %";
@@ -349,7 +361,8 @@ std::string studySummaryText(const CaseJson& table, const std::optional<OptionNu
                     jsonOutput(least->at(columns.suctionInwc)) + " in. w.c.), flow drawn " +
                     jsonOutput(derivedJson(drawnFlow(*least, fan, "cfm"))) + " cfm (" +
                     jsonOutput(derivedJson(drawnFlow(*least, fan, "Ls"))) + " L/s), efficiency " +
-                    jsonOutput(least->at(columns.efficiency)) + " %" + inputsText(*least) + "\n";
+                    jsonOutput(least->at(columns.efficiency)) + " %" + criterionText(*least) +
+                    inputsText(*least) + "\n";
         } else {
             text += ": no case reaches it" + atPoint + "\n";
         }

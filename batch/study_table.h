@@ -47,8 +47,10 @@ struct StudyRunOptions {
     std::optional<std::string> fanFile;  // the name without its folder, which differs between machines
     std::string fanSha256;
     std::optional<double> targetPct;
+    std::optional<double> criterionPa;  // --criterion-pa, which every case is counted at
 };
-// {"study_sha256": ..., "solver": "exact", "fan": null or {"file": ..., "sha256": ...}, "target": null or %}
+// {"study_sha256": ..., "solver": "exact", "fan": null or {"file": ..., "sha256": ...}, "target": null or %},
+// with "criterion_pa" when the option gives one (a table without it keeps its old form).
 CaseJson studyRunJson(const StudyRunOptions& options);
 
 CaseJson studyTable(const std::string& fingerprint, const CaseJson& run, long long cases, int shard,

@@ -80,13 +80,15 @@ class Geometry {
 
     // A cell of the layer under the slab against the mats over it, held on the slab's underside:
     // the conductance over the part of its top face that each covers, half its layer away, and
-    // that times the mat's pressure.
-    void underMats(int w, int l, double& conductance, double& pressureTimes) const {
+    // that times the mat's pressure; `each`, when given, gets each mat's conductance at its index.
+    void underMats(int w, int l, double& conductance, double& pressureTimes,
+                   std::vector<double>* each = nullptr) const {
         conductance = pressureTimes = 0;
         if (box_.edge == CavityEdge::Staircase) return;
         const double xa = (l - cells_.marginX) * cells_.dx, xb = xa + cells_.dx;
         const double ya = (w - cells_.marginY) * cells_.dy, yb = ya + cells_.dy;
-        for (const FineCavity& c : box_.cavities) {
+        for (std::size_t k = 0; k < box_.cavities.size(); ++k) {
+            const FineCavity& c = box_.cavities[k];
             if (c.shape != FineCavity::Shape::TopRectangle) continue;
             const double along = std::min(xb, c.x1) - std::max(xa, c.x0);
             const double across = std::min(yb, c.y1) - std::max(ya, c.y0);
@@ -94,9 +96,11 @@ class Geometry {
             const double g = vertical(0, w, l) * along * across / (layer(0) / 2);
             conductance += g;
             pressureTimes += g * c.pressure_dyncm2;
+            if (each) (*each)[k] = g;
         }
     }
 
+    std::size_t cavities() const { return box_.cavities.size(); }
     double pressure(int cavity) const {
         return box_.cavities[static_cast<std::size_t>(cavity)].pressure_dyncm2;
     }
@@ -364,6 +368,8 @@ class BoxSystem {
     void flows(const std::vector<double>& p, FineRun& run) const {
         double held = 0, open = 0;
         double kinds[3] = {0, 0, 0}, faces[3] = {0, 0, 0};
+        const std::size_t regions = g_.cavities();
+        std::vector<double> each(regions, 0.0), toEach(regions, 0.0);
         int heldCells = 0;
         for (int l = 0; l < system_.nz; ++l)
             for (int w = 0; w < system_.ny; ++w) {
@@ -374,8 +380,12 @@ class BoxSystem {
                     if (cavity >= 0) ++heldCells;
                     if (d == 0 && cavity < 0) {
                         double toMats = 0, pressureTimes = 0;
-                        g_.underMats(w, l, toMats, pressureTimes);
+                        std::fill(toEach.begin(), toEach.end(), 0.0);
+                        g_.underMats(w, l, toMats, pressureTimes, &toEach);
                         held += pressureTimes - toMats * here;
+                        for (std::size_t k = 0; k < regions; ++k)
+                            if (toEach[k] != 0)
+                                each[k] += toEach[k] * g_.pressure(static_cast<int>(k)) - toEach[k] * here;
                     }
                     if (d == 0 && g_.hasLeaks())
                         for (int k = 0; k < 3; ++k) {
@@ -384,6 +394,7 @@ class BoxSystem {
                             const double flow = (here - g_.roomPressure()) * g;
                             kinds[k] += flow;
                             if (cavity >= 0) held += flow;
+                            if (cavity >= 0) each[static_cast<std::size_t>(cavity)] += flow;
                         }
                     for (const Neighbour& n : kNeighbours) {
                         int nd = 0, nw = 0, nl = 0;
@@ -392,17 +403,21 @@ class BoxSystem {
                         if (where != Beyond::Inside) {
                             const double flow = here * g_.link(d, w, l, n.axis, n.step, true);
                             (cavity >= 0 ? held : open) += flow;
+                            if (cavity >= 0) each[static_cast<std::size_t>(cavity)] += flow;
                             if (cavity < 0) faces[static_cast<int>(where) - 1] += flow;
                             continue;
                         }
                         if (cavity < 0 || g_.heldBy(nd, nw, nl) >= 0) continue;
                         const double theta = g_.reach(cavity, nd, nw, nl, n.axis, -n.step);
-                        held +=
+                        const double flow =
                             (here - p[index(nd, nw, nl)]) * g_.link(d, w, l, n.axis, n.step, false) / theta;
+                        held += flow;
+                        each[static_cast<std::size_t>(cavity)] += flow;
                     }
                 }
             }
         run.cavityFlow_cm3s = held;
+        run.eachCavityFlow_cm3s = each;
         run.openFlow_cm3s = open;
         run.heldCells = heldCells;
         run.sidesFlow_cm3s = faces[0];

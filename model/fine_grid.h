@@ -113,7 +113,10 @@ struct FineRun {
     double relativeResidual = 0;
     bool converged = false;
     double cavityFlow_cm3s = 0;  // into the held regions, every link (negative under suction)
-    double openFlow_cm3s = 0;    // in through the open faces (negative under suction)
+    // The same for each held region alone, in the order of the box's cavities: what a pipe to that
+    // pit or mat carries.
+    std::vector<double> eachCavityFlow_cm3s;
+    double openFlow_cm3s = 0;  // in through the open faces (negative under suction)
     // The open faces' flow by where it enters, and the room air by the leak it comes through.
     double surfaceFlow_cm3s = 0, sidesFlow_cm3s = 0, bottomFlow_cm3s = 0;
     double gapFlow_cm3s = 0, crackFlow_cm3s = 0, openingFlow_cm3s = 0;

@@ -13,6 +13,8 @@
 #include "batch/layout_picture.h"
 #include "batch/pipe_loss.h"
 #include "model/converged_run.h"
+#include "model/fine_cases.h"
+#include "model/fine_grid.h"
 #include "model/pit_grid.h"
 #include "model/pit_model.h"
 #include "tests/batch/batch_fixture.h"
@@ -62,7 +64,7 @@ PipeRun pipeOf(double lengthFt, int elbows, double otherK = 0) {
 
 // The flows drawn at the two pits (physical cm3/s) of a converged solve with the pits at these
 // suctions (Pa), each pit's own cell counted on the converged field.
-std::vector<double> convergedPitFlows(float first, float second) {
+PitInputs twoPitInputs(float first, float second) {
     PitInputs inputs = defaultPitInputs();
     inputs.slabLength = 64;
     inputs.slabWidth = 40;
@@ -71,6 +73,11 @@ std::vector<double> convergedPitFlows(float first, float second) {
     inputs.suctionX = {16, 48, 0};
     inputs.suctionY = {20, 12, 0};
     inputs.appliedPressure = {first, second, 0};
+    return inputs;
+}
+
+std::vector<double> convergedPitFlows(float first, float second) {
+    const PitInputs inputs = twoPitInputs(first, second);
     const PitGrid grid = setUpPitGrid(inputs);
     PressureField field(grid.depthCells, grid.widthCells, grid.lengthCells);
     const std::optional<ConvergedRun> run = runPitConverged(field, grid, {});
@@ -240,6 +247,132 @@ TEST(InstalledRun, TheWorkedPipeExampleAtFiftyCfm) {
         61.27, 0.03);
 }
 
+// With pipes the report shows the system as the fan, the pipes and the slab solved it: the inputs
+// hold each pit's own suction, and a table the fan's point, the riser's loss and each pit's
+// suction, flow and pipe loss, as the run's JSON gives them.
+TEST(InstalledRun, TheReportShowsEachPitsSuctionFlowAndPipe) {
+    TempDir dir, out;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson installed = CaseJson::parse(run.out)["installed"];
+    const std::string html = out.read("r.html");
+    const std::size_t table = html.find("id=\"installed-table\"");
+    ASSERT_NE(table, std::string::npos);
+    const auto shownAfter = [&](std::size_t from, const std::string& label, double value,
+                                const char* format) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, format, value);
+        const std::size_t at = html.find(label + "</td>", from);
+        if (at == std::string::npos) return std::string("no ") + label;
+        const std::size_t cell = html.find(">", html.find("<td", at + label.size())) + 1;
+        const std::string shown = html.substr(cell, html.find("<", cell) - cell);
+        return shown == digits ? std::string() : label + ": " + shown + " against " + digits;
+    };
+    EXPECT_EQ(shownAfter(table, "fan: suction at its inlet", installed["fan_suction_pa"], "%.4g"), "");
+    EXPECT_EQ(shownAfter(table, "fan: flow drawn", installed["fan_flow_cfm"], "%.3g"), "");
+    EXPECT_EQ(shownAfter(table, "riser: pressure loss", installed["riser_loss_pa"], "%.4g"), "");
+    for (int i = 0; i < 2; ++i) {
+        const CaseJson& pit = installed["branches"][static_cast<std::size_t>(i)];
+        const std::string name = "pit " + std::to_string(i + 1);
+        EXPECT_EQ(shownAfter(table, name + ": suction", pit["suction_pa"], "%.4g"), "");
+        EXPECT_EQ(shownAfter(table, name + ": flow drawn", pit["flow_drawn_cfm"], "%.3g"), "");
+        EXPECT_EQ(shownAfter(table, name + ": its pipe&#39;s loss", pit["pipe_loss_pa"], "%.4g"), "");
+        // The inputs: each pit at the suction that reaches it.
+        EXPECT_EQ(shownAfter(0, name + " suction", pit["suction_pa"], "%.4g"), "");
+    }
+}
+
+// A study's report with a fan on piped cases shows each case as the installed system runs it:
+// each pit at the suction that reaches it (not all at the fan's), with the system's table.
+TEST(InstalledRun, AStudysReportShowsEachCaseAtItsPitsOwnSuctions) {
+    TempDir dir, out, other;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    dir.put("study.json",
+            std::string(R"({"base": )") + kTwoPitCase + R"(, "vary": {"pits[0].x_ft": [16, 20]}})");
+    const BatchResult study =
+        runRadonModel({"study", (dir / "study.json").string(), "--fan", (dir / "fan.csv").string(), "--out",
+                       out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--json",
+                       "--out", other.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson installed = CaseJson::parse(run.out)["installed"];
+    const std::string html = out.read("r.html");
+    const std::size_t table = html.find("id=\"case-1-installed-table\"");
+    ASSERT_NE(table, std::string::npos);
+    for (int i = 0; i < 2; ++i) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.4g",
+                      installed["branches"][static_cast<std::size_t>(i)]["suction_pa"].get<double>());
+        const std::string label = "pit " + std::to_string(i + 1) + ": suction</td>";
+        const std::size_t at = html.find(label, table);
+        ASSERT_NE(at, std::string::npos) << label;
+        const std::size_t cell = html.find(">", html.find("<td", at + label.size())) + 1;
+        EXPECT_EQ(html.substr(cell, html.find("<", cell) - cell), digits) << label;
+    }
+    // The case's heading names the pits' own suctions, which differ.
+    char fan[32];
+    std::snprintf(fan, sizeof fan, "%.4g", installed["fan_suction_pa"].get<double>());
+    const std::size_t heading = html.find("<h2>Case 1: pits at (16, 20) and (48, 12) ft, ");
+    ASSERT_NE(heading, std::string::npos);
+    const std::string line = html.substr(heading, html.find("</h2>", heading) - heading);
+    EXPECT_EQ(line.find(fan), std::string::npos) << line;
+    EXPECT_NE(line.find(" and 438."), std::string::npos) << line;
+}
+
+// The same house on the fine grid: the slab's response is each pit's cavity, its flow through every
+// link of its cells, so the system's flows are those of two fine solves (one pit at 400 Pa, the
+// other at 0) scaled by the solved suctions, and the run at those suctions draws their sum.
+TEST(InstalledRun, TwoPitsOnAManifoldOnTheFineGridAgreeWithTwoFineSolves) {
+    TempDir dir, out;
+    dir.put("house.json", kTwoPitCase);
+    dir.put("fan.csv", kFanCurve);
+    const BatchResult run =
+        runRadonModel({"run", (dir / "house.json").string(), "--fan", (dir / "fan.csv").string(), "--solver",
+                       "converged", "--cell-cm", "30", "--json", "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CaseJson json = CaseJson::parse(run.out);
+    const CaseJson& installed = json["installed"];
+    ASSERT_EQ(installed["branches"].size(), 2u);
+    const double s1 = installed["branches"][0]["suction_pa"], s2 = installed["branches"][1]["suction_pa"];
+    const double q1 = installed["branches"][0]["flow_drawn_cm3s"],
+                 q2 = installed["branches"][1]["flow_drawn_cm3s"];
+    EXPECT_GT(s1, s2 + 5);
+
+    FineControls controls;
+    const auto fineFlows = [&](float first, float second) {
+        const std::optional<FineRun> solve =
+            solveFineBox(finePitBox(twoPitInputs(first, second), 30), controls);
+        return solve ? solve->eachCavityFlow_cm3s : std::vector<double>{};
+    };
+    const std::vector<double> first = fineFlows(400, 0), second = fineFlows(0, 400);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    const double direct1 = -(first[0] * s1 / 400 + second[0] * s2 / 400);
+    const double direct2 = -(first[1] * s1 / 400 + second[1] * s2 / 400);
+    EXPECT_NEAR(q1, direct1, 1e-6 * direct1);
+    EXPECT_NEAR(q2, direct2, 1e-6 * direct2);
+    // Not the models' grid's answer: the cavity draws otherwise than the pit's one cell.
+    const std::vector<double> models = convergedPitFlows(400, 0);
+    ASSERT_EQ(models.size(), 2u);
+    EXPECT_GT(std::fabs(-first[0] / models[0] - 1), 1e-3);
+
+    const double whole = q1 + q2;
+    EXPECT_NEAR(installed["fan_flow_cm3s"].get<double>(), whole, 1e-6 * whole);
+    EXPECT_NEAR(installed["fan_suction_pa"].get<double>(), fanPa(whole), 1e-3);
+    const double riser = pipeLoss(pipeOf(12, 2), whole).totalPa();
+    EXPECT_NEAR(s1, fanPa(whole) - riser - pipeLoss(pipeOf(10, 1), q1).totalPa(), 2e-3);
+    EXPECT_NEAR(s2, fanPa(whole) - riser - pipeLoss(pipeOf(40, 3, 0.5), q2).totalPa(), 2e-3);
+    // The fine run at those suctions is the run: its flow is the system's.
+    EXPECT_NEAR(-json["flow_out_cm3s"].get<double>(), whole, 1e-5 * whole);
+}
+
 TEST(InstalledRun, PipesThatCannotBeUsedAreRefusedWithTheirPlace) {
     const std::pair<std::string, std::string> bad[] = {
         {R"({"branches": [{"length_ft": 10, "nominal_in": 5}]})",
@@ -371,6 +504,91 @@ TEST(Criterion, ACasesCriterionCountsInItsStudyAndTheOptionWinsOverIt) {
     EXPECT_EQ(row["criterion_pa"], -10);
     EXPECT_NEAR(row["efficiency_pct"].get<double>(), json["efficiency_at_criterion"].get<double>(), 1e-4);
     EXPECT_LT(row["efficiency_pct"].get<double>(), json["efficiency"].get<double>());
+}
+
+// --criterion-pa on a study counts every case at it, over the cases' own criterion_pa, as a run of
+// each case with the option does; the summary says which criterion its efficiency is at, and the
+// shares of runs at different criteria are not merged.
+TEST(Criterion, AStudysOptionCountsEveryCaseAtItsCriterion) {
+    TempDir dir, out, other;
+    dir.put("study.json", R"({"base": {"model": "pit", "criterion_pa": -2},
+        "cases": [{"pits[0].suction_pa": 200}, {"pits[0].suction_pa": 400, "criterion_pa": -40}]})");
+    dir.put(
+        "case2.json",
+        R"({"model": "pit", "criterion_pa": -40, "pits": [{"x_ft": 25, "y_ft": 25, "suction_pa": 400}]})");
+    const BatchResult study = runRadonModel({"study", (dir / "study.json").string(), "--criterion-pa", "-10",
+                                             "--target", "10", "--out", out.path().string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    const CaseJson table = CaseJson::parse(out.read("study.json"));
+    ASSERT_EQ(table["rows"].size(), 2u);
+    for (const CaseJson& row : table["rows"]) EXPECT_EQ(row["criterion_pa"], -10) << row.dump();
+    const BatchResult alone = runRadonModel({"run", (dir / "case2.json").string(), "--criterion-pa", "-10",
+                                             "--json", "--out", other.path().string()});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(table["rows"][1]["efficiency_pct"], CaseJson::parse(alone.out)["efficiency_at_criterion"]);
+    EXPECT_NE(study.out.find("best         case 2: efficiency "), std::string::npos) << study.out;
+    EXPECT_NE(study.out.find(" % at or below -10 Pa ("), std::string::npos) << study.out;
+    EXPECT_EQ(table["run"]["criterion_pa"], -10);
+
+    // A share run at the models' criterion is another run.
+    TempDir first, second;
+    ASSERT_EQ(runRadonModel({"study", (dir / "study.json").string(), "--shard", "1/2", "--criterion-pa",
+                             "-10", "--out", first.path().string()})
+                  .status,
+              0);
+    ASSERT_EQ(runRadonModel(
+                  {"study", (dir / "study.json").string(), "--shard", "2/2", "--out", second.path().string()})
+                  .status,
+              0);
+    const BatchResult merged =
+        runRadonModel({"merge", (first / "study.json").string(), (second / "study.json").string(), "--out",
+                       other.path().string()});
+    EXPECT_EQ(merged.status, 1);
+    EXPECT_NE(merged.err.find("the criterion differs (none given against -10 Pa)"), std::string::npos)
+        << merged.err;
+}
+
+// The report shows the efficiency at the criterion asked for beside the models' own, to 0.1 %.
+TEST(Criterion, TheReportShowsTheEfficiencyAtTheCriterion) {
+    TempDir out;
+    const BatchResult run = runRadonModel({"pit", "--criterion-pa", "-10", "--json", "--out",
+                                           out.path().string(), "--report", (out / "r.html").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f",
+                  CaseJson::parse(run.out)["efficiency_at_criterion"].get<double>());
+    const std::string html = out.read("r.html");
+    EXPECT_NE(html.find(std::string("share of the slab at or below -10 Pa</td><td class=\"n\" "
+                                    "data-figure=\"efficiency_at_criterion\" data-sort=\"") +
+                        shown + "\">" + shown + "<"),
+              std::string::npos);
+}
+
+// calibrate --criterion-pa: the calibrated run's efficiency at it, in the text and the JSON, is the
+// saved calibrated case's run at it.
+TEST(Criterion, CalibrateGivesTheCalibratedRunsEfficiencyAtTheCriterion) {
+    TempDir dir, out;
+    dir.put("test.csv",
+            "point,x (ft),y (ft),radius (cm),vacuum (in. w.c.),flow (cfm)\nT,25,25,46,1.5,1.2\n"
+            "hole,x (ft),y (ft),vacuum (Pa)\nH1,15,25,14\nH2,5,25,2.5\n");
+    const BatchResult json =
+        runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--criterion-pa", "-10", "--json",
+                       "--save-case", (dir / "calibrated.json").string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const CaseJson fit = CaseJson::parse(json.out);
+    EXPECT_EQ(fit["run"]["criterion_pa"], -10);
+    const BatchResult run = runRadonModel({"run", (dir / "calibrated.json").string(), "--criterion-pa", "-10",
+                                           "--json", "--out", out.path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fit["run"]["efficiency_at_criterion"], CaseJson::parse(run.out)["efficiency_at_criterion"]);
+    EXPECT_LT(fit["run"]["efficiency_at_criterion"].get<double>(),
+              fit["run"]["efficiency_pct"].get<double>());
+    const BatchResult text =
+        runRadonModel({"calibrate", "--test", (dir / "test.csv").string(), "--criterion-pa", "-10"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\ncriterion    -10 Pa: efficiency "), std::string::npos) << text.out;
+    EXPECT_EQ(runRadonModel({"calibrate", "--test", (dir / "test.csv").string()}).out.find("criterion"),
+              std::string::npos);
 }
 
 TEST(Layout, ThePlanShowsEachPitAndThePipesBeforeAnythingRuns) {

@@ -243,5 +243,60 @@ TEST(FineGrid, CasesTheFineGridCannotHoldAreNamed) {
     EXPECT_EQ(fineMatProblem(noFlow, 12), "a suction of 0 Pa moves no air");
 }
 
+// Two held regions of each kind, on a box of a few thousand cells. Each region's flow is what its
+// own links carry: the two add up to the total, twin regions placed symmetrically share the total
+// equally, and the soil's symmetric links make the response reciprocal (region 1 at a unit
+// pressure draws into region 2 what region 2 at it draws into region 1).
+TEST(FineGrid, EachHeldRegionHasItsOwnFlow) {
+    struct Case {
+        const char* name;
+        FineCavity::Shape shape;
+        CavityEdge edge;
+    };
+    const Case cases[] = {
+        {"pits, boundary links", FineCavity::Shape::Hemisphere, CavityEdge::BoundaryLinks},
+        {"pits, staircase", FineCavity::Shape::Hemisphere, CavityEdge::Staircase},
+        {"mats, boundary links", FineCavity::Shape::TopRectangle, CavityEdge::BoundaryLinks},
+        {"mats, staircase", FineCavity::Shape::TopRectangle, CavityEdge::Staircase}};
+    for (const Case& c : cases) {
+        FineBox box;
+        box.length_cm = 400, box.width_cm = 200, box.depth_cm = 100, box.cell_cm = 10;
+        box.mobility = 1e-7 / 0.00018;
+        box.edge = c.edge;
+        FineCavity one, two;
+        one.shape = two.shape = c.shape;
+        one.x = 120, two.x = 280, one.y = two.y = 100, one.radius = two.radius = 25;
+        one.x0 = 80, one.x1 = 160, two.x0 = 240, two.x1 = 320;
+        one.y0 = two.y0 = 70, one.y1 = two.y1 = 130;
+        one.pressure_dyncm2 = two.pressure_dyncm2 = -1000;
+        box.cavities = {one, two};
+        const FineRun both = solved(box);
+        ASSERT_EQ(both.eachCavityFlow_cm3s.size(), 2u) << c.name;
+        EXPECT_LT(both.cavityFlow_cm3s, 0) << c.name;
+        EXPECT_NEAR((both.eachCavityFlow_cm3s[0] + both.eachCavityFlow_cm3s[1]) / both.cavityFlow_cm3s, 1,
+                    1e-12)
+            << c.name;
+        EXPECT_NEAR(both.eachCavityFlow_cm3s[0] / both.eachCavityFlow_cm3s[1], 1, 1e-7) << c.name;
+
+        box.cavities[1].pressure_dyncm2 = 0;
+        const FineRun first = solved(box);
+        box.cavities[0].pressure_dyncm2 = 0, box.cavities[1].pressure_dyncm2 = -1000;
+        const FineRun second = solved(box);
+        for (const FineRun* run : {&first, &second})
+            EXPECT_NEAR((run->eachCavityFlow_cm3s[0] + run->eachCavityFlow_cm3s[1]) / run->cavityFlow_cm3s, 1,
+                        1e-12)
+                << c.name;
+        // The region held at 0 among the suction gives air back to the soil.
+        EXPECT_LT(first.eachCavityFlow_cm3s[0], 0) << c.name;
+        EXPECT_GT(first.eachCavityFlow_cm3s[1], 0) << c.name;
+        EXPECT_NEAR(first.eachCavityFlow_cm3s[1] / second.eachCavityFlow_cm3s[0], 1, 1e-6) << c.name;
+        // Linear in the held pressures: the two alone add up to both at once.
+        EXPECT_NEAR(
+            (first.eachCavityFlow_cm3s[0] + second.eachCavityFlow_cm3s[0]) / both.eachCavityFlow_cm3s[0], 1,
+            1e-6)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace radon
