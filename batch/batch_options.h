@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/building.h"
 #include "batch/installed_system.h"
+#include "model/building.h"
 
 namespace radon {
 
@@ -76,8 +76,8 @@ struct BatchRequest {
     // given by ("--cell-cm" or a case's "grid.cell_cm"), for messages.
     std::optional<OptionNumber> cellCm;
     std::string cellCmName = "--cell-cm";
-    bool refine = false;  // the same case on finer grids too, extrapolated to a zero cell
-    ReportProject project;                // the report's title page
+    bool refine = false;    // the same case on finer grids too, extrapolated to a zero cell
+    ReportProject project;  // the report's title page
     // The building around the slab, from a case (fine grid only), and its fields' JSON as given,
     // for writing the case back.
     std::optional<BuildingInputs> building;

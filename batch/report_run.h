@@ -6,9 +6,9 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "batch/study_run.h"
 #include "batch/case_file.h"
 #include "batch/report.h"
+#include "batch/study_run.h"
 
 namespace radon {
 
