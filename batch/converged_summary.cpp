@@ -5,29 +5,12 @@
 #include <cstdio>
 
 #include "batch/flow_units.h"
+#include "batch/summary_numbers.h"
 #include "model/plain_number.h"
 
 namespace radon {
 
 namespace {
-
-std::string jsonNumber(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-std::string jsonNumber(float value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-std::string residualText(double residual) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1e", residual);
-    return text.data();
-}
 
 const char* fixedCellsName(BatchModel model) {
     return model == BatchModel::Pit ? "suction cells" : "mats";

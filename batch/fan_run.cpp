@@ -9,19 +9,10 @@
 #include "batch/json_text.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
+#include "batch/summary_numbers.h"
 #include "model/plain_number.h"
 
 namespace radon {
-
-namespace {
-
-std::string fourDigits(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
-
-}  // namespace
 
 double slabFlowPerPaCm3s(const FanCase& fan) {
     return std::fabs(physicalFlowsOf(fan.slabRun.summary.flows).flowOutCm3s) / fan.facts.suctionPa;

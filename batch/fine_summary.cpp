@@ -7,6 +7,7 @@
 
 #include "batch/flow_units.h"
 #include "batch/run_summary.h"
+#include "batch/summary_numbers.h"
 
 namespace radon {
 
@@ -15,24 +16,6 @@ namespace {
 std::string fixed(double value, int decimals) {
     std::array<char, 48> text{};
     std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
-    return text.data();
-}
-
-std::string jsonNumber(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-std::string residualText(double residual) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.1e", residual);
-    return text.data();
-}
-
-std::string cellText(double cell) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.4g", cell);
     return text.data();
 }
 
@@ -47,7 +30,7 @@ std::string shareText(const Refined& r) {
 }
 
 std::string gridLine(const FineGridFigures& g) {
-    return "  cell " + cellText(g.cell_cm) + " cm: " + std::to_string(g.cells.nx) + " x " +
+    return "  cell " + fourDigits(g.cell_cm) + " cm: " + std::to_string(g.cells.nx) + " x " +
            std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + " cells, " +
            std::to_string(g.iterations) + " iterations, flow drawn " + fixed(-g.flowOut_cm3s, 3) +
            " cm3/s, efficiency " + fixed(g.efficiency, 3) + " %\n";
@@ -94,8 +77,8 @@ std::string fineSummaryText(const RunSummary& s) {
     std::string text =
         std::string("solver       converged on the fine grid") + (g.converged ? "" : " (NOT reached)") +
         ", relative residual " + residualText(g.relativeResidual) + "\n" + "grid         " +
-        cellText(g.cell_cm) + " cm cells (" + cellText(g.cells.dx) + " x " + cellText(g.cells.dy) + " cm, " +
-        std::to_string(g.cells.nz()) + " layers): " + std::to_string(g.cells.nx) + " x " +
+        fourDigits(g.cell_cm) + " cm cells (" + fourDigits(g.cells.dx) + " x " + fourDigits(g.cells.dy) +
+        " cm, " + std::to_string(g.cells.nz()) + " layers): " + std::to_string(g.cells.nx) + " x " +
         std::to_string(g.cells.ny) + " x " + std::to_string(g.cells.nz()) + "\n" + "cells        " +
         std::to_string(s.cells) + "\n" + "iterations   " + std::to_string(g.iterations) + "\n" +
         "flow in      " + drawnFlowText(g.flowIn_cm3s, "in through the open faces") + "\n" + "flow out     " +

@@ -11,18 +11,13 @@
 #include "batch/pit_batch.h"
 #include "batch/scratch_directory.h"
 #include "batch/study_table.h"
+#include "batch/summary_numbers.h"
 #include "model/converged_run.h"
 #include "model/pit_grid.h"
 
 namespace radon {
 
 namespace {
-
-std::string fourDigits(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
 
 std::string threeDigits(double value) {
     char text[32];

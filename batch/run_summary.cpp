@@ -7,37 +7,12 @@
 #include "batch/converged_summary.h"
 #include "batch/fine_summary.h"
 #include "batch/flow_units.h"
+#include "batch/summary_numbers.h"
 #include "model/plain_number.h"
 
 namespace radon {
 
 namespace {
-
-std::string jsonNumber(float value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-// Every digit of the double: the shortest decimal that reads back as the same value.
-std::string jsonNumber(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
-// A converted unit, to seven significant digits (as the study tables give them).
-std::string derivedNumber(double value) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.7g", value);
-    return text.data();
-}
-
-std::string fourDigits(double value) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.4g", value);
-    return text.data();
-}
 
 long long wholeNumber(float value) {
     return static_cast<long long>(value);
