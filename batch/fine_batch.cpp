@@ -11,8 +11,10 @@
 
 #include "batch/batch_finish.h"
 #include "batch/batch_messages.h"
+#include "batch/memory_limit.h"
 #include "batch/progress_line.h"
 #include "batch/run_output.h"
+#include "batch/run_size.h"
 #include "model/fine_cases.h"
 #include "model/fine_grid.h"
 #include "model/grid_refinement.h"
@@ -35,20 +37,6 @@ struct FineCase {
 };
 
 // The physical memory of the machine, bytes (0 when it cannot be told).
-double physicalMemory() {
-    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0;
-}
-
-std::string grouped(double value) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.0f", value);
-    std::string text = digits;
-    for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3)
-        text.insert(static_cast<std::size_t>(at), ",");
-    return text;
-}
-
 std::string gigabytes(double bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
@@ -193,11 +181,12 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
     if (!c.problem.empty()) return messages.refused(name + ": " + c.problem);
 
     const double cell = request.cellCm->exact;
-    const double memory = physicalMemory();
+    // The memory this process can have: the machine's, or less where a cgroup or ulimit says so.
+    const double memory = (session.memoryLimit ? *session.memoryLimit : processMemoryLimit()).bytes;
     const auto bytesOf = [&](double size) { return fineSolveBytes(fineCellsOf(c.boxOf(size)).cells()); };
     if (memory > 0 && bytesOf(cell) > memory)
         return messages.refused(name + ": cells of " + cellText(cell) + " make " +
-                                grouped(fineCellsOf(c.boxOf(cell)).cells()) + " cells, about " +
+                                groupedWhole(fineCellsOf(c.boxOf(cell)).cells()) + " cells, about " +
                                 gigabytes(bytesOf(cell)) + " for the converged solve, beyond the machine's " +
                                 gigabytes(memory));
     std::vector<double> sizes{cell};
@@ -212,7 +201,7 @@ int runFine(const BatchRequest& request, const FineCase& c, std::ostream& out, s
     if (session.showProgress) {
         std::string note;
         for (double size : sizes)
-            note += (note.empty() ? "" : ", then ") + grouped(fineCellsOf(c.boxOf(size)).cells()) +
+            note += (note.empty() ? "" : ", then ") + groupedWhole(fineCellsOf(c.boxOf(size)).cells()) +
                     " cells of " + cellText(size) + ", about " + gigabytes(bytesOf(size));
         messages.note(note + " for the converged solve");
     }
@@ -323,20 +312,30 @@ std::function<FineBox(double)> buildingBoxes(const BatchRequest& request,
     };
 }
 
+// A run of either model on the fine grid: its boxes (with the building), the reason it cannot be
+// run, its pressure file and the program whose map title it takes.
+template <typename BoxOf, typename ProblemOf>
+int runFineModel(const BatchRequest& request, BatchModel model, const BoxOf& boxOf,
+                 const ProblemOf& problemOf, const char* pressureFile, const char* program, std::ostream& out,
+                 std::ostream& err, const BatchSession& session) {
+    FineCase c;
+    c.model = model;
+    c.building = request.building.has_value();
+    c.boxOf = buildingBoxes(request, boxOf);
+    if (request.cellCm) c.problem = withBuilding(request, boxOf, problemOf(request.cellCm->exact));
+    c.pressureFile = pressureFile;
+    c.mapTitle = std::string(program) + ": pressure under the slab";
+    return runFine(request, c, out, err, session);
+}
+
 }  // namespace
 
 int runFinePitBatch(const BatchRequest& request, const PitInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session) {
-    FineCase c;
-    c.model = BatchModel::Pit;
-    c.building = request.building.has_value();
-    const auto boxOf = [inputs](double cell) { return finePitBox(inputs, cell); };
-    c.boxOf = buildingBoxes(request, boxOf);
-    if (request.cellCm)
-        c.problem = withBuilding(request, boxOf, finePitProblem(inputs, request.cellCm->exact));
-    c.pressureFile = "contour.dat";
-    c.mapTitle = "PITSIM: pressure under the slab";
-    return runFine(request, c, out, err, session);
+    return runFineModel(
+        request, BatchModel::Pit, [inputs](double cell) { return finePitBox(inputs, cell); },
+        [&inputs](double cell) { return finePitProblem(inputs, cell); }, "contour.dat", "PITSIM", out, err,
+        session);
 }
 
 bool finePitResponse(const BatchRequest& request, const PitInputs& inputs, const BatchSession& session,
@@ -368,16 +367,10 @@ bool finePitResponse(const BatchRequest& request, const PitInputs& inputs, const
 
 int runFineMatBatch(const BatchRequest& request, const MatInputs& inputs, std::ostream& out,
                     std::ostream& err, const BatchSession& session) {
-    FineCase c;
-    c.model = BatchModel::Mat;
-    c.building = request.building.has_value();
-    const auto boxOf = [inputs](double cell) { return fineMatBox(inputs, cell); };
-    c.boxOf = buildingBoxes(request, boxOf);
-    if (request.cellCm)
-        c.problem = withBuilding(request, boxOf, fineMatProblem(inputs, request.cellCm->exact));
-    c.pressureFile = "PRES.DAT";
-    c.mapTitle = "MATSIM: pressure under the slab";
-    return runFine(request, c, out, err, session);
+    return runFineModel(
+        request, BatchModel::Mat, [inputs](double cell) { return fineMatBox(inputs, cell); },
+        [&inputs](double cell) { return fineMatProblem(inputs, cell); }, "PRES.DAT", "MATSIM", out, err,
+        session);
 }
 
 }  // namespace radon

@@ -26,7 +26,8 @@ double fieldBytes(const FieldShape& field) {
     return sizeof(float) * field.depth * (field.width + field.depth - 1) * field.length;
 }
 
-// A whole number with thousands separated by commas.
+}  // namespace
+
 std::string groupedWhole(double value) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.0f", value);
@@ -35,8 +36,6 @@ std::string groupedWhole(double value) {
         text.insert(static_cast<std::size_t>(at), ",");
     return text;
 }
-
-}  // namespace
 
 std::string bytesText(double bytes) {
     const char* const units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};

@@ -28,6 +28,9 @@ std::string runSizeText(const FieldShape& field, BatchSolver solver);
 // A number of bytes for a person: "56.2 MB", "1.2 GB".
 std::string bytesText(double bytes);
 
+// A whole number with thousands separated by commas: "14,047,232".
+std::string groupedWhole(double value);
+
 // Why a mat run lies beyond the mat program's ranges of the slab (10 to 150 ft) and of the mat
 // width (20 to 60 cm), which keep a run to minutes and megabytes, or "" when it lies within them.
 // The reason states the cells and the memory of the run and asks for --large.
