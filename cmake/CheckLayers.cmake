@@ -6,9 +6,9 @@ cmake_minimum_required(VERSION 3.20)
 #   solver <- model <- records <- picture <- console <- terminal
 # The programs use the console and what lies under it, never the terminal (but for the main.cpp
 # that starts them on it) and never each other or the batch tool. The batch tool uses the layers
-# up to the picture, never a console, and never its web server (but for the main.cpp of
-# radon-model, which hands the server to the serve command). The web server uses the batch tool
-# and what the batch tool may use. The bench uses the solver and the model. Tests may use what
+# up to the picture, never a console, and never its web server. The web server uses the batch tool
+# and what the batch tool may use; radon-model's program (cli) joins the two, handing the server to
+# the serve command. The bench uses the solver and the model. Tests may use what
 # their folder may use, their folder itself and the test support. The suite (tests/suite only)
 # holds the cases that drive two programs, or a program and the batch tool, on the same files: it
 # may use every folder but the terminal.
@@ -22,6 +22,7 @@ set(below_terminal console picture records model solver)
 set(below_program console picture records model solver)
 set(below_batch picture records model solver)
 set(below_web batch picture records model solver)
+set(below_cli web batch picture records model solver)
 set(below_bench model solver)
 set(programs radon pitsim matsim xsgraph enter)
 set(below_suite solver model records picture console batch web bench ${programs})
@@ -39,7 +40,7 @@ endfunction()
 
 set(problems "")
 # suite: the cross-program tests, which have no folder of their own outside tests/.
-set(folders solver model records picture console terminal batch web bench ${programs} suite)
+set(folders solver model records picture console terminal batch web cli bench ${programs} suite)
 foreach(folder ${folders})
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.inc
        ${SOURCE_DIR}/tests/${folder}/*.h ${SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -49,9 +50,6 @@ foreach(folder ${folders})
     get_filename_component(name ${source} NAME)
     if(name STREQUAL "main.cpp" AND folder IN_LIST programs)
       list(APPEND allowed terminal)
-    endif()
-    if(shown STREQUAL "batch/main.cpp")
-      list(APPEND allowed web)
     endif()
     if(shown MATCHES "^tests/")
       list(APPEND allowed tests)
