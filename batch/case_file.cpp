@@ -30,18 +30,9 @@ struct OtherUnit {
     double (*toModel)(double);
     const char* shown;
 };
-double feetOfMetres(double metres) {
-    return metresToFeet(metres);
-}
-double centimetresOfInches(double inches) {
-    return inchesToCentimetres(inches);
-}
-double pascalsOfInchesOfWater(double inches) {
-    return inchesOfWaterToPascals(inches);
-}
-const OtherUnit kOtherUnits[] = {{"_ft", "_m", TypedKind::Distance, feetOfMetres, "m"},
-                                 {"_cm", "_in", TypedKind::SmallLength, centimetresOfInches, "in."},
-                                 {"_pa", "_inwc", TypedKind::Suction, pascalsOfInchesOfWater, "in. w.c."}};
+const OtherUnit kOtherUnits[] = {{"_ft", "_m", TypedKind::Distance, metresToFeet, "m"},
+                                 {"_cm", "_in", TypedKind::SmallLength, inchesToCentimetres, "in."},
+                                 {"_pa", "_inwc", TypedKind::Suction, inchesOfWaterToPascals, "in. w.c."}};
 
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

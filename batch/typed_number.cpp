@@ -19,23 +19,13 @@ struct TypedUnit {
     double (*toModel)(double);           // nullptr: the model's own unit
 };
 
-double feetFromMetres(double metres) {
-    return metresToFeet(metres);
-}
-double centimetresFromInches(double inches) {
-    return inchesToCentimetres(inches);
-}
-double pascalsFromInchesOfWater(double inches) {
-    return inchesOfWaterToPascals(inches);
-}
-
 const std::vector<TypedUnit>& unitsOf(TypedKind kind) {
     static const std::vector<TypedUnit> distance{{"ft", {"ft", "feet", "foot"}, nullptr},
-                                                 {"m", {"m"}, feetFromMetres}};
+                                                 {"m", {"m"}, metresToFeet}};
     static const std::vector<TypedUnit> smallLength{{"cm", {"cm"}, nullptr},
-                                                    {"in.", {"in", "inch", "inches"}, centimetresFromInches}};
+                                                    {"in.", {"in", "inch", "inches"}, inchesToCentimetres}};
     static const std::vector<TypedUnit> suction{
-        {"Pa", {"pa"}, nullptr}, {"in. w.c.", {"inwc", "inh2o", "inwg"}, pascalsFromInchesOfWater}};
+        {"Pa", {"pa"}, nullptr}, {"in. w.c.", {"inwc", "inh2o", "inwg"}, inchesOfWaterToPascals}};
     switch (kind) {
         case TypedKind::Distance:
             return distance;
